@@ -1,0 +1,47 @@
+# make run   - install what is missing, build the release, start the standalone program
+# make test  - install what is missing, build with sanitizers, run every test
+# make bench - build the release and run the engine benchmark
+# make vst3  - build the release VST3 and install it into ~/.vst3
+
+JOBS ?= $(shell nproc)
+RELEASE_DIR := build/release
+TEST_DIR := build/test
+STANDALONE := $(RELEASE_DIR)/Quarvex_artefacts/Release/Standalone/Quarvex
+VST3_BUNDLE := $(RELEASE_DIR)/Quarvex_artefacts/Release/VST3/Quarvex.vst3
+
+.PHONY: deps run build test bench vst3 clean
+
+deps:
+	@./scripts/install-deps.sh
+
+$(RELEASE_DIR)/CMakeCache.txt:
+	cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release -DQUARVEX_TESTS=OFF
+
+build: deps $(RELEASE_DIR)/CMakeCache.txt
+	cmake --build $(RELEASE_DIR) --target Quarvex_Standalone Quarvex_VST3 -j $(JOBS)
+
+run: build
+	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then \
+		echo "No display: run it under a virtual one with 'xvfb-run -a $(STANDALONE)'."; \
+	else \
+		$(STANDALONE); \
+	fi
+
+$(TEST_DIR)/CMakeCache.txt:
+	cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUARVEX_SANITIZE=ON
+
+test: deps $(TEST_DIR)/CMakeCache.txt
+	cmake --build $(TEST_DIR) -j $(JOBS)
+	cd $(TEST_DIR) && ctest --output-on-failure -j $(JOBS)
+
+bench: deps $(RELEASE_DIR)/CMakeCache.txt
+	cmake --build $(RELEASE_DIR) --target quarvex_bench -j $(JOBS)
+	$(RELEASE_DIR)/bench/quarvex_bench
+
+vst3: build
+	mkdir -p $(HOME)/.vst3
+	rm -rf $(HOME)/.vst3/Quarvex.vst3
+	cp -r $(VST3_BUNDLE) $(HOME)/.vst3/
+
+clean:
+	rm -rf build

@@ -1,0 +1,60 @@
+# The embedded resource table (namespace BinaryData).
+#
+# The typefaces come from Debian's font packages and are copied into the build
+# folder under the names the program looks them up by. Which League Mono width
+# stands in for the wide faces is decided here and nowhere else.
+set(QUARVEX_WIDE_FACE_CUT "Wide" CACHE STRING "League Mono width used for the wide faces (Narrow, Wide, Extended, or empty for Regular)")
+
+set(QUARVEX_INTER_DIR /usr/share/fonts/opentype/inter)
+set(QUARVEX_LEAGUE_MONO_DIR /usr/share/fonts/opentype/league-mono)
+
+if(QUARVEX_WIDE_FACE_CUT STREQUAL "Extended")
+    set(_wide_regular "LeagueMono-ExtendedRegular.otf")
+elseif(QUARVEX_WIDE_FACE_CUT STREQUAL "")
+    set(_wide_regular "LeagueMono-Regular.otf")
+else()
+    set(_wide_regular "LeagueMono-${QUARVEX_WIDE_FACE_CUT}Regular.otf")
+endif()
+set(_wide_bold "LeagueMono-${QUARVEX_WIDE_FACE_CUT}Bold.otf")
+
+set(QUARVEX_FACE_SOURCES
+    "Face-Regular.otf=${QUARVEX_INTER_DIR}/Inter-Regular.otf"
+    "Face-Italic.otf=${QUARVEX_INTER_DIR}/Inter-Italic.otf"
+    "Face-SemiBold.otf=${QUARVEX_INTER_DIR}/Inter-SemiBold.otf"
+    "Face-Bold.otf=${QUARVEX_INTER_DIR}/Inter-Bold.otf"
+    "FaceWide-Regular.otf=${QUARVEX_LEAGUE_MONO_DIR}/${_wide_regular}"
+    "FaceWide-Bold.otf=${QUARVEX_LEAGUE_MONO_DIR}/${_wide_bold}")
+
+set(QUARVEX_FONT_BUILD_DIR "${CMAKE_BINARY_DIR}/resources/fonts")
+set(QUARVEX_FONT_FILES)
+foreach(entry IN LISTS QUARVEX_FACE_SOURCES)
+    string(REPLACE "=" ";" pair "${entry}")
+    list(GET pair 0 target_name)
+    list(GET pair 1 source_path)
+    if(NOT EXISTS "${source_path}")
+        message(FATAL_ERROR "Missing typeface ${source_path}: install fonts-inter and fonts-league-mono (make deps)")
+    endif()
+    set(out "${QUARVEX_FONT_BUILD_DIR}/${target_name}")
+    # configure_file copies again whenever the installed face changes.
+    configure_file("${source_path}" "${out}" COPYONLY)
+    list(APPEND QUARVEX_FONT_FILES "${out}")
+endforeach()
+
+# Factory presets (in manifest order) and the manifest join the table when they exist.
+set(QUARVEX_PRESET_FILES)
+if(EXISTS "${CMAKE_SOURCE_DIR}/resources/presets/order.txt")
+    file(STRINGS "${CMAKE_SOURCE_DIR}/resources/presets/order.txt" _preset_names)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/resources/presets/order.txt")
+    foreach(preset IN LISTS _preset_names)
+        list(APPEND QUARVEX_PRESET_FILES "${CMAKE_SOURCE_DIR}/resources/presets/${preset}")
+    endforeach()
+endif()
+if(EXISTS "${CMAKE_SOURCE_DIR}/resources/manifest.xml")
+    list(APPEND QUARVEX_PRESET_FILES "${CMAKE_SOURCE_DIR}/resources/manifest.xml")
+endif()
+
+juce_add_binary_data(quarvex_resources
+    NAMESPACE BinaryData
+    HEADER_NAME BinaryData.h
+    SOURCES ${QUARVEX_PRESET_FILES} ${QUARVEX_FONT_FILES})
+set_target_properties(quarvex_resources PROPERTIES POSITION_INDEPENDENT_CODE ON)

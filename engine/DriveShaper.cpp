@@ -1,0 +1,99 @@
+#include "DriveShaper.h"
+
+#include <algorithm>
+#include <cmath>
+
+void DriveShaper::prepare (int newFadeLength) noexcept
+{
+    fadeLength = std::max (1, newFadeLength);
+    clear();
+}
+
+void DriveShaper::clear() noexcept
+{
+    lastInput = 0.0f;
+    previousMode = mode;
+    fadeRemaining = 0;
+}
+
+void DriveShaper::setMode (int newMode) noexcept
+{
+    if (newMode == mode)
+        return;
+
+    previousMode = mode;
+    mode = newMode;
+    fadeRemaining = fadeLength;
+}
+
+void DriveShaper::setModeImmediately (int newMode) noexcept
+{
+    mode = newMode;
+    previousMode = newMode;
+    fadeRemaining = 0;
+}
+
+float DriveShaper::shape (int curveMode, float x) const noexcept
+{
+    const float g = preGain;
+
+    if (g <= 1.000001f)
+        return x;
+
+    switch (curveMode)
+    {
+        case soft:
+            return std::tanh (g * x) / g;
+
+        case diode:
+        {
+            // y + 0.1 (e^(y/Vt) - 0.7 e^(-y/Vt)) = v, two Newton steps from y = v.
+            constexpr float inverseVt = 38.461536f;
+            const float v = 0.5f * g * x;
+            float y = v;
+
+            for (int step = 0; step < 2; ++step)
+            {
+                const float b = std::clamp (inverseVt * y, -30.0f, 30.0f);
+                const float c = std::exp (b);
+                const float d = 0.7f / c;
+                y -= ((c - d) * 0.1f + (y - v)) / ((c + d) * 3.8461537f + 1.0f);
+            }
+
+            return 2.0f / std::max (g, 1.0f) * y * 0.9f;
+        }
+
+        case fold:
+        {
+            const float folded = (g - 1.0f) * 6.0f + 1.0f;
+            const float u = folded * x;
+            const float u1 = folded * lastInput;
+            const float delta = u - u1;
+
+            if (std::abs (delta) < 1.0e-4f)
+                return 0.7f * std::sin (u);
+
+            return 0.7f * (std::cos (u1) - std::cos (u)) / delta;
+        }
+
+        default:
+            return x;
+    }
+}
+
+float DriveShaper::process (float x) noexcept
+{
+    if (fadeRemaining <= 0)
+    {
+        const float y = shape (mode, x);
+        lastInput = x;
+        return y;
+    }
+
+    const float yNew = shape (mode, x);
+    const float yOld = shape (previousMode, x);
+    lastInput = x;
+    const float theta = (1.0f - (float) fadeRemaining / (float) fadeLength) * 1.5707963267948966f;
+    --fadeRemaining;
+    return std::cos (theta) * yOld + std::sin (theta) * yNew;
+}

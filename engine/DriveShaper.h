@@ -1,0 +1,38 @@
+#pragma once
+
+// The drive stage's saturator: soft (tanh), diode (implicit diode clipper) or fold
+// (sine folder with first-order antiderivative anti-aliasing). A change of curve is
+// crossfaded with equal power over the fade length.
+class DriveShaper
+{
+public:
+    enum Mode { soft = 0, diode = 1, fold = 2 };
+
+    // Fade length in samples (5 ms at the oversampled rate); clears the memory and stops any fade.
+    void prepare (int newFadeLength) noexcept;
+    // Clears the memory and stops any fade, keeping the mode.
+    void clear() noexcept;
+
+    void setPreGain (float gain) noexcept { preGain = gain; }
+    float getPreGain() const noexcept     { return preGain; }
+
+    // Starts a crossfade when the mode differs.
+    void setMode (int newMode) noexcept;
+    // Switches at once, cancelling any fade (note-on).
+    void setModeImmediately (int newMode) noexcept;
+    int getMode() const noexcept { return mode; }
+    bool isFading() const noexcept { return fadeRemaining > 0; }
+
+    // The curve of `curveMode` at input x, with the current pre-gain and memory.
+    float shape (int curveMode, float x) const noexcept;
+    // One sample through the current curve (and the fade), updating the memory.
+    float process (float x) noexcept;
+
+private:
+    int mode = soft;
+    int previousMode = soft;
+    float preGain = 1.0f;
+    float lastInput = 0.0f;
+    int fadeLength = 1;
+    int fadeRemaining = 0;
+};

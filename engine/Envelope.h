@@ -1,0 +1,37 @@
+#pragma once
+
+// An ADSR envelope with the semantics of juce::ADSR (linear segments, attack from
+// the current level, zero times skip their segment), except that a release keeps
+// the slope it started with: setting parameters while releasing never shortens,
+// lengthens or cuts the release.
+class Envelope
+{
+public:
+    struct Parameters
+    {
+        float attack = 0.1f, decay = 0.1f, sustain = 1.0f, release = 0.1f;
+    };
+
+    void setSampleRate (double newRate) noexcept;
+    void setParameters (const Parameters& newParameters) noexcept;
+    const Parameters& getParameters() const noexcept { return parameters; }
+
+    void noteOn() noexcept;
+    void noteOff() noexcept;
+    void reset() noexcept;
+
+    float getNextSample() noexcept;
+    bool isActive() const noexcept { return state != State::idle; }
+    float getCurrentValue() const noexcept { return value; }
+
+private:
+    enum class State { idle, attack, decay, sustain, release };
+
+    void recalculateRates() noexcept;
+    void goToNextState() noexcept;
+
+    State state = State::idle;
+    Parameters parameters;
+    double sampleRate = 44100.0;
+    float value = 0.0f, attackRate = 0.0f, decayRate = 0.0f, releaseRate = 0.0f;
+};

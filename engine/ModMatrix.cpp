@@ -1,0 +1,80 @@
+#include "ModMatrix.h"
+#include "ParameterSource.h"
+
+#include <algorithm>
+#include <iterator>
+#include <cmath>
+
+ModSlot MatrixSlotRefs::read() const noexcept
+{
+    ModSlot slot;
+    slot.source = (int) readParameter (source);
+    slot.destination = (int) readParameter (destination);
+    slot.amount = std::clamp (readParameter (amount), -1.0f, 1.0f);
+    slot.curve = (int) readParameter (curve);
+    return slot;
+}
+
+float modDestinationScale (int destination) noexcept
+{
+    static constexpr float scales[numModDestinations] = {
+        0.0f,    // off
+        48.0f,   // cutoff (semitones)
+        24.0f,   // drive (dB)
+        0.0f,    // amp (multiplicative)
+        1.0f,    // osc1 dcw
+        1.0f,    // osc2 dcw
+        60.0f,   // sub level (dB)
+        48.0f,   // pitch (semitones)
+        60.0f,   // osc1 level (dB)
+        60.0f,   // osc2 level (dB)
+        100.0f,  // osc2 detune (cents)
+        20.0f,   // osc2 detune hz (Hz)
+        180.0f,  // osc2 phase (degrees)
+        1.0f,    // sub dcw
+        1.0f,    // resonance
+        48.0f,   // filter env (semitones)
+        1.0f,    // drift
+        20.0f,   // lfo1 rate (Hz)
+        1.0f,    // lfo1 depth
+        24.0f,   // output (dB)
+        60.0f,   // noise level (dB)
+        0.45f,   // osc1 pw
+        0.45f,   // osc2 pw
+    };
+
+    return destination >= 0 && destination < numModDestinations ? scales[destination] : 0.0f;
+}
+
+void evaluateModMatrix (const ModSlot (&slots)[numModSlots], const float (&sources)[numModSources], ModResult& result) noexcept
+{
+    std::fill (std::begin (result.sums), std::end (result.sums), 0.0f);
+    std::fill (std::begin (result.slotOutputs), std::end (result.slotOutputs), 0.0f);
+    result.ampFactor = 1.0f;
+
+    for (int i = 0; i < numModSlots; ++i)
+    {
+        const auto& slot = slots[i];
+
+        if (slot.source == modSourceOff || slot.destination == modDestOff || slot.amount == 0.0f)
+            continue;
+
+        float v = slot.source > 0 && slot.source < numModSources ? sources[slot.source] : 0.0f;
+
+        if (slot.curve == 1)
+            v = v * std::abs (v);
+
+        const float output = slot.amount * v;
+        result.slotOutputs[i] = output;
+
+        if (slot.destination == modDestAmp)
+        {
+            const float depth = std::abs (slot.amount);
+            result.ampFactor *= (1.0f - depth) + depth * (slot.amount >= 0.0f ? v : 1.0f - v);
+        }
+        else if (slot.destination > 0 && slot.destination < numModDestinations)
+        {
+            result.sums[slot.destination] += output * modDestinationScale (slot.destination);
+        }
+    }
+}

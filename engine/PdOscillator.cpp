@@ -1,0 +1,138 @@
+#include "PdOscillator.h"
+#include "WaveShape.h"
+
+#include <algorithm>
+#include <cmath>
+
+PdOscillator::PdOscillator()
+{
+    dcwEnvelope.setSampleRate (sampleRate);
+    dcwEnvelope.setParameters ({ 0.1f, 0.1f, 1.0f, 0.1f });
+}
+
+void PdOscillator::prepare (double newSampleRate) noexcept
+{
+    const bool valid = newSampleRate > 0.0;
+    sampleRate = newSampleRate;
+    reciprocalRate = valid ? (float) (1.0 / newSampleRate) : 0.0f;
+    phase = 0.0f;
+    increment = 0.0f;
+    driftState = 0.0f;
+    dcwEnvelope.setSampleRate (newSampleRate);
+    driftCoefficient = valid ? std::clamp ((float) (2.0 * juce::MathConstants<double>::pi * 0.3 / newSampleRate), 0.0f, 1.0f) : 0.0f;
+    wrapped = false;
+    wrapFraction = 0.0f;
+    delayedOutput = 0.0f;
+}
+
+void PdOscillator::setWave (int newWave, float normalisationGain) noexcept
+{
+    wave = newWave;
+    normGain = normalisationGain;
+}
+
+void PdOscillator::setPhase (float newPhase) noexcept
+{
+    phase = newPhase - std::floor (newPhase);
+    if (phase >= 1.0f)
+        phase = 0.0f;
+}
+
+float PdOscillator::evaluate (float atPhase) const noexcept
+{
+    if (wave == wavePwm)
+        return atPhase < pulseWidth ? 1.0f : -1.0f;
+
+    return waveShape (wave, atPhase, currentDcw, kResonanceRatio);
+}
+
+float PdOscillator::nextSample() noexcept
+{
+    // 1. Drift: a slowly wandering detune of up to +-15 cents at full amount.
+    if (driftAmount > 0.0f)
+    {
+        const float r = driftRandom.nextFloat();
+        driftState += ((2.0f * r - 1.0f) - driftState) * driftCoefficient;
+        increment = frequency * reciprocalRate * std::exp2 (driftAmount * driftState * 15.0f / 1200.0f);
+    }
+    else
+    {
+        increment = frequency * reciprocalRate;
+    }
+
+    // 2. Hard sync: restart where the partner wrapped, remembering the step it makes.
+    bool synced = false;
+    float syncStep = 0.0f;
+    float sinceSync = 0.0f;   // how far this sample lies past the restart, in samples (0..1)
+
+    if (syncEnabled && syncPartner != nullptr && syncPartner->hasWrapped())
+    {
+        const float d = std::clamp (syncPartner->getWrapFraction(), 0.0f, 1.0f);
+        const float before = evaluate (phase);
+        sinceSync = 1.0f - d;
+        float newPhase = sinceSync * std::abs (increment);
+        newPhase -= std::floor (newPhase);
+        phase = newPhase < 1.0f ? newPhase : 0.0f;
+        syncStep = evaluate (phase) - before;
+        synced = std::abs (syncStep) > 1.0e-9f;
+    }
+
+    // 3. DCW from the envelope, limited as the pitch rises (a pure cosine from 1/60 of the rate).
+    const float envelopeDcw = dcwEnvelope.getNextSample() * dcwDepth;
+    currentDcw = std::min (std::clamp (1.0f - 60.0f * std::abs (increment), 0.0f, 1.0f),
+                           std::clamp (envelopeDcw, 0.0f, 1.0f));
+
+    // 4. Value.
+    float value;
+
+    if (wave == wavePwm)
+    {
+        float shifted = phase - pulseWidth;
+        if (shifted < 0.0f)
+            shifted += 1.0f;
+
+        value = (phase < pulseWidth ? 1.0f : -1.0f) - (1.0f - 2.0f * pulseWidth)
+                + polyBlep (phase, increment) - polyBlep (shifted, increment);
+    }
+    else
+    {
+        value = waveShape (wave, phase, currentDcw, kResonanceRatio);
+    }
+
+    // 5. Band-limit a sync step on both sides: the held previous sample takes the part
+    //    before the discontinuity, this sample the part after it.
+    if (synced)
+    {
+        delayedOutput += 0.5f * syncStep * sinceSync * sinceSync * normGain;
+        const float after = 1.0f - sinceSync;
+        value -= 0.5f * syncStep * after * after;
+    }
+
+    value *= normGain;
+
+    // 6. Advance; a backward run (negative frequency) stays in [0, 1) but is not a wrap.
+    phase += increment;
+
+    if (phase >= 1.0f)
+    {
+        wrapped = true;
+        wrapFraction = increment > 0.0f ? std::clamp (1.0f - (phase - 1.0f) / increment, 0.0f, 1.0f) : 0.0f;
+        phase -= std::floor (phase);
+    }
+    else
+    {
+        wrapped = false;
+        wrapFraction = 0.0f;
+
+        if (phase < 0.0f)
+            phase -= std::floor (phase);
+    }
+
+    if (phase >= 1.0f)   // guards the rounding of floor on tiny negative values
+        phase = 0.0f;
+
+    // 7. Return the previous sample, now final.
+    const float output = delayedOutput;
+    delayedOutput = value;
+    return output;
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+// The sub oscillator: one octave below oscillator 1, a sine or a phase-distortion wave.
+// It has no pitch-dependent DCW limit and no band-limiting.
+struct SubOscillator
+{
+    enum Mode { sine = 0, pd = 1 };
+
+    void prepare (double oversampledRate) noexcept;
+
+    // One value at the current phase, then the phase advances by `increment`.
+    float tick() noexcept;
+
+    double sampleRate = 44100.0;
+    float reciprocalRate = 1.0f / 44100.0f;
+    float phase = 0.0f;
+    float increment = 0.0f;
+    int mode = sine;
+    int wave = 0;
+    float dcw = 0.0f;
+    float gain = 1.0f;
+};

@@ -1,0 +1,848 @@
+#include "SynthEngine.h"
+#include "WaveShape.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr float halfPi = 1.5707963267948966f;
+
+inline float decibelsToGain (float dB, float floorDb) noexcept
+{
+    return dB > floorDb ? std::pow (10.0f, dB / 20.0f) : 0.0f;
+}
+
+inline int clampWave (float raw) noexcept
+{
+    return std::clamp ((int) raw, 0, numWaves - 1);
+}
+
+// Pre- and post-chain weights of a sub routing: 0 before the drive, 1 after the filter.
+inline void subRoutingWeights (int routing, float& pre, float& post) noexcept
+{
+    pre = routing == 0 ? 1.0f : 0.0f;
+    post = routing == 1 ? 1.0f : 0.0f;
+}
+} // namespace
+
+SynthEngine::SynthEngine (const ParameterSource& parameters)
+    : parameterSource (parameters)
+{
+    // Built here so the audio thread never computes them.
+    waveNormGains();
+
+    for (auto& envelope : { &ampEnvelope, &filterEnvelope, &dcwEnvelope1, &dcwEnvelope2 })
+    {
+        envelope->setSampleRate (sampleRate);
+        envelope->setParameters ({ 0.1f, 0.1f, 1.0f, 0.1f });
+    }
+
+    for (auto& n : noise)
+        n.setSeed (0xc0ffee13u);
+
+    oversampler = std::make_unique<juce::dsp::Oversampling<float>> (2);
+    oversampler->addOversamplingStage (juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR,
+                                       0.05f, -90.0f, 0.06f, -75.0f);
+
+    cutoffSmoother.setCurrentAndTargetValue (1.0f);
+}
+
+SynthEngine::~SynthEngine() = default;
+
+int SynthEngine::getLatencySamples() const noexcept
+{
+    return (int) oversampler->getLatencyInSamples();
+}
+
+//==============================================================================
+void SynthEngine::prepare (double newSampleRate, int maxBlockSize)
+{
+    bindParameters();
+
+    validRate = std::isfinite (newSampleRate) && newSampleRate > 0.0;
+
+    if (! validRate)
+    {
+        // Nothing renders until a valid rate arrives.
+        chunkLength = 0;
+        return;
+    }
+
+    sampleRate = newSampleRate;
+    const double os = 2.0 * sampleRate;
+    const int chunk = std::max (64, maxBlockSize);
+
+    // 1. Oscillators and subs at the oversampled rate; drift seeds per instance.
+    for (auto& osc : oscillators)
+        osc.prepare (os);
+    for (auto& sub : subOscillators)
+        sub.prepare (os);
+
+    const juce::int64 driftSeeds[4] = { 0xa1a1a1a1, 0xa2a2a2a2, 0xb1b1b1b1, 0xb2b2b2b2 };
+    for (int i = 0; i < 4; ++i)
+        oscillators[i].setDriftSeed (driftSeeds[i]);
+
+    // 2. Crossfades last 5 ms at the oversampled rate.
+    const int fadeLength = std::max (1, (int) (os * 0.005 + 0.5));
+
+    for (auto* shaper : { &liveDrive[0], &liveDrive[1], &spareDrive[0], &spareDrive[1] })
+        shaper->prepare (fadeLength);
+    for (auto* filter : { &liveFilter[0], &liveFilter[1], &spareFilter[0], &spareFilter[1] })
+        filter->prepare (os, fadeLength);
+
+    drivePositionFadeRemaining = 0;
+    drivePositionFadeLength = fadeLength;
+    subRoutingFadeRemaining = 0;
+    subRoutingFadeLength = fadeLength;
+
+    // 3. Noise at the base rate.
+    noise[0].prepare (sampleRate);
+    noise[1].prepare (sampleRate);
+    noise[0].setSeed (0xa1b2c3d4u);
+    noise[1].setSeed (0xd4c3b2a1u);
+
+    // 4. Hard-sync partners.
+    oscillators[0].setSyncPartner (&oscillators[2]);
+    oscillators[2].setSyncPartner (&oscillators[0]);
+    oscillators[1].setSyncPartner (&oscillators[3]);
+    oscillators[3].setSyncPartner (&oscillators[1]);
+
+    // 5. DC blockers.
+    for (auto& blocker : oversampledDcBlocker)
+        blocker.prepare (os, 15.0f);
+    for (auto& blocker : outputDcBlocker)
+        blocker.prepare (sampleRate, 10.0f);
+
+    // 6. Envelopes.
+    for (auto* envelope : { &ampEnvelope, &filterEnvelope, &dcwEnvelope1, &dcwEnvelope2 })
+        envelope->setSampleRate (sampleRate);
+
+    // 7. LFO.
+    lfo.prepare (sampleRate);
+
+    // 8.-11. Buffers for the largest chunk.
+    oversampler->initProcessing ((size_t) chunk);
+    blockGain.assign ((size_t) chunk, 0.0f);
+    for (auto& buffer : postNoise)
+        buffer.assign ((size_t) chunk, 0.0f);
+
+    fadeInLength = std::max (1, (int) (sampleRate * 0.003 + 0.5));
+    fadeInRemaining = 0;
+
+    if (scratchBuffer.getNumChannels() != 2 || scratchBuffer.getNumSamples() != chunk)
+        scratchBuffer.setSize (2, chunk);
+
+    // 13.-15. Every smoothed value starts at its parameter's present setting.
+    for (auto& smoother : smoothers)
+        smoother.reset (sampleRate, 0.005);
+    cutoffSmoother.reset (sampleRate, 0.005);
+
+    updateSmootherTargets();
+    readMatrixSlots();
+    snapSmoothers();
+
+    updateLfoSettings (smoothers[smLfo1Rate].getCurrentValue(), smoothers[smLfo1Rate].getCurrentValue(),
+                       smoothers[smLfo1Phase].getCurrentValue());
+
+    chunkLength = chunk;
+}
+
+void SynthEngine::bindParameters()
+{
+    const auto bind = [this] (const char* id) { return parameterSource.getRawParameterValue (id); };
+
+    refs.phaseMode = bind ("phaseMode");
+    refs.mode = bind ("mode");
+    refs.detuneMode = bind ("detuneMode");
+    refs.stereoMode = bind ("stereoMode");
+    refs.osc1Wave = bind ("osc1Wave");
+    refs.osc2Wave = bind ("osc2Wave");
+    refs.subWave = bind ("subWave");
+    refs.subMode = bind ("subMode");
+    refs.syncOsc1 = bind ("syncOsc1");
+    refs.syncOsc2 = bind ("syncOsc2");
+    refs.driveMode = bind ("driveMode");
+    refs.drivePosition = bind ("drivePosition");
+    refs.driveAutoMakeup = bind ("driveAutoMakeup");
+    refs.filterModel = bind ("filterModel");
+    refs.noiseColour = bind ("noiseColour");
+    refs.subRouting = bind ("subRouting");
+    refs.velToFilterEnv = bind ("velToFilterEnv");
+    refs.velToDrive = bind ("velToDrive");
+    refs.osc2PhaseOffset = bind ("osc2PhaseOffset");
+    refs.lfo1Retrig = bind ("lfo1Retrig");
+    refs.glideTime = bind ("glideTime");
+    refs.octave = bind ("octave");
+    refs.osc1Level = bind ("osc1Level");
+    refs.osc2Level = bind ("osc2Level");
+    refs.subLevel = bind ("subLevel");
+    refs.drive = bind ("drive");
+    refs.osc2Detune = bind ("osc2Detune");
+    refs.osc2DetuneHz = bind ("osc2DetuneHz");
+    refs.osc1DcwDepth = bind ("osc1DcwDepth");
+    refs.osc2DcwDepth = bind ("osc2DcwDepth");
+    refs.oscDrift = bind ("oscDrift");
+    refs.subDcwDepth = bind ("subDcwDepth");
+    refs.filterCutoff = bind ("filterCutoff");
+    refs.filterReso = bind ("filterReso");
+    refs.filterEnvAmount = bind ("filterEnvAmount");
+    refs.outputGain = bind ("outputGain");
+    refs.lfo1Rate = bind ("lfo1Rate");
+    refs.lfo1Depth = bind ("lfo1Depth");
+    refs.lfo1Phase = bind ("lfo1Phase");
+    refs.noiseLevel = bind ("noiseLevel");
+    refs.noiseRouting = bind ("noiseRouting");
+    refs.osc1PulseWidth = bind ("osc1PulseWidth");
+    refs.osc2PulseWidth = bind ("osc2PulseWidth");
+    refs.driveGain = bind ("driveGain");
+    refs.driveEnabled = bind ("driveEnabled");
+    refs.filterEnabled = bind ("filterEnabled");
+    refs.lfo1Shape = bind ("lfo1Shape");
+    refs.lfo1Sync = bind ("lfo1Sync");
+
+    for (int n = 0; n < numModSlots; ++n)
+    {
+        const auto slot = juce::String (n + 1);
+        matrixRefs[n].source = parameterSource.getRawParameterValue ("mod" + slot + "Source");
+        matrixRefs[n].destination = parameterSource.getRawParameterValue ("mod" + slot + "Dest");
+        matrixRefs[n].amount = parameterSource.getRawParameterValue ("mod" + slot + "Amount");
+        matrixRefs[n].curve = parameterSource.getRawParameterValue ("matrix" + slot + "Curve");
+    }
+
+    const auto bindEnvelope = [this] (AdsrParameterRefs& target, const juce::String& prefix)
+    {
+        target.attack = parameterSource.getRawParameterValue (prefix + "Attack");
+        target.decay = parameterSource.getRawParameterValue (prefix + "Decay");
+        target.sustain = parameterSource.getRawParameterValue (prefix + "Sustain");
+        target.release = parameterSource.getRawParameterValue (prefix + "Release");
+    };
+
+    bindEnvelope (ampRefs, "amp");
+    bindEnvelope (filterRefs, "filter");
+    bindEnvelope (dcw1Refs, "osc1Dcw");
+    bindEnvelope (dcw2Refs, "osc2Dcw");
+
+    if (const auto* range = parameterSource.getParameterRange ("lfo1Rate"))
+        lfoRateRange = *range;
+}
+
+Envelope::Parameters SynthEngine::AdsrParameterRefs::read() const noexcept
+{
+    return { readParameter (attack), readParameter (decay), readParameter (sustain), readParameter (release) };
+}
+
+//==============================================================================
+void SynthEngine::updateSmootherTargets() noexcept
+{
+    const auto set = [this] (int index, float target) { smoothers[index].setTargetValue (target); };
+    const auto unit = [] (const std::atomic<float>* p) { return std::clamp (readParameter (p), 0.0f, 1.0f); };
+    const auto onOff = [] (const std::atomic<float>* p) { return readParameter (p) > 0.5f ? 1.0f : 0.0f; };
+
+    set (smOsc1Level, decibelsToGain (readParameter (refs.osc1Level), -90.0f));
+    set (smOsc2Level, decibelsToGain (readParameter (refs.osc2Level), -90.0f));
+    set (smSubLevel, decibelsToGain (readParameter (refs.subLevel), -110.0f));
+    set (smDrive, readParameter (refs.drive));
+    set (smOsc2Detune, readParameter (refs.osc2Detune));
+    set (smOsc2DetuneHz, readParameter (refs.osc2DetuneHz));
+    set (smOsc1DcwDepth, unit (refs.osc1DcwDepth));
+    set (smOsc2DcwDepth, unit (refs.osc2DcwDepth));
+    set (smOscDrift, unit (refs.oscDrift));
+    set (smSubDcwDepth, unit (refs.subDcwDepth));
+    cutoffSmoother.setTargetValue (std::clamp (readParameter (refs.filterCutoff, 20000.0f), 20.0f, 20000.0f));
+    set (smFilterCutoff, 0.0f);   // the cutoff uses the multiplicative smoother
+    set (smFilterReso, unit (refs.filterReso));
+    set (smFilterEnvAmount, readParameter (refs.filterEnvAmount));
+    set (smOutputGain, decibelsToGain (readParameter (refs.outputGain), -90.0f));
+    set (smModWheel, modWheel.load (std::memory_order_relaxed));
+    set (smAftertouch, aftertouch.load (std::memory_order_relaxed));
+    set (smPitchBend, pitchBendSemitones.load (std::memory_order_relaxed));
+    set (smLfo1Rate, std::clamp (readParameter (refs.lfo1Rate), 0.05f, 20.0f));
+    set (smLfo1Depth, unit (refs.lfo1Depth));
+    set (smLfo1Phase, std::clamp (readParameter (refs.lfo1Phase), -180.0f, 180.0f));
+    set (smNoiseLevel, decibelsToGain (readParameter (refs.noiseLevel), -90.0f));
+    set (smNoiseRouting, unit (refs.noiseRouting));
+    set (smOsc1PulseWidth, std::clamp (readParameter (refs.osc1PulseWidth), 0.05f, 0.95f));
+    set (smOsc2PulseWidth, std::clamp (readParameter (refs.osc2PulseWidth), 0.05f, 0.95f));
+    set (smDriveGain, decibelsToGain (readParameter (refs.driveGain), -90.0f));
+    set (smDriveEnabled, onOff (refs.driveEnabled));
+    set (smFilterEnabled, onOff (refs.filterEnabled));
+    set (smFilterAttack, std::clamp (readParameter (filterRefs.attack, 0.005f), 0.0f, 4.0f));
+    set (smFilterDecay, std::clamp (readParameter (filterRefs.decay, 0.5f), 0.0f, 4.0f));
+    set (smFilterSustain, std::clamp (readParameter (filterRefs.sustain, 0.6f), 0.0f, 1.0f));
+    set (smFilterRelease, std::clamp (readParameter (filterRefs.release, 0.3f), 0.0f, 4.0f));
+}
+
+void SynthEngine::snapSmoothers() noexcept
+{
+    for (auto& smoother : smoothers)
+        smoother.setCurrentAndTargetValue (smoother.getTargetValue());
+    cutoffSmoother.setCurrentAndTargetValue (cutoffSmoother.getTargetValue());
+}
+
+inline float SynthEngine::nextSmoothed (int index) noexcept
+{
+    return smoothers[index].getNextValue();
+}
+
+void SynthEngine::readMatrixSlots() noexcept
+{
+    for (int i = 0; i < numModSlots; ++i)
+        matrixSlots[i] = matrixRefs[i].read();
+}
+
+Envelope::Parameters SynthEngine::filterEnvelopeParameters() const noexcept
+{
+    return { smoothers[smFilterAttack].getCurrentValue(), smoothers[smFilterDecay].getCurrentValue(),
+             smoothers[smFilterSustain].getCurrentValue(), smoothers[smFilterRelease].getCurrentValue() };
+}
+
+void SynthEngine::applyEnvelopeParameters() noexcept
+{
+    ampEnvelope.setParameters (ampRefs.read());
+    filterEnvelope.setParameters (filterEnvelopeParameters());
+
+    const auto dcw1 = dcw1Refs.read();
+    const auto dcw2 = dcw2Refs.read();
+    oscillators[0].getDcwEnvelope().setParameters (dcw1);
+    oscillators[1].getDcwEnvelope().setParameters (dcw1);
+    dcwEnvelope1.setParameters (dcw1);
+    oscillators[2].getDcwEnvelope().setParameters (dcw2);
+    oscillators[3].getDcwEnvelope().setParameters (dcw2);
+    dcwEnvelope2.setParameters (dcw2);
+}
+
+int SynthEngine::octaveShift() const noexcept
+{
+    return std::clamp ((int) readParameter (refs.octave), 0, 4) * 12 - 24;
+}
+
+void SynthEngine::updateGlideCoefficient() noexcept
+{
+    const float t = std::min (readParameter (refs.glideTime), 2.0f);
+    glideCoefficient = t > 0.0f ? 1.0f - (float) std::exp (-1.0 / (sampleRate * t)) : 1.0f;
+}
+
+void SynthEngine::updateLfoSettings (float freeRate, float rateValue, float phaseDegrees) noexcept
+{
+    const float normalised = lfoRateRange.convertTo0to1 (juce::jlimit (lfoRateRange.start, lfoRateRange.end, rateValue));
+    lfo.update (freeRate, normalised, phaseDegrees, (int) readParameter (refs.lfo1Shape), (int) readParameter (refs.lfo1Sync) == 1);
+}
+
+//==============================================================================
+void SynthEngine::applyNoteTimeSettings() noexcept
+{
+    const auto& gains = waveNormGains();
+
+    const int wave1 = clampWave (readParameter (refs.osc1Wave));
+    const int wave2 = clampWave (readParameter (refs.osc2Wave));
+    oscillators[0].setWave (wave1, gains[(size_t) wave1]);
+    oscillators[1].setWave (wave1, gains[(size_t) wave1]);
+    oscillators[2].setWave (wave2, gains[(size_t) wave2]);
+    oscillators[3].setWave (wave2, gains[(size_t) wave2]);
+
+    const int subWave = clampWave (readParameter (refs.subWave));
+    for (auto& sub : subOscillators)
+    {
+        sub.mode = (int) readParameter (refs.subMode);
+        sub.wave = subWave;
+        sub.gain = gains[(size_t) subWave];
+    }
+
+    applyEnvelopeParameters();
+
+    const bool sync1 = readParameter (refs.syncOsc1) > 0.5f;
+    const bool sync2 = readParameter (refs.syncOsc2) > 0.5f;
+    oscillators[0].setSyncEnabled (sync1);
+    oscillators[1].setSyncEnabled (sync1);
+    oscillators[2].setSyncEnabled (sync2);
+    oscillators[3].setSyncEnabled (sync2);
+
+    const int driveMode = (int) readParameter (refs.driveMode);
+    for (auto* shaper : { &liveDrive[0], &liveDrive[1], &spareDrive[0], &spareDrive[1] })
+        shaper->setModeImmediately (driveMode);
+
+    const int filterModel = (int) readParameter (refs.filterModel);
+    for (auto* filter : { &liveFilter[0], &liveFilter[1], &spareFilter[0], &spareFilter[1] })
+        filter->setModelImmediately (filterModel);
+
+    const int colour = (int) readParameter (refs.noiseColour);
+    noise[0].setColour (colour);
+    noise[1].setColour (colour);
+
+    if (drivePositionFadeRemaining > 0)
+        finishDrivePositionFade();
+
+    activeDrivePosition = previousDrivePosition = (int) readParameter (refs.drivePosition);
+    drivePositionFadeRemaining = 0;
+    activeSubRouting = previousSubRouting = (int) readParameter (refs.subRouting);
+    subRoutingFadeRemaining = 0;
+}
+
+void SynthEngine::resetPhases (float osc2OffsetTurns) noexcept
+{
+    oscillators[0].setPhase (0.0f);
+    oscillators[1].setPhase (0.0f);
+    oscillators[2].setPhase (osc2OffsetTurns);
+    oscillators[3].setPhase (osc2OffsetTurns);
+
+    for (auto& sub : subOscillators)
+        sub.phase = 0.0f;
+
+    lfo.restartPhase (0.0f);
+}
+
+void SynthEngine::noteOn (int note, float velocity, bool legato) noexcept
+{
+    const bool wasSounding = ampEnvelope.isActive();
+
+    currentNote.store (note, std::memory_order_relaxed);
+    targetNote = (float) std::clamp (note + octaveShift(), 0, 127);
+    if (! wasSounding)
+        glidedNote = targetNote;
+
+    noteVelocity = std::isfinite (velocity) ? std::clamp (velocity, 0.0f, 1.0f) : 0.0f;
+    noteKey = targetNote / 127.0f;
+
+    applyNoteTimeSettings();
+
+    driveVelocityScale = 1.0f + (noteVelocity - 1.0f) * std::clamp (readParameter (refs.velToDrive), 0.0f, 1.0f);
+    filterEnvVelocityScale = 1.0f + (noteVelocity - 1.0f) * std::clamp (readParameter (refs.velToFilterEnv), 0.0f, 1.0f);
+
+    updateGlideCoefficient();
+
+    if (! legato)
+    {
+        const int phaseMode = (int) readParameter (refs.phaseMode);
+
+        if (phaseMode == 2 || (phaseMode == 1 && ! wasSounding))
+            resetPhases ((readParameter (refs.osc2PhaseOffset) + osc2PhaseMod) / 360.0f);
+
+        if ((int) readParameter (refs.lfo1Retrig) == 1)
+            lfo.restartPhase (0.0f);
+    }
+
+    if (! wasSounding)
+    {
+        updateSmootherTargets();
+        snapSmoothers();
+        fadeInRemaining = fadeInLength;
+    }
+
+    if (! legato)
+    {
+        for (auto& osc : oscillators)
+            osc.getDcwEnvelope().noteOn();
+        for (auto* envelope : { &ampEnvelope, &filterEnvelope, &dcwEnvelope1, &dcwEnvelope2 })
+            envelope->noteOn();
+    }
+}
+
+void SynthEngine::releaseAll() noexcept
+{
+    for (auto& osc : oscillators)
+        osc.getDcwEnvelope().noteOff();
+    for (auto* envelope : { &ampEnvelope, &filterEnvelope, &dcwEnvelope1, &dcwEnvelope2 })
+        envelope->noteOff();
+
+    currentNote.store (-1, std::memory_order_relaxed);
+}
+
+//==============================================================================
+void SynthEngine::render (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept
+{
+    if (numSamples <= 0 || chunkLength <= 0 || ! ampEnvelope.isActive())
+        return;
+
+    numSamples = std::min (numSamples, buffer.getNumSamples() - startSample);
+
+    for (int done = 0; done < numSamples;)
+    {
+        if (! ampEnvelope.isActive())
+            return;
+
+        const int n = std::min (chunkLength, numSamples - done);
+        renderBlock (buffer, startSample + done, n);
+        done += n;
+    }
+}
+
+void SynthEngine::swapSparePair() noexcept
+{
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        std::swap (liveDrive[ch], spareDrive[ch]);
+        std::swap (liveFilter[ch], spareFilter[ch]);
+    }
+}
+
+void SynthEngine::finishDrivePositionFade() noexcept
+{
+    // The pair that ran the new order carries on with its state; the other is cleared.
+    swapSparePair();
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        spareDrive[ch].clear();
+        spareFilter[ch].clear();
+    }
+    previousDrivePosition = activeDrivePosition;
+    drivePositionFadeRemaining = 0;
+}
+
+float SynthEngine::runChain (int channel, float u, int order, bool spare, float driveMix, float filterMix, float driveOutGain) noexcept
+{
+    auto& shaper = spare ? spareDrive[channel] : liveDrive[channel];
+    auto& filter = spare ? spareFilter[channel] : liveFilter[channel];
+
+    if (order == 0)
+    {
+        const float d = shaper.process (u);
+        const float v = (d * driveOutGain - u) * driveMix + u;
+        const float w = filter.process (v);
+        return (w - v) * filterMix + v;
+    }
+
+    const float w = filter.process (u);
+    const float v = (w - u) * filterMix + u;
+    const float d = shaper.process (v);
+    return (d * driveOutGain - v) * driveMix + v;
+}
+
+void SynthEngine::renderBlock (juce::AudioBuffer<float>& buffer, int startSample, int n) noexcept
+{
+    // 1.-3. Targets, matrix slots, envelope settings.
+    updateSmootherTargets();
+    readMatrixSlots();
+    applyEnvelopeParameters();
+
+    // 4. A held note follows the octave (through the glide).
+    if (const int note = currentNote.load (std::memory_order_relaxed); note >= 0)
+    {
+        targetNote = (float) std::clamp (note + octaveShift(), 0, 127);
+        noteKey = targetNote / 127.0f;
+        updateGlideCoefficient();
+    }
+
+    // 5. Discrete settings.
+    {
+        const auto& gains = waveNormGains();
+        const int wave1 = clampWave (readParameter (refs.osc1Wave));
+        const int wave2 = clampWave (readParameter (refs.osc2Wave));
+        oscillators[0].setWave (wave1, gains[(size_t) wave1]);
+        oscillators[1].setWave (wave1, gains[(size_t) wave1]);
+        oscillators[2].setWave (wave2, gains[(size_t) wave2]);
+        oscillators[3].setWave (wave2, gains[(size_t) wave2]);
+
+        const int subWave = clampWave (readParameter (refs.subWave));
+        for (auto& sub : subOscillators)
+        {
+            sub.mode = (int) readParameter (refs.subMode);
+            sub.wave = subWave;
+            sub.gain = gains[(size_t) subWave];
+        }
+
+        const int colour = (int) readParameter (refs.noiseColour);
+        noise[0].setColour (colour);
+        noise[1].setColour (colour);
+
+        const int driveMode = (int) readParameter (refs.driveMode);
+        for (auto* shaper : { &liveDrive[0], &liveDrive[1], &spareDrive[0], &spareDrive[1] })
+            shaper->setMode (driveMode);
+
+        const int filterModel = (int) readParameter (refs.filterModel);
+        for (auto* filter : { &liveFilter[0], &liveFilter[1], &spareFilter[0], &spareFilter[1] })
+            filter->setModel (filterModel);
+
+        const int position = (int) readParameter (refs.drivePosition);
+        if (position != activeDrivePosition)
+        {
+            if (drivePositionFadeRemaining > 0)
+            {
+                // Reversed mid-fade: the pair running the order being left becomes the fading-out
+                // one, and the fade continues from where it stands, so nothing jumps.
+                swapSparePair();
+                drivePositionFadeRemaining = drivePositionFadeLength - drivePositionFadeRemaining;
+            }
+            else
+            {
+                drivePositionFadeRemaining = drivePositionFadeLength;
+            }
+            previousDrivePosition = activeDrivePosition;
+            activeDrivePosition = position;
+        }
+
+        const int routing = (int) readParameter (refs.subRouting);
+        if (routing != activeSubRouting)
+        {
+            subRoutingFadeRemaining = subRoutingFadeRemaining > 0 ? subRoutingFadeLength - subRoutingFadeRemaining
+                                                                  : subRoutingFadeLength;
+            previousSubRouting = activeSubRouting;
+            activeSubRouting = routing;
+        }
+    }
+
+    // 6. LFO tempo and settings.
+    {
+        const float tempo = bpm.load (std::memory_order_relaxed);
+        lfo.setTempo (tempo > 0.0f ? tempo : 120.0f);
+        updateLfoSettings (smoothers[smLfo1Rate].getCurrentValue(), smoothers[smLfo1Rate].getCurrentValue(),
+                           smoothers[smLfo1Phase].getCurrentValue());
+    }
+
+    // 7. Chunk constants.
+    mixMode = (int) readParameter (refs.mode);
+    detuneMode = (int) readParameter (refs.detuneMode);
+    stereoMode = (int) readParameter (refs.stereoMode);
+    autoMakeup = readParameter (refs.driveAutoMakeup) > 0.5f;
+
+    // 8. The oversampled work buffer.
+    juce::dsp::AudioBlock<float> scratch (scratchBuffer);
+    auto chunkBlock = scratch.getSubBlock (0, (size_t) n);
+    chunkBlock.clear();
+    auto upsampled = oversampler->processSamplesUp (chunkBlock);
+    upsampled.clear();
+    float* osLeft = upsampled.getChannelPointer (0);
+    float* osRight = upsampled.getChannelPointer (1);
+
+    ModResult mod;
+    float sources[numModSources] {};
+    float lastCutoff = -1.0f;
+    VoiceFilter::Coefficients coefficients;
+
+    for (int j = 0; j < n; ++j)
+    {
+        // 1. Glide, linear in pitch.
+        glidedNote += (targetNote - glidedNote) * glideCoefficient;
+
+        // 2.-4. Control envelopes and controllers.
+        const float fe = filterEnvelope.getNextSample();
+        const float wheel = nextSmoothed (smModWheel);
+        const float pressure = nextSmoothed (smAftertouch);
+        const float dcw1 = dcwEnvelope1.getNextSample();
+        const float dcw2 = dcwEnvelope2.getNextSample();
+
+        // 5.-6. LFO.
+        const float lfoRate = nextSmoothed (smLfo1Rate);
+        const float lfoPhase = nextSmoothed (smLfo1Phase);
+        updateLfoSettings (std::clamp (lfoRate + lfoRateMod, 0.001f, 200.0f), lfoRate, lfoPhase);
+        const float depth = std::clamp (nextSmoothed (smLfo1Depth) + lfoDepthMod, 0.0f, 1.0f);
+        const float lfoOut = depth * lfo.currentValue();
+        lfo.advance();
+
+        // 7. Matrix.
+        sources[modSourceVelocity] = noteVelocity;
+        sources[modSourceKey] = noteKey;
+        sources[modSourceModWheel] = wheel;
+        sources[modSourceAftertouch] = pressure;
+        sources[modSourceLfo1] = lfoOut;
+        sources[modSourceDcwEnv1] = dcw1;
+        sources[modSourceDcwEnv2] = dcw2;
+        evaluateModMatrix (matrixSlots, sources, mod);
+        osc2PhaseMod = mod.sums[modDestOsc2Phase];
+        for (int s = 0; s < numModSlots; ++s)
+            modSlotValues[(size_t) s].store (mod.slotOutputs[s], std::memory_order_relaxed);
+
+        // 8. Pitch.
+        const float bend = nextSmoothed (smPitchBend);
+        const float semitones = mod.sums[modDestPitch] + bend;
+        const float ratio = semitones != 0.0f ? std::exp2 (semitones / 12.0f) : 1.0f;
+        const float f = 440.0f * std::exp2 ((glidedNote - 69.0f) / 12.0f) * ratio;
+
+        // 9. Oscillator 2 detune.
+        float f2Left, f2Right;
+        if (detuneMode == 1)
+        {
+            const float h = nextSmoothed (smOsc2DetuneHz) + mod.sums[modDestOsc2DetuneHz];
+            nextSmoothed (smOsc2Detune);
+            f2Left = f + h;
+            f2Right = stereoMode == 1 ? f + h : f - h;
+        }
+        else
+        {
+            const float c = nextSmoothed (smOsc2Detune) + mod.sums[modDestOsc2Detune];
+            nextSmoothed (smOsc2DetuneHz);
+            const float q = std::exp2 (c / 1200.0f);
+            f2Left = f * q;
+            f2Right = stereoMode == 1 ? f * q : f / q;
+        }
+
+        // 10. Oscillator settings.
+        oscillators[0].setFrequency (f);
+        oscillators[1].setFrequency (f);
+        oscillators[2].setFrequency (f2Left);
+        oscillators[3].setFrequency (f2Right);
+
+        const float subIncrement = f * 0.5f * subOscillators[0].reciprocalRate;
+        subOscillators[0].increment = subIncrement;
+        subOscillators[1].increment = subIncrement;
+
+        const float depth1 = std::clamp (nextSmoothed (smOsc1DcwDepth) + mod.sums[modDestOsc1Dcw], 0.0f, 1.0f);
+        const float depth2 = std::clamp (nextSmoothed (smOsc2DcwDepth) + mod.sums[modDestOsc2Dcw], 0.0f, 1.0f);
+        const float drift = std::clamp (nextSmoothed (smOscDrift) + mod.sums[modDestDrift], 0.0f, 1.0f);
+        const float subDcw = std::clamp (nextSmoothed (smSubDcwDepth) + mod.sums[modDestSubDcw], 0.0f, 1.0f);
+        const float pw1 = std::clamp (nextSmoothed (smOsc1PulseWidth) + mod.sums[modDestOsc1Pw], 0.05f, 0.95f);
+        const float pw2 = std::clamp (nextSmoothed (smOsc2PulseWidth) + mod.sums[modDestOsc2Pw], 0.05f, 0.95f);
+
+        for (int i = 0; i < 4; ++i)
+        {
+            oscillators[i].setDcwDepth (i < 2 ? depth1 : depth2);
+            oscillators[i].setDriftAmount (drift);
+            oscillators[i].setPulseWidth (i < 2 ? pw1 : pw2);
+        }
+        subOscillators[0].dcw = subDcw;
+        subOscillators[1].dcw = subDcw;
+
+        // 11. Levels.
+        const float g1 = applyDecibelModulation (nextSmoothed (smOsc1Level), mod.sums[modDestOsc1Level]);
+        const float g2 = applyDecibelModulation (nextSmoothed (smOsc2Level), mod.sums[modDestOsc2Level]);
+        const float gs = applyDecibelModulation (nextSmoothed (smSubLevel), mod.sums[modDestSubLevel]);
+
+        // 12. Drive.
+        const float k = nextSmoothed (smDrive) * driveVelocityScale + mod.sums[modDestDrive];
+        float makeup = 1.0f;
+        if (autoMakeup && k > 0.01f)
+        {
+            const int curve = liveDrive[0].getMode();
+            const float m = curve == DriveShaper::diode ? 0.55f : (curve == DriveShaper::fold ? 0.4f : 0.5f);
+            makeup = std::pow (10.0f, m * k / 20.0f);
+        }
+        const float driveOutGain = nextSmoothed (smDriveGain) * makeup;
+        const float driveMix = std::clamp (nextSmoothed (smDriveEnabled), 0.0f, 1.0f);
+        const float filterMix = std::clamp (nextSmoothed (smFilterEnabled), 0.0f, 1.0f);
+        const float preGain = std::pow (10.0f, std::clamp (k, 0.0f, 24.0f) / 20.0f);
+        for (auto* shaper : { &liveDrive[0], &liveDrive[1], &spareDrive[0], &spareDrive[1] })
+            shaper->setPreGain (preGain);
+
+        // 13. Cutoff: computed once, shared by all four filters.
+        const float baseCutoff = cutoffSmoother.getNextValue();
+        const float envAmount = nextSmoothed (smFilterEnvAmount);
+        const float exponent = ((envAmount * filterEnvVelocityScale + mod.sums[modDestFilterEnv]) * fe + mod.sums[modDestCutoff]) / 12.0f;
+        const float cutoff = std::clamp (baseCutoff * std::exp2 (exponent), 20.0f, 20000.0f);
+        if (cutoff != lastCutoff)
+        {
+            coefficients = VoiceFilter::makeCoefficients (cutoff, 2.0 * sampleRate);
+            lastCutoff = cutoff;
+        }
+
+        // 14. Resonance.
+        const float resonance = std::clamp (nextSmoothed (smFilterReso) + mod.sums[modDestResonance], 0.0f, 1.0f);
+        for (auto* filter : { &liveFilter[0], &liveFilter[1], &spareFilter[0], &spareFilter[1] })
+        {
+            filter->setCoefficients (coefficients);
+            filter->setResonance (resonance);
+        }
+
+        // 15. Amplitude, applied after downsampling.
+        const float amp = ampEnvelope.getNextSample();
+        const float output = applyDecibelModulation (nextSmoothed (smOutputGain), mod.sums[modDestOutput]);
+        blockGain[(size_t) j] = output * amp * mod.ampFactor;
+
+        // 16. The LFO's own modulation acts from the next sample.
+        lfoRateMod = mod.sums[modDestLfo1Rate];
+        lfoDepthMod = mod.sums[modDestLfo1Depth];
+
+        // 17. Noise split before and after the filter.
+        const float routingMix = std::clamp (nextSmoothed (smNoiseRouting), 0.0f, 1.0f);
+        const float noiseGain = applyDecibelModulation (nextSmoothed (smNoiseLevel), mod.sums[modDestNoiseLevel]);
+        const float preNoiseGain = (1.0f - routingMix) * noiseGain;
+        const float postNoiseGain = routingMix * noiseGain;
+        postNoise[0][(size_t) j] = noise[0].next() * postNoiseGain;
+        postNoise[1][(size_t) j] = noise[1].next() * postNoiseGain;
+
+        // 18. Two oversampled steps.
+        for (int step = 0; step < 2; ++step)
+        {
+            float osc[4];
+            for (int i = 0; i < 4; ++i)
+                osc[i] = oscillators[i].nextSample();
+
+            const float sub[2] = { subOscillators[0].tick() * gs, subOscillators[1].tick() * gs };
+            const float preNoise[2] = { noise[0].next(), noise[1].next() };
+
+            float preWeight, postWeight;
+            subRoutingWeights (activeSubRouting, preWeight, postWeight);
+            if (subRoutingFadeRemaining > 0)
+            {
+                float oldPre, oldPost;
+                subRoutingWeights (previousSubRouting, oldPre, oldPost);
+                const float theta = (1.0f - (float) subRoutingFadeRemaining / (float) subRoutingFadeLength) * halfPi;
+                const float c = std::cos (theta), s = std::sin (theta);
+                preWeight = oldPre * c + preWeight * s;
+                postWeight = oldPost * c + postWeight * s;
+                --subRoutingFadeRemaining;
+            }
+
+            float chainInput[2], postShare[2];
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                const float o1 = osc[ch] * g1;
+                const float o2 = osc[2 + ch] * g2;
+                float x = preNoise[ch] * preNoiseGain + (mixMode == 1 ? o1 * o2 : o1 + o2);
+                x = oversampledDcBlocker[ch].process (x);
+                chainInput[ch] = x + preWeight * sub[ch];
+                postShare[ch] = postWeight * sub[ch];
+            }
+
+            float y[2];
+            if (drivePositionFadeRemaining > 0)
+            {
+                const float theta = (1.0f - (float) drivePositionFadeRemaining / (float) drivePositionFadeLength) * halfPi;
+                const float c = std::cos (theta), s = std::sin (theta);
+                for (int ch = 0; ch < 2; ++ch)
+                {
+                    const float oldOrder = runChain (ch, chainInput[ch], previousDrivePosition, false, driveMix, filterMix, driveOutGain);
+                    const float newOrder = runChain (ch, chainInput[ch], activeDrivePosition, true, driveMix, filterMix, driveOutGain);
+                    y[ch] = oldOrder * c + newOrder * s;
+                }
+
+                if (--drivePositionFadeRemaining == 0)
+                    finishDrivePositionFade();
+            }
+            else
+            {
+                for (int ch = 0; ch < 2; ++ch)
+                    y[ch] = runChain (ch, chainInput[ch], activeDrivePosition, false, driveMix, filterMix, driveOutGain);
+            }
+
+            const int index = 2 * j + step;
+            osLeft[index] = y[0] + postShare[0];
+            osRight[index] = y[1] + postShare[1];
+        }
+    }
+
+    // Back to the base rate.
+    oversampler->processSamplesDown (chunkBlock);
+
+    // Output stage: gain, fade-in after a note from silence, DC blocker, write-out.
+    const float* left = scratchBuffer.getReadPointer (0);
+    const float* right = scratchBuffer.getReadPointer (1);
+    const int channels = buffer.getNumChannels();
+
+    for (int i = 0; i < n; ++i)
+    {
+        float gain = blockGain[(size_t) i];
+
+        if (fadeInRemaining > 0)
+        {
+            const float u = 1.0f - (float) fadeInRemaining / (float) fadeInLength;
+            gain *= (3.0f - 2.0f * u) * u * u;
+            --fadeInRemaining;
+        }
+
+        const float l = outputDcBlocker[0].process ((left[i] + postNoise[0][(size_t) i]) * gain);
+        const float r = outputDcBlocker[1].process ((right[i] + postNoise[1][(size_t) i]) * gain);
+
+        if (channels >= 2)
+        {
+            buffer.addSample (0, startSample + i, l);
+            buffer.addSample (1, startSample + i, r);
+        }
+        else if (channels == 1)
+        {
+            buffer.addSample (0, startSample + i, (l + r) * 0.7071068f);
+        }
+    }
+
+    for (int index = smFilterAttack; index <= smFilterRelease; ++index)
+        smoothers[index].skip (n);
+}

@@ -1,0 +1,158 @@
+#pragma once
+
+#include "DcBlocker.h"
+#include "DriveShaper.h"
+#include "Envelope.h"
+#include "Lfo.h"
+#include "ModMatrix.h"
+#include "NoiseSource.h"
+#include "ParameterSource.h"
+#include "PdOscillator.h"
+#include "SubOscillator.h"
+#include "VoiceFilter.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+#include <atomic>
+#include <memory>
+#include <vector>
+
+// The whole sound generator: one monophonic voice, stereo inside, rendered at twice
+// the host rate and brought back down before the output stage. It reads its parameters
+// through bound pointers to their raw atomic values, never locks and never allocates
+// while rendering.
+class SynthEngine
+{
+public:
+    explicit SynthEngine (const ParameterSource& parameters);
+    ~SynthEngine();
+
+    // Host set-up thread, never while a block renders. A sample rate that is not finite
+    // and above zero leaves the engine silent until the next valid prepare.
+    void prepare (double sampleRate, int maxBlockSize);
+    int getLatencySamples() const noexcept;
+
+    // Audio thread. Adds the voice into [startSample, startSample + numSamples) of channels 0 and 1
+    // (or (L + R) * 0.7071 into channel 0 of a mono buffer); never clears what is there.
+    void render (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept;
+    void noteOn (int note, float velocity, bool legato) noexcept;
+    void releaseAll() noexcept;
+
+    bool isSounding() const noexcept { return ampEnvelope.isActive(); }
+    int getCurrentNote() const noexcept { return currentNote.load (std::memory_order_relaxed); }
+
+    // Written by the processor on the audio thread between engine calls.
+    std::atomic<float> modWheel { 0.0f };
+    std::atomic<float> aftertouch { 0.0f };
+    std::atomic<float> pitchBendSemitones { 0.0f };
+    std::atomic<float> bpm { 120.0f };
+
+    // Each matrix slot's output of the last rendered sample, for the knob rings.
+    std::array<std::atomic<float>, numModSlots> modSlotValues {};
+
+    // The note passed to the last noteOn before the octave shift; -1 after releaseAll.
+    std::atomic<int> currentNote { -1 };
+
+private:
+    struct AdsrParameterRefs
+    {
+        std::atomic<float>* attack = nullptr;
+        std::atomic<float>* decay = nullptr;
+        std::atomic<float>* sustain = nullptr;
+        std::atomic<float>* release = nullptr;
+
+        Envelope::Parameters read() const noexcept;
+    };
+
+    struct ParameterRefs
+    {
+        std::atomic<float> *phaseMode = nullptr, *mode = nullptr, *detuneMode = nullptr, *stereoMode = nullptr,
+            *osc1Wave = nullptr, *osc2Wave = nullptr, *subWave = nullptr, *subMode = nullptr,
+            *syncOsc1 = nullptr, *syncOsc2 = nullptr, *driveMode = nullptr, *drivePosition = nullptr,
+            *driveAutoMakeup = nullptr, *filterModel = nullptr, *noiseColour = nullptr, *subRouting = nullptr,
+            *velToFilterEnv = nullptr, *velToDrive = nullptr, *osc2PhaseOffset = nullptr, *lfo1Retrig = nullptr,
+            *glideTime = nullptr, *octave = nullptr, *osc1Level = nullptr, *osc2Level = nullptr,
+            *subLevel = nullptr, *drive = nullptr, *osc2Detune = nullptr, *osc2DetuneHz = nullptr,
+            *osc1DcwDepth = nullptr, *osc2DcwDepth = nullptr, *oscDrift = nullptr, *subDcwDepth = nullptr,
+            *filterCutoff = nullptr, *filterReso = nullptr, *filterEnvAmount = nullptr, *outputGain = nullptr,
+            *lfo1Rate = nullptr, *lfo1Depth = nullptr, *lfo1Phase = nullptr, *noiseLevel = nullptr,
+            *noiseRouting = nullptr, *osc1PulseWidth = nullptr, *osc2PulseWidth = nullptr, *driveGain = nullptr,
+            *driveEnabled = nullptr, *filterEnabled = nullptr, *lfo1Shape = nullptr, *lfo1Sync = nullptr;
+    };
+
+    // The 31 smoothers, in this order.
+    enum SmootherIndex
+    {
+        smOsc1Level, smOsc2Level, smSubLevel, smDrive, smOsc2Detune, smOsc2DetuneHz, smOsc1DcwDepth,
+        smOsc2DcwDepth, smOscDrift, smSubDcwDepth, smFilterCutoff, smFilterReso, smFilterEnvAmount,
+        smOutputGain, smModWheel, smAftertouch, smPitchBend, smLfo1Rate, smLfo1Depth, smLfo1Phase,
+        smNoiseLevel, smNoiseRouting, smOsc1PulseWidth, smOsc2PulseWidth, smDriveGain, smDriveEnabled,
+        smFilterEnabled, smFilterAttack, smFilterDecay, smFilterSustain, smFilterRelease,
+        numSmoothers
+    };
+
+    void bindParameters();
+    void updateSmootherTargets() noexcept;
+    void snapSmoothers() noexcept;
+    float nextSmoothed (int index) noexcept;
+    void readMatrixSlots() noexcept;
+    void applyNoteTimeSettings() noexcept;
+    void applyEnvelopeParameters() noexcept;
+    Envelope::Parameters filterEnvelopeParameters() const noexcept;
+    void updateGlideCoefficient() noexcept;
+    int octaveShift() const noexcept;
+    void updateLfoSettings (float freeRate, float rateValue, float phaseDegrees) noexcept;
+    void resetPhases (float osc2OffsetTurns) noexcept;
+    void renderBlock (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept;
+    float runChain (int channel, float input, int order, bool spare, float driveMix, float filterMix, float driveOutGain) noexcept;
+    void swapSparePair() noexcept;
+    void finishDrivePositionFade() noexcept;
+
+    const ParameterSource& parameterSource;
+
+    PdOscillator oscillators[4];   // osc 1 left, osc 1 right, osc 2 left, osc 2 right
+    SubOscillator subOscillators[2];
+    DcBlocker oversampledDcBlocker[2];
+    DcBlocker outputDcBlocker[2];
+    DriveShaper liveDrive[2];
+    VoiceFilter liveFilter[2];
+    NoiseSource noise[2];
+    DriveShaper spareDrive[2];
+    VoiceFilter spareFilter[2];
+    Envelope ampEnvelope, filterEnvelope, dcwEnvelope1, dcwEnvelope2;
+    Lfo lfo;
+    std::unique_ptr<juce::dsp::Oversampling<float>> oversampler;
+
+    juce::SmoothedValue<float> smoothers[numSmoothers];
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Multiplicative> cutoffSmoother;
+
+    ParameterRefs refs;
+    AdsrParameterRefs ampRefs, filterRefs, dcw1Refs, dcw2Refs;
+    MatrixSlotRefs matrixRefs[numModSlots];
+    ModSlot matrixSlots[numModSlots];
+    juce::NormalisableRange<float> lfoRateRange { 0.05f, 20.0f };
+
+    double sampleRate = 44100.0;
+    bool validRate = false;
+    int chunkLength = 0;
+
+    float glidedNote = 0.0f, targetNote = 0.0f, glideCoefficient = 1.0f;
+    float noteVelocity = 1.0f, noteKey = 0.5f;
+    float filterEnvVelocityScale = 1.0f, driveVelocityScale = 1.0f;
+
+    int activeDrivePosition = 0, previousDrivePosition = 0, drivePositionFadeRemaining = 0, drivePositionFadeLength = 1;
+    int activeSubRouting = 0, previousSubRouting = 0, subRoutingFadeRemaining = 0, subRoutingFadeLength = 1;
+    int fadeInLength = 1, fadeInRemaining = 0;
+
+    float lfoRateMod = 0.0f, lfoDepthMod = 0.0f, osc2PhaseMod = 0.0f;
+
+    // Chunk constants.
+    int mixMode = 0, detuneMode = 0, stereoMode = 0;
+    bool autoMakeup = false;
+
+    juce::AudioBuffer<float> scratchBuffer;
+    std::vector<float> blockGain;
+    std::vector<float> postNoise[2];
+};

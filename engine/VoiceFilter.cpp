@@ -1,0 +1,164 @@
+#include "VoiceFilter.h"
+
+#include <algorithm>
+#include <iterator>
+#include <cmath>
+
+namespace
+{
+constexpr double pi = 3.141592653589793;
+
+// One trapezoidal one-pole low-pass section.
+inline float onePole (float in, float& s, float g) noexcept
+{
+    const float v = (in - s) * g;
+    const float out = v + s;
+    s = out + v;
+    return out;
+}
+
+inline float cascade (float in, float (&s)[4], float g) noexcept
+{
+    return onePole (onePole (onePole (onePole (in, s[0], g), s[1], g), s[2], g), s[3], g);
+}
+
+// What the cascade would output for a zero input: the feedback estimate.
+inline float zeroInputResponse (const float (&s)[4], float g, float bigG) noexcept
+{
+    return (g * g * g * s[0] + g * g * s[1] + g * s[2] + s[3]) / (1.0f + bigG);
+}
+} // namespace
+
+VoiceFilter::Coefficients VoiceFilter::makeCoefficients (float cutoffHz, double rate) noexcept
+{
+    Coefficients c;
+
+    if (rate <= 0.0)
+        return c;
+
+    const auto clampCutoff = [rate] (double f) { return std::clamp (f, 20.0, std::max (20.0, 0.45 * rate)); };
+
+    const double fc = clampCutoff (cutoffHz);
+    c.bigG = (float) std::tan (pi * fc / rate);
+    c.g = c.bigG / (1.0f + c.bigG);
+    c.highPass = (float) std::clamp (2.0 * pi * 30.0 / rate, 0.0, 1.0);
+
+    // Six all-pass corners spread evenly on a log scale from half to twice the cutoff.
+    const double ratio = std::pow (2.0 * fc / std::max (1.0, fc / 2.0), 0.2);
+    double corner = fc / 2.0;
+
+    for (int i = 0; i < 6; ++i)
+    {
+        const double t = std::tan (pi * clampCutoff (corner) / rate);
+        c.allPass[i] = (float) ((1.0 - t) / (1.0 + t));
+        corner *= ratio;
+    }
+
+    return c;
+}
+
+void VoiceFilter::prepare (double newSampleRate, int newFadeLength) noexcept
+{
+    sampleRate = newSampleRate;
+    fadeLength = std::max (1, newFadeLength);
+    clear();
+}
+
+void VoiceFilter::clear() noexcept
+{
+    std::fill (std::begin (ladderS), std::end (ladderS), 0.0f);
+    std::fill (std::begin (diodeS), std::end (diodeS), 0.0f);
+    std::fill (std::begin (stateS), std::end (stateS), 0.0f);
+    std::fill (std::begin (phaseS), std::end (phaseS), 0.0f);
+    diodeHighPassState = 0.0f;
+    phaseLastOutput = 0.0f;
+    previousModel = model;
+    fadeRemaining = 0;
+}
+
+void VoiceFilter::setResonance (float r) noexcept
+{
+    r = std::clamp (r, 0.0f, 1.0f);
+    ladderK = 3.95f * r;
+    diodeK = 4.2f * r;
+    stateK = 0.95f * r;
+    phaseFeedback = 0.95f * r;
+}
+
+void VoiceFilter::setModel (int newModel) noexcept
+{
+    if (newModel == model)
+        return;
+
+    previousModel = model;
+    model = newModel;
+    fadeRemaining = fadeLength;
+}
+
+void VoiceFilter::setModelImmediately (int newModel) noexcept
+{
+    model = newModel;
+    previousModel = newModel;
+    fadeRemaining = 0;
+}
+
+float VoiceFilter::processModel (int whichModel, float x) noexcept
+{
+    const float g = coefficients.g;
+
+    switch (whichModel)
+    {
+        case ladder:
+        {
+            const float s = zeroInputResponse (ladderS, g, coefficients.bigG);
+            const float u = (1.0f + 0.5f * ladderK) * x - ladderK * std::tanh (s);
+            return cascade (u, ladderS, g);
+        }
+
+        case diode:
+        {
+            const float s = zeroInputResponse (diodeS, g, coefficients.bigG);
+            const float f = s >= 0.0f ? std::tanh (s) : 0.85f * std::tanh (s / 0.85f);
+            const float y = cascade (x - diodeK * f, diodeS, g);
+            diodeHighPassState += (y - diodeHighPassState) * coefficients.highPass;
+            return (y - 0.6f * diodeHighPassState) * 0.95f;
+        }
+
+        case state:
+        {
+            const float u = x - stateK * std::tanh (stateS[3]);
+            return 0.85f * cascade (u, stateS, g);
+        }
+
+        case phase:
+        {
+            float u = x - phaseFeedback * phaseLastOutput;
+
+            for (int i = 0; i < 6; ++i)
+            {
+                const float a = coefficients.allPass[i];
+                const float y = phaseS[i] - a * u;
+                phaseS[i] = u + a * y;
+                u = y;
+            }
+
+            phaseLastOutput = u;
+            return 0.5f * (x + u);
+        }
+
+        default:
+            return x;
+    }
+}
+
+float VoiceFilter::process (float x) noexcept
+{
+    if (fadeRemaining <= 0)
+        return processModel (model, x);
+
+    const float yNew = processModel (model, x);
+    const float yOld = processModel (previousModel, x);
+    const float theta = (1.0f - (float) fadeRemaining / (float) fadeLength) * 1.5707963267948966f;
+    --fadeRemaining;
+    return std::cos (theta) * yOld + std::sin (theta) * yNew;
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+// The voice filter: four models in one object, each with its own state.
+//   ladder - four trapezoidal one-pole low-pass sections, tanh feedback, input gain compensation
+//   diode  - the same cascade with asymmetric feedback saturation and a partial 30 Hz high-pass
+//   state  - four-pole low-pass with feedback from its last stage
+//   phase  - six all-pass stages with feedback mixed with the input (notches)
+// A model change is crossfaded with equal power over the fade length.
+class VoiceFilter
+{
+public:
+    enum Model { ladder = 0, diode = 1, state = 2, phase = 3 };
+
+    // Coefficients depend only on the cutoff and the rate, so the engine computes them once
+    // per sample and hands the same set to all four filter instances.
+    struct Coefficients
+    {
+        float g = 0.0f;                 // G / (1 + G) of the one-pole sections
+        float bigG = 0.0f;              // the prewarped gain G = tan(pi fc / rate)
+        float highPass = 0.0f;          // diode's 30 Hz one-pole coefficient
+        float allPass[6] {};            // phase model's all-pass coefficients
+    };
+
+    static Coefficients makeCoefficients (float cutoffHz, double sampleRate) noexcept;
+
+    // Sets the rate, clears every state, stops any fade.
+    void prepare (double sampleRate, int fadeLength) noexcept;
+    // Clears every model's state and stops any fade, keeping the model and coefficients.
+    void clear() noexcept;
+
+    void setCutoff (float cutoffHz) noexcept { coefficients = makeCoefficients (cutoffHz, sampleRate); }
+    void setCoefficients (const Coefficients& c) noexcept { coefficients = c; }
+    // Resonance 0..1 to every model's feedback.
+    void setResonance (float r) noexcept;
+
+    void setModel (int newModel) noexcept;             // starts a crossfade when it differs
+    void setModelImmediately (int newModel) noexcept;  // note-on: no fade
+    int getModel() const noexcept { return model; }
+
+    float process (float x) noexcept;
+    float processModel (int whichModel, float x) noexcept;
+
+private:
+    int model = ladder;
+    int previousModel = ladder;
+    double sampleRate = 44100.0;
+    Coefficients coefficients = makeCoefficients (1000.0f, 44100.0);
+
+    float ladderK = 0.0f, diodeK = 0.0f, stateK = 0.0f, phaseFeedback = 0.0f;
+    float ladderS[4] {}, diodeS[4] {}, stateS[4] {};
+    float diodeHighPassState = 0.0f;
+    float phaseLastOutput = 0.0f;
+    float phaseS[6] {};
+
+    int fadeLength = 1;
+    int fadeRemaining = 0;
+};
