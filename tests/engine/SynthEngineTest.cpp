@@ -13,14 +13,25 @@ struct EngineFixture : ::testing::Test
 
     void prepare (double rate = 48000.0, int block = 512) { engine.prepare (rate, block); }
 
-    juce::AudioBuffer<float> render (int numSamples, int channels = 2)
+    // Renders in host blocks of `block` samples.
+    juce::AudioBuffer<float> render (int numSamples, int channels = 2, int block = 512)
     {
         juce::AudioBuffer<float> buffer (channels, numSamples);
         buffer.clear();
-        engine.render (buffer, 0, numSamples);
+        for (int start = 0; start < numSamples; start += block)
+            engine.render (buffer, start, std::min (block, numSamples - start));
         return buffer;
     }
+
+    static std::vector<float> channel (const juce::AudioBuffer<float>& b, int ch, int start = 0, int count = -1)
+    {
+        if (count < 0)
+            count = b.getNumSamples() - start;
+        return { b.getReadPointer (ch) + start, b.getReadPointer (ch) + start + count };
+    }
 };
+
+float rmsOf (const std::vector<float>& v) { return analysis::rms (v.data(), (int) v.size()); }
 } // namespace
 
 TEST_F (EngineFixture, DefaultPatchPlaysA440InStereo)
@@ -29,22 +40,264 @@ TEST_F (EngineFixture, DefaultPatchPlaysA440InStereo)
     engine.noteOn (69, 1.0f, false);
     const auto out = render (48000);
 
-    const float* left = out.getReadPointer (0);
-    const float* right = out.getReadPointer (1);
-    ASSERT_TRUE (analysis::allFinite (left, 48000));
-    ASSERT_TRUE (analysis::allFinite (right, 48000));
-    for (int i = 0; i < 48000; ++i)
-        ASSERT_EQ (left[i], right[i]) << "at sample " << i;
-
-    EXPECT_NEAR (analysis::dominantFrequency (left + 4800, 24000, 48000.0, 200.0, 2000.0), 440.0, 0.5);
-    EXPECT_GT (analysis::rms (left + 4800, 24000), 0.05f);
+    const auto left = channel (out, 0);
+    const auto right = channel (out, 1);
+    ASSERT_TRUE (analysis::allFinite (left.data(), 48000));
+    EXPECT_EQ (left, right);
+    EXPECT_NEAR (analysis::dominantFrequency (left.data() + 4800, 24000, 48000.0, 200.0, 2000.0), 440.0, 0.5);
+    EXPECT_GT (analysis::rms (left.data() + 4800, 24000), 0.05f);
 }
 
-TEST_F (EngineFixture, NoteFromSilenceFadesInOver3ms)
+TEST_F (EngineFixture, NoteFromSilenceFadesInAlongSmoothstepOver3ms)
+{
+    // Zero attack and decay: without the fade-in the note would start at full level.
+    params.set ("ampAttack", 0.0f);
+    params.set ("ampDecay", 0.0f);
+    params.set ("mod1Amount", 0.0f);
+    prepare();
+    engine.noteOn (69, 1.0f, false);
+    const auto out = render (4800);
+    const float* left = out.getReadPointer (0);
+
+    EXPECT_EQ (left[0], 0.0f);
+
+    const float steadyPeak = analysis::peak (left + 2400, 2400);
+    ASSERT_GT (steadyPeak, 0.1f);
+
+    // 144 samples (3 ms at 48 kHz) along 3u^2 - 2u^3, then full gain. The oversampler's
+    // filter delays the signal by a few samples, hence the small slack in time.
+    const int fadeLength = 144;
+    for (int i = 1; i < fadeLength; ++i)
+    {
+        const float u = std::min (1.0f, (float) (i + 4) / fadeLength);
+        ASSERT_LE (std::abs (left[i]), (3.0f - 2.0f * u) * u * u * steadyPeak * 1.02f + 1.0e-3f) << "sample " << i;
+    }
+    EXPECT_LT (analysis::peak (left, 30), 0.1f * steadyPeak);
+    EXPECT_NEAR (analysis::peak (left + fadeLength, 110), steadyPeak, 0.02f * steadyPeak);
+}
+
+TEST_F (EngineFixture, SilentVoiceAddsNothing)
 {
     prepare();
+    juce::AudioBuffer<float> buffer (2, 256);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < 256; ++i)
+            buffer.setSample (ch, i, 0.25f);
+
+    engine.render (buffer, 0, 256);
+
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < 256; ++i)
+            ASSERT_EQ (buffer.getSample (ch, i), 0.25f);
+}
+
+TEST_F (EngineFixture, HostBlockSizeDoesNotChangeTheSound)
+{
+    params.set ("filterCutoff", 900.0f);
+    params.set ("filterEnvAmount", 24.0f);
+    params.set ("osc1DcwDepth", 0.8f);
+    params.set ("lfo1Depth", 0.5f);
+    params.set ("mod2Source", 5.0f);
+    params.set ("mod2Dest", 1.0f);
+    params.set ("mod2Amount", 0.3f);
+
+    // Prepared for small blocks, the engine renders in chunks of 64 whatever the host hands it.
+    std::vector<std::vector<float>> results;
+    for (int block : { 512, 37, 1 })
+    {
+        SynthEngine e { params };
+        e.prepare (48000.0, 16);
+        e.noteOn (40, 0.8f, false);
+        juce::AudioBuffer<float> out (2, 9600);
+        out.clear();
+        for (int start = 0; start < 9600; start += block)
+            e.render (out, start, std::min (block, 9600 - start));
+        results.push_back (channel (out, 0));
+    }
+
+    EXPECT_EQ (results[0], results[1]);
+    EXPECT_EQ (results[0], results[2]);
+}
+
+TEST_F (EngineFixture, InvalidSampleRatesLeaveTheEngineSilent)
+{
+    for (double rate : { 0.0, -44100.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity() })
+    {
+        SynthEngine e { params };
+        e.prepare (rate, 512);
+        e.noteOn (60, 1.0f, false);
+        juce::AudioBuffer<float> out (2, 512);
+        out.clear();
+        e.render (out, 0, 512);
+        EXPECT_EQ (out.getMagnitude (0, 512), 0.0f) << "rate " << rate;
+
+        // A valid prepare afterwards plays again.
+        e.prepare (48000.0, 512);
+        e.noteOn (60, 1.0f, false);
+        e.render (out, 0, 512);
+        EXPECT_TRUE (analysis::allFinite (out.getReadPointer (0), 512));
+        EXPECT_GT (out.getMagnitude (0, 512), 0.0f);
+    }
+}
+
+TEST_F (EngineFixture, PluckReleasedDuringItsDecayFadesOverTheReleaseTime)
+{
+    // Sustain 0: the release starts from wherever the decay is, and lasts the release time.
     params.set ("ampAttack", 0.001f);
-    engine.noteOn (69, 1.0f, false);
-    const auto out = render (1000);
-    EXPECT_EQ (out.getSample (0, 0), 0.0f);
+    params.set ("ampDecay", 1.0f);
+    params.set ("ampSustain", 0.0f);
+    params.set ("ampRelease", 0.2f);
+    params.set ("mod1Amount", 0.0f);
+    prepare();
+    engine.noteOn (45, 1.0f, false);
+    render (4800);
+    engine.releaseAll();
+    const auto out = render (14400);
+    const auto left = channel (out, 0);
+
+    // No click: the first 10 ms after the release stay close to the level before it.
+    const float early = analysis::rms (left.data(), 480);
+    EXPECT_GT (early, 0.05f);
+    // Halfway through the release about half the amplitude remains (a linear ramp).
+    const float middle = analysis::rms (left.data() + 4320, 480);
+    EXPECT_NEAR (middle / early, 0.5f, 0.12f);
+    // And the voice is silent once the release time has passed.
+    EXPECT_LT (analysis::peak (left.data() + 10080, 4320), 1.0e-3f);
+    EXPECT_FALSE (engine.isSounding());
+}
+
+TEST_F (EngineFixture, GlideIsAnExponentialApproachInPitch)
+{
+    params.set ("glideTime", 0.1f);
+    prepare();
+    engine.noteOn (45, 1.0f, false);   // 110 Hz, from silence: no glide
+    const auto first = render (4800);
+    EXPECT_NEAR (analysis::zeroCrossingFrequency (first.getReadPointer (0) + 960, 3840, 48000.0), 110.0, 1.0);
+
+    engine.noteOn (57, 1.0f, false);   // an octave up, while sounding
+    const auto glide = render (48000);
+    // After one time constant 63 % of the 12 semitones are covered.
+    const auto* g = glide.getReadPointer (0);
+    const double atTau = analysis::zeroCrossingFrequency (g + 4800 - 600, 1200, 48000.0);
+    const double semitones = 12.0 * std::log2 (atTau / 110.0);
+    EXPECT_NEAR (semitones, 12.0 * (1.0 - std::exp (-1.0)), 0.6);
+    EXPECT_NEAR (analysis::zeroCrossingFrequency (g + 38400, 9600, 48000.0), 220.0, 1.0);
+}
+
+TEST_F (EngineFixture, LegatoNoteKeepsTheEnvelopeRunning)
+{
+    params.set ("ampSustain", 0.5f);
+    params.set ("ampDecay", 0.01f);
+    params.set ("mod1Amount", 0.0f);
+    prepare();
+    engine.noteOn (45, 1.0f, false);
+    render (9600);
+    const float sustained = rmsOf (channel (render (4800), 0));
+
+    engine.noteOn (52, 1.0f, true);
+    const auto after = render (960);
+    // A retrigger would jump back to full level; legato stays at the sustain level.
+    EXPECT_NEAR (analysis::rms (after.getReadPointer (0), 960) / sustained, 1.0f, 0.15f);
+}
+
+TEST_F (EngineFixture, OctaveShiftsAndClampsNotes)
+{
+    params.set ("octave", 4.0f);   // +2
+    prepare();
+    engine.noteOn (110, 1.0f, false);   // 134 clamps to 127
+    const auto out = render (9600);
+    const double expected = 440.0 * std::pow (2.0, (127 - 69) / 12.0);
+    EXPECT_NEAR (analysis::dominantFrequency (out.getReadPointer (0) + 2400, 7200, 48000.0, 10000.0, 14000.0), expected, 30.0);
+}
+
+TEST_F (EngineFixture, MonoBufferGetsTheScaledSumOfBothChannels)
+{
+    params.set ("stereoMode", 0.0f);   // wide
+    params.set ("osc2Level", 0.0f);
+    params.set ("osc2Detune", 10.0f);
+    prepare();
+    engine.noteOn (45, 1.0f, false);
+    const auto stereo = render (4800, 2);
+
+    SynthEngine monoEngine { params };
+    monoEngine.prepare (48000.0, 512);
+    monoEngine.noteOn (45, 1.0f, false);
+    juce::AudioBuffer<float> mono (1, 4800);
+    mono.clear();
+    for (int start = 0; start < 4800; start += 512)
+        monoEngine.render (mono, start, std::min (512, 4800 - start));
+
+    for (int i = 0; i < 4800; ++i)
+        ASSERT_NEAR (mono.getSample (0, i), (stereo.getSample (0, i) + stereo.getSample (1, i)) * 0.7071068f, 1.0e-6f);
+}
+
+TEST_F (EngineFixture, MissingFilterEnvelopeParametersFallBackToDefaults)
+{
+    for (const auto* id : { "filterAttack", "filterDecay", "filterSustain", "filterRelease", "octave" })
+        params.remove (id);
+    params.set ("filterCutoff", 200.0f);
+    params.set ("filterEnvAmount", 48.0f);
+    prepare();
+    engine.noteOn (57, 1.0f, false);   // the missing octave reads as index 0: two octaves down, 55 Hz
+    const auto out = render (48000);
+    EXPECT_TRUE (analysis::allFinite (out.getReadPointer (0), 48000));
+    // The envelope decays toward sustain 0.6 within 0.5 s, so the tone darkens but stays open.
+    const float bright = analysis::rms (out.getReadPointer (0) + 480, 2400);
+    EXPECT_GT (bright, 0.01f);
+    EXPECT_NEAR (analysis::zeroCrossingFrequency (out.getReadPointer (0) + 24000, 24000, 48000.0), 55.0, 1.0);
+}
+
+TEST_F (EngineFixture, DrivePositionChangeCrossfadesWithoutAClick)
+{
+    params.set ("drive", 18.0f);
+    params.set ("filterCutoff", 500.0f);
+    params.set ("filterReso", 0.5f);
+    prepare (48000.0, 64);
+    engine.noteOn (40, 1.0f, false);
+    const auto before = render (9600, 2, 64);
+    const float steadyStep = analysis::maxStep (before.getReadPointer (0) + 4800, 4800);
+
+    params.set ("drivePosition", 1.0f);
+    const auto during = render (4800, 2, 64);
+    EXPECT_TRUE (analysis::allFinite (during.getReadPointer (0), 4800));
+    EXPECT_LT (analysis::maxStep (during.getReadPointer (0), 4800), steadyStep * 1.5f + 0.01f);
+
+    // Flipping back in the middle of a fade continues smoothly too.
+    params.set ("drivePosition", 0.0f);
+    const auto back1 = render (64, 2, 64);
+    params.set ("drivePosition", 1.0f);
+    const auto back2 = render (4800, 2, 64);
+    EXPECT_LT (analysis::maxStep (back1.getReadPointer (0), 64), steadyStep * 1.5f + 0.01f);
+    EXPECT_LT (analysis::maxStep (back2.getReadPointer (0), 4800), steadyStep * 1.5f + 0.01f);
+}
+
+TEST_F (EngineFixture, RandomParametersAndNotesStayFinite)
+{
+    juce::Random random (1234);
+    const auto& definitions = parameterDefinitions();
+    prepare (44100.0, 256);
+
+    for (int round = 0; round < 40; ++round)
+    {
+        for (const auto& d : definitions)
+            params.setNormalised (d.id, random.nextFloat());
+
+        if (random.nextInt (4) == 0)
+            engine.releaseAll();
+        else
+            engine.noteOn (random.nextInt (128), random.nextFloat(), random.nextBool());
+
+        engine.pitchBendSemitones = random.nextFloat() * 4.0f - 2.0f;
+        engine.modWheel = random.nextFloat();
+        engine.aftertouch = random.nextFloat();
+        engine.bpm = random.nextFloat() * 300.0f;
+
+        const int length = 1 + random.nextInt (700);
+        const auto out = render (length, 2, 1 + random.nextInt (300));
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            ASSERT_TRUE (analysis::allFinite (out.getReadPointer (ch), length)) << "round " << round;
+            ASSERT_LT (analysis::peak (out.getReadPointer (ch), length), 1.0e4f) << "round " << round;
+        }
+    }
 }
