@@ -20,6 +20,12 @@ void PdOscillator::prepare (double newSampleRate) noexcept
     driftState = 0.0f;
     dcwEnvelope.setSampleRate (newSampleRate);
     driftCoefficient = valid ? std::clamp ((float) (2.0 * juce::MathConstants<double>::pi * 0.3 / newSampleRate), 0.0f, 1.0f) : 0.0f;
+
+    // White noise through a 0.3 Hz one-pole keeps only a sliver of its power (a standard
+    // deviation of 0.002 at 96 kHz, a hundredth of a cent). Scale the noise so the filtered
+    // state has a standard deviation of 1/3: a detune of about 5 cents at full amount.
+    const double a = driftCoefficient;
+    driftNoiseScale = a > 0.0 ? (float) (std::sqrt (3.0 * (2.0 - a) / a) / 3.0) : 0.0f;
     wrapped = false;
     wrapFraction = 0.0f;
     delayedOutput = 0.0f;
@@ -52,7 +58,8 @@ float PdOscillator::nextSample() noexcept
     if (driftAmount > 0.0f)
     {
         const float r = driftRandom.nextFloat();
-        driftState += ((2.0f * r - 1.0f) - driftState) * driftCoefficient;
+        driftState += ((2.0f * r - 1.0f) * driftNoiseScale - driftState) * driftCoefficient;
+        driftState = std::clamp (driftState, -1.0f, 1.0f);
         increment = frequency * reciprocalRate * std::exp2 (driftAmount * driftState * 15.0f / 1200.0f);
     }
     else
@@ -78,9 +85,13 @@ float PdOscillator::nextSample() noexcept
     }
 
     // 3. DCW from the envelope, limited as the pitch rises (a pure cosine from 1/60 of the rate).
+    //    Rounding leaves a residue of about 1e-7 at exactly 1/60, which the square's fourth
+    //    root would still turn into audible distortion, so such a residue counts as none.
     const float envelopeDcw = dcwEnvelope.getNextSample() * dcwDepth;
-    currentDcw = std::min (std::clamp (1.0f - 60.0f * std::abs (increment), 0.0f, 1.0f),
-                           std::clamp (envelopeDcw, 0.0f, 1.0f));
+    float pitchLimit = std::clamp (1.0f - 60.0f * std::abs (increment), 0.0f, 1.0f);
+    if (pitchLimit < 1.0e-5f)
+        pitchLimit = 0.0f;
+    currentDcw = std::min (pitchLimit, std::clamp (envelopeDcw, 0.0f, 1.0f));
 
     // 4. Value.
     float value;

@@ -54,6 +54,7 @@ private:
     juce::Random driftRandom { 24301 };
     float driftState = 0.0f;
     float driftCoefficient = 0.0f;
+    float driftNoiseScale = 0.0f;   // keeps the filtered drift at a spread of about 1/3 whatever the rate
     float driftAmount = 0.0f;
     float pulseWidth = 0.5f;
     const PdOscillator* syncPartner = nullptr;

@@ -1,0 +1,35 @@
+#include "BinaryData.h"
+
+#include <gtest/gtest.h>
+#include <cstring>
+#include <string>
+
+TEST (ResourceTable, HoldsTheSixTypefacesUnderTheirNames)
+{
+    const char* expected[] = { "FaceRegular_otf", "FaceItalic_otf", "FaceSemiBold_otf",
+                               "FaceBold_otf", "FaceWideRegular_otf", "FaceWideBold_otf" };
+
+    for (const auto* name : expected)
+    {
+        int size = -1;
+        const char* data = BinaryData::getNamedResource (name, size);
+        ASSERT_NE (data, nullptr) << name;
+        ASSERT_GT (size, 10000) << name;
+        // OpenType with CFF outlines.
+        EXPECT_EQ (std::string (data, 4), "OTTO") << name;
+    }
+
+    int regularSize = 0;
+    EXPECT_EQ (BinaryData::getNamedResource ("FaceRegular_otf", regularSize), BinaryData::FaceRegular_otf);
+    EXPECT_EQ (regularSize, BinaryData::FaceRegular_otfSize);
+}
+
+TEST (ResourceTable, UnknownEmptyAndNullNamesReturnNothing)
+{
+    for (const char* name : { "Face-Regular.otf", "FaceRegular.otf", "", "manifest.xml", static_cast<const char*> (nullptr) })
+    {
+        int size = 123;
+        EXPECT_EQ (BinaryData::getNamedResource (name, size), nullptr) << (name != nullptr ? name : "(null)");
+        EXPECT_EQ (size, 0);
+    }
+}
