@@ -4,8 +4,8 @@
 //
 // Usage: quarvex_bench [seconds] [case-name-filter]
 //   seconds            audio rendered per timed case (default 60; shorter for profiling)
-//   case-name-filter   only run cases whose name contains this text (the stock
-//                      reference always runs so the ratios can be printed)
+//   case-name-filter   only run cases whose name contains this text (the ratios
+//                      are printed only when the stock reference runs too)
 
 #include "engine/SynthEngine.h"
 #include "support/ParameterTable.h"
@@ -143,7 +143,10 @@ void printResult (const Result& r)
 {
     const double percent = r.seconds / r.renderedSeconds * 100.0;
     const double nsPerSample = r.seconds * 1.0e9 / (r.renderedSeconds * sampleRate);
-    std::printf ("%s: %.2f%% of one core, %.1f ns per sample\n", r.name.c_str(), percent, nsPerSample);
+    // Small figures get more digits so an idle voice still shows a value.
+    std::printf (percent >= 0.1 ? "%s: %.2f%% of one core, %.1f ns per sample\n"
+                                : "%s: %.4f%% of one core, %.3f ns per sample\n",
+                 r.name.c_str(), percent, nsPerSample);
     std::fflush (stdout);
 }
 
@@ -325,8 +328,12 @@ int main (int argc, char** argv)
     runEngineCase ("switching patch", switchingPatch, true, Expect::sound, switchEveryBlock);
     runEngineCase ("idle voice", defaultPatch, false, Expect::silence);
 
+    const std::string referenceName = "stock reference voice";
+    if (! wanted (referenceName))
+        return 0;
+
     StockReferenceVoice reference;
-    const Result referenceResult = runCase ("stock reference voice", reference, Expect::sound, seconds);
+    const Result referenceResult = runCase (referenceName, reference, Expect::sound, seconds);
     printResult (referenceResult);
 
     for (const auto& r : results)
