@@ -21,9 +21,10 @@ void DriveShaper::setMode (int newMode) noexcept
     if (newMode == mode)
         return;
 
+    // Turning back to the curve being faded out continues the same fade in reverse.
+    fadeRemaining = fadeRemaining > 0 && newMode == previousMode ? fadeLength - fadeRemaining : fadeLength;
     previousMode = mode;
     mode = newMode;
-    fadeRemaining = fadeLength;
 }
 
 void DriveShaper::setModeImmediately (int newMode) noexcept
@@ -47,10 +48,17 @@ float DriveShaper::shape (int curveMode, float x) const noexcept
 
         case diode:
         {
-            // y + 0.1 (e^(y/Vt) - 0.7 e^(-y/Vt)) = v, two Newton steps from y = v.
+            // A diode pair with unequal saturation currents: the voltage y across it solves
+            // y + 0.1 (e^(y/Vt) - 0.7 e^(-y/Vt)) = v. Without the linear term the equation is
+            // 0.16733 sinh(y/Vt + 0.17834) = v, whose solution is a start from which two Newton
+            // steps converge for any input. The result is measured from the pair's rest
+            // voltage and scaled by the slope there, so quiet signals pass at unity gain and
+            // silence stays silence.
             constexpr float inverseVt = 38.461536f;
+            constexpr float restVoltage = -0.0040132557f;
+            constexpr float restSlope = 7.4376967f;
             const float v = 0.5f * g * x;
-            float y = v;
+            float y = (std::asinh (v / 0.16733201f) - 0.17833747f) / inverseVt;
 
             for (int step = 0; step < 2; ++step)
             {
@@ -60,7 +68,7 @@ float DriveShaper::shape (int curveMode, float x) const noexcept
                 y -= ((c - d) * 0.1f + (y - v)) / ((c + d) * 3.8461537f + 1.0f);
             }
 
-            return 2.0f / std::max (g, 1.0f) * y * 0.9f;
+            return 2.0f / g * restSlope * (y - restVoltage);
         }
 
         case fold:

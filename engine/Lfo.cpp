@@ -1,4 +1,5 @@
 #include "Lfo.h"
+#include "FastTrig.h"
 
 #include <algorithm>
 #include <cmath>
@@ -74,7 +75,7 @@ float Lfo::currentValue() const noexcept
 
     switch (shape)
     {
-        case sine:          return std::sin (6.283185307179586f * p);
+        case sine:          return fasttrig::sinTurns (p);
         case triangle:      return p < 0.5f ? 4.0f * p - 1.0f : 3.0f - 4.0f * p;
         case square:        return p < 0.5f ? 1.0f : -1.0f;
         case sampleAndHold: return heldValue;

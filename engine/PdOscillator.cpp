@@ -44,6 +44,26 @@ void PdOscillator::setPhase (float newPhase) noexcept
         phase = 0.0f;
 }
 
+void PdOscillator::copyStateFrom (const PdOscillator& other) noexcept
+{
+    sampleRate = other.sampleRate;
+    reciprocalRate = other.reciprocalRate;
+    phase = other.phase;
+    increment = other.increment;
+    frequency = other.frequency;
+    dcwDepth = other.dcwDepth;
+    normGain = other.normGain;
+    wave = other.wave;
+    dcwEnvelope = other.dcwEnvelope;
+    driftAmount = other.driftAmount;
+    pulseWidth = other.pulseWidth;
+    syncEnabled = other.syncEnabled;
+    wrapped = other.wrapped;
+    wrapFraction = other.wrapFraction;
+    delayedOutput = other.delayedOutput;
+    currentDcw = other.currentDcw;
+}
+
 float PdOscillator::evaluate (float atPhase) const noexcept
 {
     if (wave == wavePwm)
@@ -52,7 +72,7 @@ float PdOscillator::evaluate (float atPhase) const noexcept
     return waveShape (wave, atPhase, currentDcw, kResonanceRatio);
 }
 
-float PdOscillator::nextSample() noexcept
+float PdOscillator::nextSample (bool audible) noexcept
 {
     // 1. Drift: a slowly wandering detune of up to +-15 cents at full amount.
     if (driftAmount > 0.0f)
@@ -60,7 +80,9 @@ float PdOscillator::nextSample() noexcept
         const float r = driftRandom.nextFloat();
         driftState += ((2.0f * r - 1.0f) * driftNoiseScale - driftState) * driftCoefficient;
         driftState = std::clamp (driftState, -1.0f, 1.0f);
-        increment = frequency * reciprocalRate * std::exp2 (driftAmount * driftState * 15.0f / 1200.0f);
+        // 2^x for |x| <= 15/1200 by its series: exact to well below a thousandth of a cent.
+        const float x = driftAmount * driftState * (15.0f / 1200.0f) * 0.6931472f;
+        increment = frequency * reciprocalRate * (1.0f + x * (1.0f + x * (0.5f + x * (1.0f / 6.0f))));
     }
     else
     {
@@ -75,12 +97,12 @@ float PdOscillator::nextSample() noexcept
     if (syncEnabled && syncPartner != nullptr && syncPartner->hasWrapped())
     {
         const float d = std::clamp (syncPartner->getWrapFraction(), 0.0f, 1.0f);
-        const float before = evaluate (phase);
+        const float before = audible ? evaluate (phase) : 0.0f;
         sinceSync = 1.0f - d;
         float newPhase = sinceSync * std::abs (increment);
         newPhase -= std::floor (newPhase);
         phase = newPhase < 1.0f ? newPhase : 0.0f;
-        syncStep = evaluate (phase) - before;
+        syncStep = audible ? evaluate (phase) - before : 0.0f;
         synced = std::abs (syncStep) > 1.0e-9f;
     }
 
@@ -93,10 +115,10 @@ float PdOscillator::nextSample() noexcept
         pitchLimit = 0.0f;
     currentDcw = std::min (pitchLimit, std::clamp (envelopeDcw, 0.0f, 1.0f));
 
-    // 4. Value.
-    float value;
+    // 4. Value (not needed while the oscillator cannot be heard; everything else still runs).
+    float value = 0.0f;
 
-    if (wave == wavePwm)
+    if (audible && wave == wavePwm)
     {
         float shifted = phase - pulseWidth;
         if (shifted < 0.0f)
@@ -105,7 +127,7 @@ float PdOscillator::nextSample() noexcept
         value = (phase < pulseWidth ? 1.0f : -1.0f) - (1.0f - 2.0f * pulseWidth)
                 + polyBlep (phase, increment) - polyBlep (shifted, increment);
     }
-    else
+    else if (audible)
     {
         value = waveShape (wave, phase, currentDcw, kResonanceRatio);
     }

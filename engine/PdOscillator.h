@@ -15,7 +15,14 @@ public:
     PdOscillator();
 
     void prepare (double sampleRate) noexcept;
-    float nextSample() noexcept;
+    // The next output sample. With audible false the phase, sync, drift and DCW envelope
+    // advance as usual but no value is computed (the result is 0): for an oscillator whose
+    // level is zero.
+    float nextSample (bool audible = true) noexcept;
+
+    // Takes over another instance's running state (phase, envelope, settings), keeping this
+    // instance's sync partner and drift generator.
+    void copyStateFrom (const PdOscillator& other) noexcept;
 
     // Set by the engine every base-rate sample.
     void setFrequency (float hz) noexcept          { frequency = hz; }

@@ -1,5 +1,6 @@
 #include "SubOscillator.h"
 #include "WaveShape.h"
+#include "FastTrig.h"
 
 #include <cmath>
 
@@ -14,13 +15,17 @@ void SubOscillator::prepare (double oversampledRate) noexcept
 float SubOscillator::tick() noexcept
 {
     const float value = mode == pd ? waveShape (wave, phase, dcw, kResonanceRatio) * gain
-                                   : std::sin (6.283185307179586f * phase);
+                                   : fasttrig::sinTurns (phase);
 
+    advance();
+    return value;
+}
+
+void SubOscillator::advance() noexcept
+{
     phase += increment;
     if (phase >= 1.0f || phase < 0.0f)
         phase -= std::floor (phase);
     if (phase >= 1.0f)
         phase = 0.0f;
-
-    return value;
 }

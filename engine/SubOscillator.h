@@ -10,6 +10,8 @@ struct SubOscillator
 
     // One value at the current phase, then the phase advances by `increment`.
     float tick() noexcept;
+    // Advances the phase without computing a value (while the sub cannot be heard).
+    void advance() noexcept;
 
     double sampleRate = 44100.0;
     float reciprocalRate = 1.0f / 44100.0f;

@@ -133,6 +133,11 @@ void SynthEngine::prepare (double newSampleRate, int maxBlockSize)
     if (scratchBuffer.getNumChannels() != 2 || scratchBuffer.getNumSamples() != chunk)
         scratchBuffer.setSize (2, chunk);
 
+    // Both channels start from the same cleared state.
+    channelsIdentical = true;
+    rightChannelStale = false;
+    lastLfoRateValue = -1.0f;
+
     // 13.-15. Every smoothed value starts at its parameter's present setting.
     for (auto& smoother : smoothers)
         smoother.reset (sampleRate, 0.005);
@@ -325,8 +330,12 @@ void SynthEngine::updateGlideCoefficient() noexcept
 
 void SynthEngine::updateLfoSettings (float freeRate, float rateValue, float phaseDegrees) noexcept
 {
-    const float normalised = lfoRateRange.convertTo0to1 (juce::jlimit (lfoRateRange.start, lfoRateRange.end, rateValue));
-    lfo.update (freeRate, normalised, phaseDegrees, (int) readParameter (refs.lfo1Shape), (int) readParameter (refs.lfo1Sync) == 1);
+    if (rateValue != lastLfoRateValue)
+    {
+        lastLfoRateValue = rateValue;
+        lastLfoNormalisedRate = lfoRateRange.convertTo0to1 (juce::jlimit (lfoRateRange.start, lfoRateRange.end, rateValue));
+    }
+    lfo.update (freeRate, lastLfoNormalisedRate, phaseDegrees, (int) readParameter (refs.lfo1Shape), (int) readParameter (refs.lfo1Sync) == 1);
 }
 
 //==============================================================================
@@ -476,6 +485,55 @@ void SynthEngine::swapSparePair() noexcept
     }
 }
 
+bool SynthEngine::updateChannelLink() noexcept
+{
+    // Left and right differ only through stereo detune, drift and the pre-filter noise.
+    const auto settledAt = [] (const juce::SmoothedValue<float>& v, float value)
+    {
+        return v.getCurrentValue() == value && v.getTargetValue() == value;
+    };
+
+    bool symmetric = stereoMode == 1
+                     && settledAt (smoothers[smOscDrift], 0.0f)
+                     && (settledAt (smoothers[smNoiseLevel], 0.0f) || settledAt (smoothers[smNoiseRouting], 1.0f));
+
+    for (const auto& slot : matrixSlots)
+        if (slot.destination == modDestDrift && slot.source != modSourceOff && slot.amount != 0.0f)
+            symmetric = false;
+
+    if (symmetric && ! rightChannelStale && ! channelsIdentical && fadeInRemaining == fadeInLength)
+    {
+        // A note from silence: the fade-in hides making the right channel's state the left's.
+        copyLeftStateToRight();
+        channelsIdentical = true;
+    }
+
+    const bool linked = symmetric && (rightChannelStale || channelsIdentical);
+
+    if (! linked)
+    {
+        // The right channel runs on its own from here: bring it up to date first.
+        if (rightChannelStale)
+            copyLeftStateToRight();
+        channelsIdentical = false;
+    }
+
+    rightChannelStale = linked;
+    return linked;
+}
+
+void SynthEngine::copyLeftStateToRight() noexcept
+{
+    oscillators[1].copyStateFrom (oscillators[0]);
+    oscillators[3].copyStateFrom (oscillators[2]);
+    subOscillators[1] = subOscillators[0];
+    oversampledDcBlocker[1] = oversampledDcBlocker[0];
+    liveDrive[1] = liveDrive[0];
+    liveFilter[1] = liveFilter[0];
+    spareDrive[1] = spareDrive[0];
+    spareFilter[1] = spareFilter[0];
+}
+
 void SynthEngine::finishDrivePositionFade() noexcept
 {
     // The pair that ran the new order carries on with its state; the other is cleared.
@@ -604,6 +662,14 @@ void SynthEngine::renderBlock (juce::AudioBuffer<float>& buffer, int startSample
     float* osLeft = upsampled.getChannelPointer (0);
     float* osRight = upsampled.getChannelPointer (1);
 
+    // When nothing can make the two channels differ for the whole chunk, the right channel
+    // is a copy of the left and only the left is computed.
+    const bool linked = updateChannelLink();
+    const int channels = linked ? 1 : 2;
+
+    const bool anyPhaseFilter = liveFilter[0].runsModel (VoiceFilter::phase) || spareFilter[0].runsModel (VoiceFilter::phase)
+                                || liveFilter[1].runsModel (VoiceFilter::phase) || spareFilter[1].runsModel (VoiceFilter::phase);
+
     ModResult mod;
     float sources[numModSources] {};
     float lastCutoff = -1.0f;
@@ -645,8 +711,7 @@ void SynthEngine::renderBlock (juce::AudioBuffer<float>& buffer, int startSample
         // 8. Pitch.
         const float bend = nextSmoothed (smPitchBend);
         const float semitones = mod.sums[modDestPitch] + bend;
-        const float ratio = semitones != 0.0f ? std::exp2 (semitones / 12.0f) : 1.0f;
-        const float f = 440.0f * std::exp2 ((glidedNote - 69.0f) / 12.0f) * ratio;
+        const float f = 440.0f * pitchCache.get (glidedNote - 69.0f + semitones);
 
         // 9. Oscillator 2 detune.
         float f2Left, f2Right;
@@ -661,36 +726,35 @@ void SynthEngine::renderBlock (juce::AudioBuffer<float>& buffer, int startSample
         {
             const float c = nextSmoothed (smOsc2Detune) + mod.sums[modDestOsc2Detune];
             nextSmoothed (smOsc2DetuneHz);
-            const float q = std::exp2 (c / 1200.0f);
+            const float q = detuneCache.get (c / 100.0f);
             f2Left = f * q;
             f2Right = stereoMode == 1 ? f * q : f / q;
         }
 
         // 10. Oscillator settings.
-        oscillators[0].setFrequency (f);
-        oscillators[1].setFrequency (f);
-        oscillators[2].setFrequency (f2Left);
-        oscillators[3].setFrequency (f2Right);
-
-        const float subIncrement = f * 0.5f * subOscillators[0].reciprocalRate;
-        subOscillators[0].increment = subIncrement;
-        subOscillators[1].increment = subIncrement;
-
         const float depth1 = std::clamp (nextSmoothed (smOsc1DcwDepth) + mod.sums[modDestOsc1Dcw], 0.0f, 1.0f);
         const float depth2 = std::clamp (nextSmoothed (smOsc2DcwDepth) + mod.sums[modDestOsc2Dcw], 0.0f, 1.0f);
         const float drift = std::clamp (nextSmoothed (smOscDrift) + mod.sums[modDestDrift], 0.0f, 1.0f);
         const float subDcw = std::clamp (nextSmoothed (smSubDcwDepth) + mod.sums[modDestSubDcw], 0.0f, 1.0f);
         const float pw1 = std::clamp (nextSmoothed (smOsc1PulseWidth) + mod.sums[modDestOsc1Pw], 0.05f, 0.95f);
         const float pw2 = std::clamp (nextSmoothed (smOsc2PulseWidth) + mod.sums[modDestOsc2Pw], 0.05f, 0.95f);
+        const float oscFrequencies[4] = { f, f, f2Left, f2Right };
 
         for (int i = 0; i < 4; ++i)
         {
-            oscillators[i].setDcwDepth (i < 2 ? depth1 : depth2);
-            oscillators[i].setDriftAmount (drift);
-            oscillators[i].setPulseWidth (i < 2 ? pw1 : pw2);
+            auto& osc = oscillators[i];
+            osc.setFrequency (oscFrequencies[i]);
+            osc.setDcwDepth (i < 2 ? depth1 : depth2);
+            osc.setDriftAmount (drift);
+            osc.setPulseWidth (i < 2 ? pw1 : pw2);
         }
-        subOscillators[0].dcw = subDcw;
-        subOscillators[1].dcw = subDcw;
+
+        const float subIncrement = f * 0.5f * subOscillators[0].reciprocalRate;
+        for (auto& sub : subOscillators)
+        {
+            sub.increment = subIncrement;
+            sub.dcw = subDcw;
+        }
 
         // 11. Levels.
         const float g1 = applyDecibelModulation (nextSmoothed (smOsc1Level), mod.sums[modDestOsc1Level]);
@@ -704,12 +768,12 @@ void SynthEngine::renderBlock (juce::AudioBuffer<float>& buffer, int startSample
         {
             const int curve = liveDrive[0].getMode();
             const float m = curve == DriveShaper::diode ? 0.55f : (curve == DriveShaper::fold ? 0.4f : 0.5f);
-            makeup = std::pow (10.0f, m * k / 20.0f);
+            makeup = makeupCache.get (m * k / 20.0f);
         }
         const float driveOutGain = nextSmoothed (smDriveGain) * makeup;
         const float driveMix = std::clamp (nextSmoothed (smDriveEnabled), 0.0f, 1.0f);
         const float filterMix = std::clamp (nextSmoothed (smFilterEnabled), 0.0f, 1.0f);
-        const float preGain = std::pow (10.0f, std::clamp (k, 0.0f, 24.0f) / 20.0f);
+        const float preGain = preGainCache.get (std::clamp (k, 0.0f, 24.0f) / 20.0f);
         for (auto* shaper : { &liveDrive[0], &liveDrive[1], &spareDrive[0], &spareDrive[1] })
             shaper->setPreGain (preGain);
 
@@ -720,7 +784,7 @@ void SynthEngine::renderBlock (juce::AudioBuffer<float>& buffer, int startSample
         const float cutoff = std::clamp (baseCutoff * std::exp2 (exponent), 20.0f, 20000.0f);
         if (cutoff != lastCutoff)
         {
-            coefficients = VoiceFilter::makeCoefficients (cutoff, 2.0 * sampleRate);
+            coefficients = VoiceFilter::makeCoefficients (cutoff, 2.0 * sampleRate, anyPhaseFilter);
             lastCutoff = cutoff;
         }
 
@@ -746,18 +810,37 @@ void SynthEngine::renderBlock (juce::AudioBuffer<float>& buffer, int startSample
         const float noiseGain = applyDecibelModulation (nextSmoothed (smNoiseLevel), mod.sums[modDestNoiseLevel]);
         const float preNoiseGain = (1.0f - routingMix) * noiseGain;
         const float postNoiseGain = routingMix * noiseGain;
-        postNoise[0][(size_t) j] = noise[0].next() * postNoiseGain;
-        postNoise[1][(size_t) j] = noise[1].next() * postNoiseGain;
+        for (int ch = 0; ch < 2; ++ch)
+            postNoise[ch][(size_t) j] = postNoiseGain != 0.0f ? noise[ch].next() * postNoiseGain : 0.0f;
+
+        // Silent sources still advance, but nothing is computed for them.
+        const bool ring = mixMode == 1;
+        const bool hear1 = g1 != 0.0f && (! ring || g2 != 0.0f);
+        const bool hear2 = g2 != 0.0f && (! ring || g1 != 0.0f);
+        const bool hearSub = gs != 0.0f;
 
         // 18. Two oversampled steps.
         for (int step = 0; step < 2; ++step)
         {
-            float osc[4];
+            // Oscillator 1 left, 1 right, 2 left, 2 right: the order hard sync relies on.
+            float osc[4] {};
             for (int i = 0; i < 4; ++i)
-                osc[i] = oscillators[i].nextSample();
+                if (! linked || (i & 1) == 0)
+                    osc[i] = oscillators[i].nextSample (i < 2 ? hear1 : hear2);
 
-            const float sub[2] = { subOscillators[0].tick() * gs, subOscillators[1].tick() * gs };
-            const float preNoise[2] = { noise[0].next(), noise[1].next() };
+            float sub[2] {};
+            for (int ch = 0; ch < channels; ++ch)
+            {
+                if (hearSub)
+                    sub[ch] = subOscillators[ch].tick() * gs;
+                else
+                    subOscillators[ch].advance();
+            }
+
+            float preNoise[2] {};
+            if (preNoiseGain != 0.0f)
+                for (int ch = 0; ch < 2; ++ch)
+                    preNoise[ch] = noise[ch].next() * preNoiseGain;
 
             float preWeight, postWeight;
             subRoutingWeights (activeSubRouting, preWeight, postWeight);
@@ -772,23 +855,23 @@ void SynthEngine::renderBlock (juce::AudioBuffer<float>& buffer, int startSample
                 --subRoutingFadeRemaining;
             }
 
-            float chainInput[2], postShare[2];
-            for (int ch = 0; ch < 2; ++ch)
+            float chainInput[2] {}, postShare[2] {};
+            for (int ch = 0; ch < channels; ++ch)
             {
                 const float o1 = osc[ch] * g1;
                 const float o2 = osc[2 + ch] * g2;
-                float x = preNoise[ch] * preNoiseGain + (mixMode == 1 ? o1 * o2 : o1 + o2);
+                float x = preNoise[ch] + (ring ? o1 * o2 : o1 + o2);
                 x = oversampledDcBlocker[ch].process (x);
                 chainInput[ch] = x + preWeight * sub[ch];
                 postShare[ch] = postWeight * sub[ch];
             }
 
-            float y[2];
+            float y[2] {};
             if (drivePositionFadeRemaining > 0)
             {
                 const float theta = (1.0f - (float) drivePositionFadeRemaining / (float) drivePositionFadeLength) * halfPi;
                 const float c = std::cos (theta), s = std::sin (theta);
-                for (int ch = 0; ch < 2; ++ch)
+                for (int ch = 0; ch < channels; ++ch)
                 {
                     const float oldOrder = runChain (ch, chainInput[ch], previousDrivePosition, false, driveMix, filterMix, driveOutGain);
                     const float newOrder = runChain (ch, chainInput[ch], activeDrivePosition, true, driveMix, filterMix, driveOutGain);
@@ -800,13 +883,13 @@ void SynthEngine::renderBlock (juce::AudioBuffer<float>& buffer, int startSample
             }
             else
             {
-                for (int ch = 0; ch < 2; ++ch)
+                for (int ch = 0; ch < channels; ++ch)
                     y[ch] = runChain (ch, chainInput[ch], activeDrivePosition, false, driveMix, filterMix, driveOutGain);
             }
 
             const int index = 2 * j + step;
             osLeft[index] = y[0] + postShare[0];
-            osRight[index] = y[1] + postShare[1];
+            osRight[index] = linked ? osLeft[index] : y[1] + postShare[1];
         }
     }
 
@@ -816,7 +899,7 @@ void SynthEngine::renderBlock (juce::AudioBuffer<float>& buffer, int startSample
     // Output stage: gain, fade-in after a note from silence, DC blocker, write-out.
     const float* left = scratchBuffer.getReadPointer (0);
     const float* right = scratchBuffer.getReadPointer (1);
-    const int channels = buffer.getNumChannels();
+    const int hostChannels = buffer.getNumChannels();
 
     for (int i = 0; i < n; ++i)
     {
@@ -832,12 +915,12 @@ void SynthEngine::renderBlock (juce::AudioBuffer<float>& buffer, int startSample
         const float l = outputDcBlocker[0].process ((left[i] + postNoise[0][(size_t) i]) * gain);
         const float r = outputDcBlocker[1].process ((right[i] + postNoise[1][(size_t) i]) * gain);
 
-        if (channels >= 2)
+        if (hostChannels >= 2)
         {
             buffer.addSample (0, startSample + i, l);
             buffer.addSample (1, startSample + i, r);
         }
-        else if (channels == 1)
+        else if (hostChannels == 1)
         {
             buffer.addSample (0, startSample + i, (l + r) * 0.7071068f);
         }

@@ -109,6 +109,26 @@ private:
     float runChain (int channel, float input, int order, bool spare, float driveMix, float filterMix, float driveOutGain) noexcept;
     void swapSparePair() noexcept;
     void finishDrivePositionFade() noexcept;
+    bool updateChannelLink() noexcept;
+    void copyLeftStateToRight() noexcept;
+
+    // 2^(x) for an exponent that rarely changes from one sample to the next.
+    struct Exp2Cache
+    {
+        float scale;            // result = 2^(x * scale)
+        float lastX = 0.0f;
+        float lastValue = 1.0f;
+
+        float get (float x) noexcept
+        {
+            if (x != lastX)
+            {
+                lastX = x;
+                lastValue = std::exp2 (x * scale);
+            }
+            return lastValue;
+        }
+    };
 
     const ParameterSource& parameterSource;
 
@@ -147,6 +167,16 @@ private:
     int fadeInLength = 1, fadeInRemaining = 0;
 
     float lfoRateMod = 0.0f, lfoDepthMod = 0.0f, osc2PhaseMod = 0.0f;
+
+    // Left and right run as one while nothing can make them differ (see updateChannelLink).
+    bool channelsIdentical = true;   // the right channel's state equals the left's
+    bool rightChannelStale = false;  // the last chunk computed only the left channel
+
+    float lastLfoRateValue = -1.0f, lastLfoNormalisedRate = 0.0f;
+    Exp2Cache pitchCache { 1.0f / 12.0f };                     // semitones from A4 -> ratio (x 440 below)
+    Exp2Cache detuneCache { 1.0f / 12.0f };                    // detune in semitones -> ratio
+    Exp2Cache preGainCache { 3.3219281f };                     // dB / 20 -> 10^(dB/20)
+    Exp2Cache makeupCache { 3.3219281f };
 
     // Chunk constants.
     int mixMode = 0, detuneMode = 0, stereoMode = 0;

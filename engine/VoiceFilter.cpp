@@ -29,29 +29,34 @@ inline float zeroInputResponse (const float (&s)[4], float g, float bigG) noexce
 }
 } // namespace
 
-VoiceFilter::Coefficients VoiceFilter::makeCoefficients (float cutoffHz, double rate) noexcept
+VoiceFilter::Coefficients VoiceFilter::makeCoefficients (float cutoffHz, double rate, bool withAllPass) noexcept
 {
     Coefficients c;
 
     if (rate <= 0.0)
         return c;
 
-    const auto clampCutoff = [rate] (double f) { return std::clamp (f, 20.0, std::max (20.0, 0.45 * rate)); };
+    const float nyquistLimit = (float) std::max (20.0, 0.45 * rate);
+    const float piOverRate = (float) (pi / rate);
+    const auto clampCutoff = [nyquistLimit] (float f) { return std::clamp (f, 20.0f, nyquistLimit); };
 
-    const double fc = clampCutoff (cutoffHz);
-    c.bigG = (float) std::tan (pi * fc / rate);
+    const float fc = clampCutoff (cutoffHz);
+    c.bigG = std::tan (piOverRate * fc);
     c.g = c.bigG / (1.0f + c.bigG);
     c.highPass = (float) std::clamp (2.0 * pi * 30.0 / rate, 0.0, 1.0);
 
-    // Six all-pass corners spread evenly on a log scale from half to twice the cutoff.
-    const double ratio = std::pow (2.0 * fc / std::max (1.0, fc / 2.0), 0.2);
-    double corner = fc / 2.0;
-
-    for (int i = 0; i < 6; ++i)
+    if (withAllPass)
     {
-        const double t = std::tan (pi * clampCutoff (corner) / rate);
-        c.allPass[i] = (float) ((1.0 - t) / (1.0 + t));
-        corner *= ratio;
+        // Six all-pass corners spread evenly on a log scale from half to twice the cutoff.
+        const float ratio = std::pow (2.0f * fc / std::max (1.0f, fc / 2.0f), 0.2f);
+        float corner = fc / 2.0f;
+
+        for (int i = 0; i < 6; ++i)
+        {
+            const float t = std::tan (piOverRate * clampCutoff (corner));
+            c.allPass[i] = (1.0f - t) / (1.0f + t);
+            corner *= ratio;
+        }
     }
 
     return c;
@@ -90,9 +95,10 @@ void VoiceFilter::setModel (int newModel) noexcept
     if (newModel == model)
         return;
 
+    // Turning back to the model being faded out continues the same fade in reverse.
+    fadeRemaining = fadeRemaining > 0 && newModel == previousModel ? fadeLength - fadeRemaining : fadeLength;
     previousModel = model;
     model = newModel;
-    fadeRemaining = fadeLength;
 }
 
 void VoiceFilter::setModelImmediately (int newModel) noexcept
@@ -110,6 +116,9 @@ float VoiceFilter::processModel (int whichModel, float x) noexcept
     {
         case ladder:
         {
+            if (ladderK == 0.0f)
+                return cascade (x, ladderS, g);
+
             const float s = zeroInputResponse (ladderS, g, coefficients.bigG);
             const float u = (1.0f + 0.5f * ladderK) * x - ladderK * std::tanh (s);
             return cascade (u, ladderS, g);
@@ -117,16 +126,20 @@ float VoiceFilter::processModel (int whichModel, float x) noexcept
 
         case diode:
         {
-            const float s = zeroInputResponse (diodeS, g, coefficients.bigG);
-            const float f = s >= 0.0f ? std::tanh (s) : 0.85f * std::tanh (s / 0.85f);
-            const float y = cascade (x - diodeK * f, diodeS, g);
+            float u = x;
+            if (diodeK != 0.0f)
+            {
+                const float s = zeroInputResponse (diodeS, g, coefficients.bigG);
+                u -= diodeK * (s >= 0.0f ? std::tanh (s) : 0.85f * std::tanh (s / 0.85f));
+            }
+            const float y = cascade (u, diodeS, g);
             diodeHighPassState += (y - diodeHighPassState) * coefficients.highPass;
             return (y - 0.6f * diodeHighPassState) * 0.95f;
         }
 
         case state:
         {
-            const float u = x - stateK * std::tanh (stateS[3]);
+            const float u = stateK != 0.0f ? x - stateK * std::tanh (stateS[3]) : x;
             return 0.85f * cascade (u, stateS, g);
         }
 

@@ -21,7 +21,8 @@ public:
         float allPass[6] {};            // phase model's all-pass coefficients
     };
 
-    static Coefficients makeCoefficients (float cutoffHz, double sampleRate) noexcept;
+    // withAllPass false leaves the phase model's coefficients at 0 (for when no filter runs it).
+    static Coefficients makeCoefficients (float cutoffHz, double sampleRate, bool withAllPass = true) noexcept;
 
     // Sets the rate, clears every state, stops any fade.
     void prepare (double sampleRate, int fadeLength) noexcept;
@@ -36,6 +37,8 @@ public:
     void setModel (int newModel) noexcept;             // starts a crossfade when it differs
     void setModelImmediately (int newModel) noexcept;  // note-on: no fade
     int getModel() const noexcept { return model; }
+    // True when `whichModel` runs now: selected, or being faded out.
+    bool runsModel (int whichModel) const noexcept { return model == whichModel || (fadeRemaining > 0 && previousModel == whichModel); }
 
     float process (float x) noexcept;
     float processModel (int whichModel, float x) noexcept;

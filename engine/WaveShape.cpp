@@ -1,13 +1,11 @@
 #include "WaveShape.h"
+#include "FastTrig.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace
 {
-constexpr float twoPi = 6.283185307179586f;
-constexpr float pi = 3.141592653589793f;
-
 inline float frac (float x) noexcept { return x - std::floor (x); }
 inline float clampK (float x) noexcept { return std::clamp (x, 0.01f, 0.5f); }
 
@@ -27,31 +25,31 @@ float waveShape (int wave, float p, float dcw, float resonanceRatio) noexcept
     switch (wave)
     {
         case waveSaw:
-            return std::cos (twoPi * sawPhase (p, clampK (0.5f - 0.5f * d)));
+            return fasttrig::cosTurns (sawPhase (p, clampK (0.5f - 0.5f * d)));
 
         case waveSquare:
         {
-            const float e = std::clamp (std::pow (d, 0.25f), 0.0f, 0.999f);
+            const float e = std::min (std::sqrt (std::sqrt (d)), 0.999f);
             const float q = frac (2.0f * p + 1.0f);
             const float phi = q - std::min (e / (1.0f - e) * (1.0f - q), q) + (p >= 0.5f ? 1.0f : 0.0f);
-            return std::cos (pi * phi);
+            return fasttrig::cosTurns (0.5f * phi);
         }
 
         case wavePulse:
         {
             const float t = std::clamp (d, 0.0f, 0.99f);
-            return std::cos (twoPi * (p - std::min (t / (1.0f - t) * g, p)));
+            return fasttrig::cosTurns (p - std::min (t / (1.0f - t) * g, p));
         }
 
         case waveSinePulse:
-            return std::cos (2.0f * twoPi * sawPhase (p, clampK (0.5f - 0.49f * d)));
+            return fasttrig::cosTurns (2.0f * sawPhase (p, clampK (0.5f - 0.49f * d)));
 
         case waveHalfSine:
         {
             if (p < 0.5f)
-                return std::cos (twoPi * p);
+                return fasttrig::cosTurns (p);
             const float k = clampK (0.5f - 0.5f * d);
-            return std::cos (twoPi * std::min (0.5f + (p - 0.5f) * 0.5f / k, 1.0f));
+            return fasttrig::cosTurns (std::min (0.5f + (p - 0.5f) * 0.5f / k, 1.0f));
         }
 
         case waveResSaw:
@@ -62,15 +60,15 @@ float waveShape (int wave, float p, float dcw, float resonanceRatio) noexcept
             const float resonant = frac (h);
 
             if (wave == waveResSaw)
-                return 1.0f - (0.5f - 0.5f * std::cos (twoPi * resonant)) * 2.0f * g;
+                return 1.0f - (0.5f - 0.5f * fasttrig::cosTurns (resonant)) * 2.0f * g;
 
             if (wave == waveResTriangle)
             {
                 const float window = p < 0.5f ? 2.0f * p : 2.0f - 2.0f * p;
-                return window * (0.5f * std::cos (twoPi * resonant) + 0.5f) * 2.0f - 1.0f;
+                return window * (0.5f * fasttrig::cosTurns (resonant) + 0.5f) * 2.0f - 1.0f;
             }
 
-            return std::sin (twoPi * resonant) * std::min (2.0f * g, 1.0f);
+            return fasttrig::sinTurns (resonant) * std::min (2.0f * g, 1.0f);
         }
 
         case wavePwm:

@@ -301,3 +301,51 @@ TEST_F (EngineFixture, RandomParametersAndNotesStayFinite)
         }
     }
 }
+
+TEST_F (EngineFixture, IdenticalChannelsAreComputedOnceWithoutChangingTheSound)
+{
+    // "mono" stereo mode without drift or pre-filter noise renders the left channel once and
+    // copies it; "wide" with no detune computes both. The audio must be the same, also after
+    // drift and noise are turned on mid-note (when the right channel starts running on its own)
+    // and off again.
+    const auto renderWith = [] (float stereoMode)
+    {
+        ParameterTable table;
+        table.set ("stereoMode", stereoMode);
+        table.set ("osc2Level", -6.0f);
+        table.set ("osc2Wave", 1.0f);
+        table.set ("osc2DcwDepth", 0.7f);
+        table.set ("syncOsc2", 1.0f);
+        table.set ("subLevel", -12.0f);
+        table.set ("drive", 9.0f);
+        table.set ("filterCutoff", 1500.0f);
+        table.set ("filterReso", 0.4f);
+        SynthEngine e { table };
+        e.prepare (48000.0, 256);
+        e.noteOn (40, 0.9f, false);
+
+        juce::AudioBuffer<float> out (2, 48000);
+        out.clear();
+        for (int start = 0, block = 0; start < 48000; start += 256, ++block)
+        {
+            if (block == 40)
+                table.set ("oscDrift", 0.8f);
+            if (block == 80)
+                table.set ("noiseLevel", -30.0f);
+            if (block == 120)
+            {
+                table.set ("oscDrift", 0.0f);
+                table.set ("noiseLevel", -90.0f);
+            }
+            e.render (out, start, 256);
+        }
+        return out;
+    };
+
+    const auto linked = renderWith (1.0f);
+    const auto separate = renderWith (0.0f);
+
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < 48000; ++i)
+            ASSERT_EQ (linked.getSample (ch, i), separate.getSample (ch, i)) << "channel " << ch << ", sample " << i;
+}

@@ -1,0 +1,78 @@
+#include "support/AudioAnalysis.h"
+#include "support/ParameterTable.h"
+#include "engine/SubOscillator.h"
+#include "engine/SynthEngine.h"
+#include "engine/WaveShape.h"
+
+#include <gtest/gtest.h>
+#include <cmath>
+#include <functional>
+
+namespace
+{
+constexpr double twoPi = 6.283185307179586;
+
+struct SubShapeCase
+{
+    const char* name;
+    int mode;
+    float gain;
+    std::function<double (double)> expected;   // value at a phase 0..1
+};
+} // namespace
+
+// After a phase reset "pd" with the saw at DCW 0 is a cosine (starts at +1, scaled by the
+// wave's gain), while "sine" is a sine that starts at 0.
+TEST (SubOscillator, ModesFollowTheirWaveFromAPhaseReset)
+{
+    const SubShapeCase cases[] = {
+        { "pd saw, dcw 0", SubOscillator::pd, 1.0f, [] (double p) { return std::cos (twoPi * p); } },
+        { "pd saw, dcw 0, gain 0.5", SubOscillator::pd, 0.5f, [] (double p) { return 0.5 * std::cos (twoPi * p); } },
+        { "sine", SubOscillator::sine, 0.5f, [] (double p) { return std::sin (twoPi * p); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        SubOscillator sub;
+        sub.prepare (96000.0);
+        sub.mode = c.mode;
+        sub.wave = waveSaw;
+        sub.dcw = 0.0f;
+        sub.gain = c.gain;
+        sub.increment = 0.01f;
+
+        EXPECT_NEAR (sub.tick(), c.expected (0.0), 1.0e-6);
+        for (int i = 1; i < 250; ++i)
+            ASSERT_NEAR (sub.tick(), c.expected (std::fmod (i * 0.01, 1.0)), 2.0e-3) << "tick " << i;
+        EXPECT_GE (sub.phase, 0.0f);
+        EXPECT_LT (sub.phase, 1.0f);
+    }
+}
+
+// Played through the engine with both oscillators silent, the sub sounds one octave below the note.
+TEST (SubOscillator, SoundsOneOctaveBelowOscillatorOne)
+{
+    for (const float mode : { 0.0f, 1.0f })
+    {
+        SCOPED_TRACE (mode == 0.0f ? "sine" : "pd");
+        ParameterTable params;
+        params.set ("osc1Level", -120.0f);
+        params.set ("osc2Level", -120.0f);
+        params.set ("subLevel", 0.0f);
+        params.set ("subMode", mode);
+
+        SynthEngine engine { params };
+        engine.prepare (48000.0, 512);
+        engine.noteOn (57, 1.0f, false);   // A3, 220 Hz
+
+        juce::AudioBuffer<float> out (2, 24000);
+        out.clear();
+        engine.render (out, 0, out.getNumSamples());
+
+        const float* left = out.getReadPointer (0) + 4800;
+        ASSERT_TRUE (analysis::allFinite (left, 19200));
+        EXPECT_GT (analysis::rms (left, 19200), 0.05f);
+        EXPECT_NEAR (analysis::dominantFrequency (left, 19200, 48000.0, 40.0, 1000.0), 110.0, 0.5);
+    }
+}
