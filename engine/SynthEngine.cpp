@@ -673,6 +673,7 @@ void SynthEngine::renderBlock (juce::AudioBuffer<float>& buffer, int startSample
     ModResult mod;
     float sources[numModSources] {};
     float lastCutoff = -1.0f;
+    int rendered = n;
     VoiceFilter::Coefficients coefficients;
 
     for (int j = 0; j < n; ++j)
@@ -891,6 +892,13 @@ void SynthEngine::renderBlock (juce::AudioBuffer<float>& buffer, int startSample
             osLeft[index] = y[0] + postShare[0];
             osRight[index] = linked ? osLeft[index] : y[1] + postShare[1];
         }
+
+        // The voice ends at the sample its release finishes, wherever the host's blocks fall.
+        if (! ampEnvelope.isActive())
+        {
+            rendered = j + 1;
+            break;
+        }
     }
 
     // Back to the base rate.
@@ -901,7 +909,7 @@ void SynthEngine::renderBlock (juce::AudioBuffer<float>& buffer, int startSample
     const float* right = scratchBuffer.getReadPointer (1);
     const int hostChannels = buffer.getNumChannels();
 
-    for (int i = 0; i < n; ++i)
+    for (int i = 0; i < rendered; ++i)
     {
         float gain = blockGain[(size_t) i];
 
@@ -927,5 +935,30 @@ void SynthEngine::renderBlock (juce::AudioBuffer<float>& buffer, int startSample
     }
 
     for (int index = smFilterAttack; index <= smFilterRelease; ++index)
-        smoothers[index].skip (n);
+        smoothers[index].skip (rendered);
+
+    if (rendered < n || ! ampEnvelope.isActive())
+        clearSignalState();
+}
+
+void SynthEngine::clearSignalState() noexcept
+{
+    // Once the voice has finished, what is left in the filters and blockers is inaudible;
+    // clearing it makes the next note start the same whatever happened before.
+    if (drivePositionFadeRemaining > 0)
+        finishDrivePositionFade();
+    subRoutingFadeRemaining = 0;
+    previousSubRouting = activeSubRouting;
+
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        liveDrive[ch].clear();
+        spareDrive[ch].clear();
+        liveFilter[ch].clear();
+        spareFilter[ch].clear();
+        oversampledDcBlocker[ch].reset();
+        outputDcBlocker[ch].reset();
+    }
+
+    oversampler->reset();
 }

@@ -110,6 +110,7 @@ private:
     void swapSparePair() noexcept;
     void finishDrivePositionFade() noexcept;
     bool updateChannelLink() noexcept;
+    void clearSignalState() noexcept;
     void copyLeftStateToRight() noexcept;
 
     // 2^(x) for an exponent that rarely changes from one sample to the next.

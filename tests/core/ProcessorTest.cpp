@@ -284,9 +284,8 @@ TEST_F (ProcessorFixture, NoteSoundsFromItsSamplePositionInTheBlock)
     EXPECT_GT (analysis::rms (block.getReadPointer (0, 256), 256), 0.05f);
 }
 
-// A voice whose release ends keeps running to the end of the engine chunk it is in and
-// then stands still, so that moment depends on the host's block boundaries. The sequence
-// therefore keeps the voice sounding from its first note to the end.
+// Includes releases that finish and notes from silence after them: a voice ends at the
+// sample its release ends, not at a block boundary.
 TEST_F (ProcessorFixture, HostBlockSizeDoesNotChangeTheSound)
 {
     const std::vector<TimedMessage> events = {
@@ -303,14 +302,16 @@ TEST_F (ProcessorFixture, HostBlockSizeDoesNotChangeTheSound)
         { 52000, on (55, 30) },
         { 60000, juce::MidiMessage::allNotesOff (1) },
         { 66000, on (43, 100) },   // during the release: glides from the released pitch
-        { 80000, off (43) },
+        { 70000, off (43) },
+        { 85000, on (36, 100) },   // from silence, after the release has ended
+        { 95000, off (36) },
     };
 
     auto render = [&] (int blockSize)
     {
         QuarvexAudioProcessor p;
         set (p, "glideTime", 0.05f);
-        set (p, "ampRelease", 0.5f);   // still releasing at the end
+        set (p, "ampRelease", 0.2f);
         set (p, "osc1DcwDepth", 0.7f);
         set (p, "osc2Level", -6.0f);
         set (p, "osc2Detune", 12.0f);
@@ -330,7 +331,7 @@ TEST_F (ProcessorFixture, HostBlockSizeDoesNotChangeTheSound)
         set (p, "mod4Dest", 2.0f);     // drive
         set (p, "mod4Amount", 0.5f);
         prepare (p);
-        return ::play (p, events, samplesFor (2.0), blockSize);
+        return ::play (p, events, samplesFor (2.3), blockSize);
     };
 
     const auto reference = render (512);
