@@ -1,7 +1,8 @@
 # Warnings and (optionally) sanitizers for the project's own targets.
 # JUCE's sources are compiled without them: reports from there are not ours.
 add_library(quarvex_project_options INTERFACE)
-target_compile_options(quarvex_project_options INTERFACE -Wall -Wextra -Wno-unused-parameter)
+# -fno-math-errno lets sqrt and friends compile to single instructions; nothing reads errno.
+target_compile_options(quarvex_project_options INTERFACE -Wall -Wextra -Wno-unused-parameter -fno-math-errno)
 
 if(QUARVEX_SANITIZE)
     set(QUARVEX_SANITIZER_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)

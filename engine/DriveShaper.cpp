@@ -3,6 +3,17 @@
 #include <algorithm>
 #include <cmath>
 
+namespace
+{
+// asinh through one logarithm; far out, where x^2 would overflow, asinh x = ln 2|x|.
+inline float fastAsinh (float x) noexcept
+{
+    const float a = std::abs (x);
+    const float r = a < 1.0e8f ? std::log (a + std::sqrt (a * a + 1.0f)) : std::log (2.0f * a);
+    return std::copysign (r, x);
+}
+} // namespace
+
 void DriveShaper::prepare (int newFadeLength) noexcept
 {
     fadeLength = std::max (1, newFadeLength);
@@ -58,7 +69,7 @@ float DriveShaper::shape (int curveMode, float x) const noexcept
             constexpr float restVoltage = -0.0040132557f;
             constexpr float restSlope = 7.4376967f;
             const float v = 0.5f * g * x;
-            float y = (std::asinh (v / 0.16733201f) - 0.17833747f) / inverseVt;
+            float y = (fastAsinh (v * (1.0f / 0.16733201f)) - 0.17833747f) / inverseVt;
 
             for (int step = 0; step < 2; ++step)
             {

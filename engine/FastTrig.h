@@ -28,7 +28,7 @@ namespace detail
 inline float cosTurns (float x) noexcept
 {
     // Nearest quarter turn q and the remainder r in [-1/8, 1/8].
-    const float quarters = std::nearbyint (x * 4.0f);
+    const float quarters = std::floor (x * 4.0f + 0.5f);
     const float r = x - quarters * 0.25f;
     const int quadrant = (int) ((long long) quarters & 3);
 
@@ -44,5 +44,11 @@ inline float cosTurns (float x) noexcept
 inline float sinTurns (float x) noexcept
 {
     return cosTurns (x - 0.25f);
+}
+
+// tan (2 pi x) for x in turns, |x| < 1/4.
+inline float tanTurns (float x) noexcept
+{
+    return sinTurns (x) / cosTurns (x);
 }
 } // namespace fasttrig

@@ -12,7 +12,7 @@ const SyncDivision lfoSyncDivisions[10] = {
 float syncDivisionBeats (float normalisedRate) noexcept
 {
     const float position = std::isfinite (normalisedRate) ? std::clamp (normalisedRate, 0.0f, 1.0f) : 0.0f;
-    const int index = std::clamp ((int) std::round (position * 9.0f), 0, 9);
+    const int index = std::clamp ((int) (position * 9.0f + 0.5f), 0, 9);   // halves round up
     return lfoSyncDivisions[index].beats;
 }
 

@@ -137,6 +137,7 @@ void SynthEngine::prepare (double newSampleRate, int maxBlockSize)
     channelsIdentical = true;
     rightChannelStale = false;
     lastLfoRateValue = -1.0f;
+    lastLfoShape = -1;
 
     // 13.-15. Every smoothed value starts at its parameter's present setting.
     for (auto& smoother : smoothers)
@@ -335,7 +336,21 @@ void SynthEngine::updateLfoSettings (float freeRate, float rateValue, float phas
         lastLfoRateValue = rateValue;
         lastLfoNormalisedRate = lfoRateRange.convertTo0to1 (juce::jlimit (lfoRateRange.start, lfoRateRange.end, rateValue));
     }
-    lfo.update (freeRate, lastLfoNormalisedRate, phaseDegrees, (int) readParameter (refs.lfo1Shape), (int) readParameter (refs.lfo1Sync) == 1);
+
+    const int shape = (int) readParameter (refs.lfo1Shape);
+    const bool synced = (int) readParameter (refs.lfo1Sync) == 1;
+
+    // Most samples change nothing; updating with the same settings would change nothing either.
+    if (freeRate == lastLfoFreeRate && phaseDegrees == lastLfoPhase && shape == lastLfoShape && synced == lastLfoSynced
+        && lastLfoNormalisedRate == lastLfoAppliedRate)
+        return;
+
+    lastLfoFreeRate = freeRate;
+    lastLfoPhase = phaseDegrees;
+    lastLfoShape = shape;
+    lastLfoSynced = synced;
+    lastLfoAppliedRate = lastLfoNormalisedRate;
+    lfo.update (freeRate, lastLfoNormalisedRate, phaseDegrees, shape, synced);
 }
 
 //==============================================================================
@@ -672,9 +687,8 @@ void SynthEngine::renderBlock (juce::AudioBuffer<float>& buffer, int startSample
 
     ModResult mod;
     float sources[numModSources] {};
-    float lastCutoff = -1.0f;
+    float lastCutoff = -1.0f, lastResonance = -1.0f;
     int rendered = n;
-    VoiceFilter::Coefficients coefficients;
 
     for (int j = 0; j < n; ++j)
     {
@@ -693,7 +707,7 @@ void SynthEngine::renderBlock (juce::AudioBuffer<float>& buffer, int startSample
         const float lfoPhase = nextSmoothed (smLfo1Phase);
         updateLfoSettings (std::clamp (lfoRate + lfoRateMod, 0.001f, 200.0f), lfoRate, lfoPhase);
         const float depth = std::clamp (nextSmoothed (smLfo1Depth) + lfoDepthMod, 0.0f, 1.0f);
-        const float lfoOut = depth * lfo.currentValue();
+        const float lfoOut = depth != 0.0f ? depth * lfo.currentValue() : 0.0f;
         lfo.advance();
 
         // 7. Matrix.
@@ -785,16 +799,19 @@ void SynthEngine::renderBlock (juce::AudioBuffer<float>& buffer, int startSample
         const float cutoff = std::clamp (baseCutoff * std::exp2 (exponent), 20.0f, 20000.0f);
         if (cutoff != lastCutoff)
         {
-            coefficients = VoiceFilter::makeCoefficients (cutoff, 2.0 * sampleRate, anyPhaseFilter);
+            const auto coefficients = VoiceFilter::makeCoefficients (cutoff, 2.0 * sampleRate, anyPhaseFilter);
+            for (auto* filter : { &liveFilter[0], &liveFilter[1], &spareFilter[0], &spareFilter[1] })
+                filter->setCoefficients (coefficients);
             lastCutoff = cutoff;
         }
 
         // 14. Resonance.
         const float resonance = std::clamp (nextSmoothed (smFilterReso) + mod.sums[modDestResonance], 0.0f, 1.0f);
-        for (auto* filter : { &liveFilter[0], &liveFilter[1], &spareFilter[0], &spareFilter[1] })
+        if (resonance != lastResonance)
         {
-            filter->setCoefficients (coefficients);
-            filter->setResonance (resonance);
+            for (auto* filter : { &liveFilter[0], &liveFilter[1], &spareFilter[0], &spareFilter[1] })
+                filter->setResonance (resonance);
+            lastResonance = resonance;
         }
 
         // 15. Amplitude, applied after downsampling.

@@ -174,6 +174,9 @@ private:
     bool rightChannelStale = false;  // the last chunk computed only the left channel
 
     float lastLfoRateValue = -1.0f, lastLfoNormalisedRate = 0.0f;
+    float lastLfoFreeRate = 0.0f, lastLfoPhase = 0.0f, lastLfoAppliedRate = 0.0f;
+    int lastLfoShape = -1;
+    bool lastLfoSynced = false;
     Exp2Cache pitchCache { 1.0f / 12.0f };                     // semitones from A4 -> ratio (x 440 below)
     Exp2Cache detuneCache { 1.0f / 12.0f };                    // detune in semitones -> ratio
     Exp2Cache preGainCache { 3.3219281f };                     // dB / 20 -> 10^(dB/20)

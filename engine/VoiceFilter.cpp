@@ -1,4 +1,5 @@
 #include "VoiceFilter.h"
+#include "FastTrig.h"
 
 #include <algorithm>
 #include <iterator>
@@ -37,11 +38,11 @@ VoiceFilter::Coefficients VoiceFilter::makeCoefficients (float cutoffHz, double 
         return c;
 
     const float nyquistLimit = (float) std::max (20.0, 0.45 * rate);
-    const float piOverRate = (float) (pi / rate);
+    const float halfOverRate = (float) (0.5 / rate);   // tan (pi f / rate) = tanTurns (f / (2 rate))
     const auto clampCutoff = [nyquistLimit] (float f) { return std::clamp (f, 20.0f, nyquistLimit); };
 
     const float fc = clampCutoff (cutoffHz);
-    c.bigG = std::tan (piOverRate * fc);
+    c.bigG = fasttrig::tanTurns (halfOverRate * fc);
     c.g = c.bigG / (1.0f + c.bigG);
     c.highPass = (float) std::clamp (2.0 * pi * 30.0 / rate, 0.0, 1.0);
 
@@ -53,7 +54,7 @@ VoiceFilter::Coefficients VoiceFilter::makeCoefficients (float cutoffHz, double 
 
         for (int i = 0; i < 6; ++i)
         {
-            const float t = std::tan (piOverRate * clampCutoff (corner));
+            const float t = fasttrig::tanTurns (halfOverRate * clampCutoff (corner));
             c.allPass[i] = (1.0f - t) / (1.0f + t);
             corner *= ratio;
         }
