@@ -349,3 +349,52 @@ TEST_F (EngineFixture, IdenticalChannelsAreComputedOnceWithoutChangingTheSound)
         for (int i = 0; i < 48000; ++i)
             ASSERT_EQ (linked.getSample (ch, i), separate.getSample (ch, i)) << "channel " << ch << ", sample " << i;
 }
+
+TEST_F (EngineFixture, NoiseRoutingSplitsNoiseBeforeAndAfterTheFilter)
+{
+    // With the filter nearly closed, only noise routed after it stays loud.
+    const auto noiseLevelFor = [] (float routing)
+    {
+        ParameterTable table;
+        table.set ("osc1Level", -60.0f);
+        table.set ("noiseLevel", 0.0f);
+        table.set ("noiseRouting", routing);
+        table.set ("filterCutoff", 40.0f);
+        SynthEngine e { table };
+        e.prepare (48000.0, 512);
+        e.noteOn (60, 1.0f, false);
+        juce::AudioBuffer<float> out (2, 9600);
+        out.clear();
+        e.render (out, 0, 9600);
+        EXPECT_TRUE (analysis::allFinite (out.getReadPointer (0), 9600));
+        return analysis::rms (out.getReadPointer (0) + 4800, 4800);
+    };
+
+    const float before = noiseLevelFor (0.0f);
+    const float split = noiseLevelFor (0.5f);
+    const float after = noiseLevelFor (1.0f);
+
+    EXPECT_GT (after, 0.1f);
+    EXPECT_LT (before, after * 0.1f);
+    EXPECT_NEAR (split / after, 0.5f, 0.1f);   // half the noise bypasses the filter
+}
+
+TEST_F (EngineFixture, SubRoutingChangeCrossfadesWithoutAClick)
+{
+    // The sub alone, through heavy drive: before the drive it is squashed, after the filter it is clean.
+    params.set ("osc1Level", -60.0f);
+    params.set ("subLevel", 0.0f);
+    params.set ("drive", 24.0f);
+    prepare (48000.0, 64);
+    engine.noteOn (33, 1.0f, false);
+    const auto preDrive = render (9600, 2, 64);
+    const float steadyStep = analysis::maxStep (preDrive.getReadPointer (0) + 4800, 4800);
+    const float squashed = analysis::rms (preDrive.getReadPointer (0) + 4800, 4800);
+
+    params.set ("subRouting", 1.0f);
+    const auto switching = render (9600, 2, 64);
+    const float clean = analysis::rms (switching.getReadPointer (0) + 4800, 4800);
+
+    EXPECT_GT (clean, squashed * 2.0f) << "after the filter the sub bypasses the drive";
+    EXPECT_LT (analysis::maxStep (switching.getReadPointer (0), 4800), std::max (steadyStep, analysis::maxStep (switching.getReadPointer (0) + 4800, 4800)) * 1.5f);
+}
