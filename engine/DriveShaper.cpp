@@ -16,33 +16,24 @@ inline float fastAsinh (float x) noexcept
 
 void DriveShaper::prepare (int newFadeLength) noexcept
 {
-    fadeLength = std::max (1, newFadeLength);
+    fade.setLength (newFadeLength);
     clear();
 }
 
 void DriveShaper::clear() noexcept
 {
     lastInput = 0.0f;
-    previousMode = mode;
-    fadeRemaining = 0;
+    fade.stop();
 }
 
 void DriveShaper::setMode (int newMode) noexcept
 {
-    if (newMode == mode)
-        return;
-
-    // Turning back to the curve being faded out continues the same fade in reverse.
-    fadeRemaining = fadeRemaining > 0 && newMode == previousMode ? fadeLength - fadeRemaining : fadeLength;
-    previousMode = mode;
-    mode = newMode;
+    fade.change (newMode);
 }
 
 void DriveShaper::setModeImmediately (int newMode) noexcept
 {
-    mode = newMode;
-    previousMode = newMode;
-    fadeRemaining = 0;
+    fade.jumpTo (newMode);
 }
 
 float DriveShaper::shape (int curveMode, float x) const noexcept
@@ -102,17 +93,16 @@ float DriveShaper::shape (int curveMode, float x) const noexcept
 
 float DriveShaper::process (float x) noexcept
 {
-    if (fadeRemaining <= 0)
+    if (! fade.isFading())
     {
-        const float y = shape (mode, x);
+        const float y = shape (fade.getCurrent(), x);
         lastInput = x;
         return y;
     }
 
-    const float yNew = shape (mode, x);
-    const float yOld = shape (previousMode, x);
+    const float yNew = shape (fade.getCurrent(), x);
+    const float yOld = shape (fade.getPrevious(), x);
     lastInput = x;
-    const float theta = (1.0f - (float) fadeRemaining / (float) fadeLength) * 1.5707963267948966f;
-    --fadeRemaining;
-    return std::cos (theta) * yOld + std::sin (theta) * yNew;
+    const auto w = fade.next();
+    return w.previous * yOld + w.current * yNew;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ModeCrossfade.h"
+
 // The drive stage's saturator: soft (tanh), diode (implicit diode clipper) or fold
 // (sine folder with first-order antiderivative anti-aliasing). A change of curve is
 // crossfaded with equal power over the fade length.
@@ -20,8 +22,8 @@ public:
     void setMode (int newMode) noexcept;
     // Switches at once, cancelling any fade (note-on).
     void setModeImmediately (int newMode) noexcept;
-    int getMode() const noexcept { return mode; }
-    bool isFading() const noexcept { return fadeRemaining > 0; }
+    int getMode() const noexcept { return fade.getCurrent(); }
+    bool isFading() const noexcept { return fade.isFading(); }
 
     // The curve of `curveMode` at input x, with the current pre-gain and memory.
     float shape (int curveMode, float x) const noexcept;
@@ -29,10 +31,7 @@ public:
     float process (float x) noexcept;
 
 private:
-    int mode = soft;
-    int previousMode = soft;
+    ModeCrossfade fade;
     float preGain = 1.0f;
     float lastInput = 0.0f;
-    int fadeLength = 1;
-    int fadeRemaining = 0;
 };

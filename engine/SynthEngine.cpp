@@ -6,8 +6,6 @@
 
 namespace
 {
-constexpr float halfPi = 1.5707963267948966f;
-
 inline float decibelsToGain (float dB, float floorDb) noexcept
 {
     return dB > floorDb ? std::pow (10.0f, dB / 20.0f) : 0.0f;
@@ -91,10 +89,8 @@ void SynthEngine::prepare (double newSampleRate, int maxBlockSize)
     for (auto* filter : { &liveFilter[0], &liveFilter[1], &spareFilter[0], &spareFilter[1] })
         filter->prepare (os, fadeLength);
 
-    drivePositionFadeRemaining = 0;
-    drivePositionFadeLength = fadeLength;
-    subRoutingFadeRemaining = 0;
-    subRoutingFadeLength = fadeLength;
+    drivePositionFade.setLength (fadeLength);
+    subRoutingFade.setLength (fadeLength);
 
     // 3. Noise at the base rate.
     noise[0].prepare (sampleRate);
@@ -354,8 +350,9 @@ void SynthEngine::updateLfoSettings (float freeRate, float rateValue, float phas
 }
 
 //==============================================================================
-void SynthEngine::applyNoteTimeSettings() noexcept
+void SynthEngine::applySourceSettings() noexcept
 {
+    // Waves, sub mode and noise colour switch at once.
     const auto& gains = waveNormGains();
 
     const int wave1 = clampWave (readParameter (refs.osc1Wave));
@@ -373,6 +370,14 @@ void SynthEngine::applyNoteTimeSettings() noexcept
         sub.gain = gains[(size_t) subWave];
     }
 
+    const int colour = (int) readParameter (refs.noiseColour);
+    noise[0].setColour (colour);
+    noise[1].setColour (colour);
+}
+
+void SynthEngine::applyNoteTimeSettings() noexcept
+{
+    applySourceSettings();
     applyEnvelopeParameters();
 
     const bool sync1 = readParameter (refs.syncOsc1) > 0.5f;
@@ -390,17 +395,11 @@ void SynthEngine::applyNoteTimeSettings() noexcept
     for (auto* filter : { &liveFilter[0], &liveFilter[1], &spareFilter[0], &spareFilter[1] })
         filter->setModelImmediately (filterModel);
 
-    const int colour = (int) readParameter (refs.noiseColour);
-    noise[0].setColour (colour);
-    noise[1].setColour (colour);
-
-    if (drivePositionFadeRemaining > 0)
+    if (drivePositionFade.isFading())
         finishDrivePositionFade();
 
-    activeDrivePosition = previousDrivePosition = (int) readParameter (refs.drivePosition);
-    drivePositionFadeRemaining = 0;
-    activeSubRouting = previousSubRouting = (int) readParameter (refs.subRouting);
-    subRoutingFadeRemaining = 0;
+    drivePositionFade.jumpTo ((int) readParameter (refs.drivePosition));
+    subRoutingFade.jumpTo ((int) readParameter (refs.subRouting));
 }
 
 void SynthEngine::resetPhases (float osc2OffsetTurns) noexcept
@@ -558,8 +557,7 @@ void SynthEngine::finishDrivePositionFade() noexcept
         spareDrive[ch].clear();
         spareFilter[ch].clear();
     }
-    previousDrivePosition = activeDrivePosition;
-    drivePositionFadeRemaining = 0;
+    drivePositionFade.stop();
 }
 
 float SynthEngine::runChain (int channel, float u, int order, bool spare, float driveMix, float filterMix, float driveOutGain) noexcept
@@ -598,25 +596,7 @@ void SynthEngine::renderBlock (juce::AudioBuffer<float>& buffer, int startSample
 
     // 5. Discrete settings.
     {
-        const auto& gains = waveNormGains();
-        const int wave1 = clampWave (readParameter (refs.osc1Wave));
-        const int wave2 = clampWave (readParameter (refs.osc2Wave));
-        oscillators[0].setWave (wave1, gains[(size_t) wave1]);
-        oscillators[1].setWave (wave1, gains[(size_t) wave1]);
-        oscillators[2].setWave (wave2, gains[(size_t) wave2]);
-        oscillators[3].setWave (wave2, gains[(size_t) wave2]);
-
-        const int subWave = clampWave (readParameter (refs.subWave));
-        for (auto& sub : subOscillators)
-        {
-            sub.mode = (int) readParameter (refs.subMode);
-            sub.wave = subWave;
-            sub.gain = gains[(size_t) subWave];
-        }
-
-        const int colour = (int) readParameter (refs.noiseColour);
-        noise[0].setColour (colour);
-        noise[1].setColour (colour);
+        applySourceSettings();
 
         const int driveMode = (int) readParameter (refs.driveMode);
         for (auto* shaper : { &liveDrive[0], &liveDrive[1], &spareDrive[0], &spareDrive[1] })
@@ -626,32 +606,12 @@ void SynthEngine::renderBlock (juce::AudioBuffer<float>& buffer, int startSample
         for (auto* filter : { &liveFilter[0], &liveFilter[1], &spareFilter[0], &spareFilter[1] })
             filter->setModel (filterModel);
 
-        const int position = (int) readParameter (refs.drivePosition);
-        if (position != activeDrivePosition)
-        {
-            if (drivePositionFadeRemaining > 0)
-            {
-                // Reversed mid-fade: the pair running the order being left becomes the fading-out
-                // one, and the fade continues from where it stands, so nothing jumps.
-                swapSparePair();
-                drivePositionFadeRemaining = drivePositionFadeLength - drivePositionFadeRemaining;
-            }
-            else
-            {
-                drivePositionFadeRemaining = drivePositionFadeLength;
-            }
-            previousDrivePosition = activeDrivePosition;
-            activeDrivePosition = position;
-        }
+        // Reversed mid-fade, the pair running the order being left becomes the fading-out one
+        // and the fade runs back from where it stands, so nothing jumps.
+        if (drivePositionFade.change ((int) readParameter (refs.drivePosition)))
+            swapSparePair();
 
-        const int routing = (int) readParameter (refs.subRouting);
-        if (routing != activeSubRouting)
-        {
-            subRoutingFadeRemaining = subRoutingFadeRemaining > 0 ? subRoutingFadeLength - subRoutingFadeRemaining
-                                                                  : subRoutingFadeLength;
-            previousSubRouting = activeSubRouting;
-            activeSubRouting = routing;
-        }
+        subRoutingFade.change ((int) readParameter (refs.subRouting));
     }
 
     // 6. LFO tempo and settings.
@@ -861,16 +821,14 @@ void SynthEngine::renderBlock (juce::AudioBuffer<float>& buffer, int startSample
                     preNoise[ch] = noise[ch].next() * preNoiseGain;
 
             float preWeight, postWeight;
-            subRoutingWeights (activeSubRouting, preWeight, postWeight);
-            if (subRoutingFadeRemaining > 0)
+            subRoutingWeights (subRoutingFade.getCurrent(), preWeight, postWeight);
+            if (subRoutingFade.isFading())
             {
                 float oldPre, oldPost;
-                subRoutingWeights (previousSubRouting, oldPre, oldPost);
-                const float theta = (1.0f - (float) subRoutingFadeRemaining / (float) subRoutingFadeLength) * halfPi;
-                const float c = std::cos (theta), s = std::sin (theta);
-                preWeight = oldPre * c + preWeight * s;
-                postWeight = oldPost * c + postWeight * s;
-                --subRoutingFadeRemaining;
+                subRoutingWeights (subRoutingFade.getPrevious(), oldPre, oldPost);
+                const auto w = subRoutingFade.next();
+                preWeight = oldPre * w.previous + preWeight * w.current;
+                postWeight = oldPost * w.previous + postWeight * w.current;
             }
 
             float chainInput[2] {}, postShare[2] {};
@@ -885,24 +843,23 @@ void SynthEngine::renderBlock (juce::AudioBuffer<float>& buffer, int startSample
             }
 
             float y[2] {};
-            if (drivePositionFadeRemaining > 0)
+            if (drivePositionFade.isFading())
             {
-                const float theta = (1.0f - (float) drivePositionFadeRemaining / (float) drivePositionFadeLength) * halfPi;
-                const float c = std::cos (theta), s = std::sin (theta);
+                // The live pair runs the order being left, the spare pair the new one.
+                const int oldOrder = drivePositionFade.getPrevious();
+                const int newOrder = drivePositionFade.getCurrent();
+                const auto w = drivePositionFade.next();
                 for (int ch = 0; ch < channels; ++ch)
-                {
-                    const float oldOrder = runChain (ch, chainInput[ch], previousDrivePosition, false, driveMix, filterMix, driveOutGain);
-                    const float newOrder = runChain (ch, chainInput[ch], activeDrivePosition, true, driveMix, filterMix, driveOutGain);
-                    y[ch] = oldOrder * c + newOrder * s;
-                }
+                    y[ch] = runChain (ch, chainInput[ch], oldOrder, false, driveMix, filterMix, driveOutGain) * w.previous
+                            + runChain (ch, chainInput[ch], newOrder, true, driveMix, filterMix, driveOutGain) * w.current;
 
-                if (--drivePositionFadeRemaining == 0)
+                if (! drivePositionFade.isFading())
                     finishDrivePositionFade();
             }
             else
             {
                 for (int ch = 0; ch < channels; ++ch)
-                    y[ch] = runChain (ch, chainInput[ch], activeDrivePosition, false, driveMix, filterMix, driveOutGain);
+                    y[ch] = runChain (ch, chainInput[ch], drivePositionFade.getCurrent(), false, driveMix, filterMix, driveOutGain);
             }
 
             const int index = 2 * j + step;
@@ -962,10 +919,9 @@ void SynthEngine::clearSignalState() noexcept
 {
     // Once the voice has finished, what is left in the filters and blockers is inaudible;
     // clearing it makes the next note start the same whatever happened before.
-    if (drivePositionFadeRemaining > 0)
+    if (drivePositionFade.isFading())
         finishDrivePositionFade();
-    subRoutingFadeRemaining = 0;
-    previousSubRouting = activeSubRouting;
+    subRoutingFade.stop();
 
     for (int ch = 0; ch < 2; ++ch)
     {

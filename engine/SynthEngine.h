@@ -5,6 +5,7 @@
 #include "Envelope.h"
 #include "Lfo.h"
 #include "ModMatrix.h"
+#include "ModeCrossfade.h"
 #include "NoiseSource.h"
 #include "ParameterSource.h"
 #include "PdOscillator.h"
@@ -98,6 +99,7 @@ private:
     void snapSmoothers() noexcept;
     float nextSmoothed (int index) noexcept;
     void readMatrixSlots() noexcept;
+    void applySourceSettings() noexcept;
     void applyNoteTimeSettings() noexcept;
     void applyEnvelopeParameters() noexcept;
     Envelope::Parameters filterEnvelopeParameters() const noexcept;
@@ -163,8 +165,8 @@ private:
     float noteVelocity = 1.0f, noteKey = 0.5f;
     float filterEnvVelocityScale = 1.0f, driveVelocityScale = 1.0f;
 
-    int activeDrivePosition = 0, previousDrivePosition = 0, drivePositionFadeRemaining = 0, drivePositionFadeLength = 1;
-    int activeSubRouting = 0, previousSubRouting = 0, subRoutingFadeRemaining = 0, subRoutingFadeLength = 1;
+    ModeCrossfade drivePositionFade;   // 0 drive then filter, 1 filter then drive
+    ModeCrossfade subRoutingFade;      // 0 before the drive, 1 after the filter
     int fadeInLength = 1, fadeInRemaining = 0;
 
     float lfoRateMod = 0.0f, lfoDepthMod = 0.0f, osc2PhaseMod = 0.0f;

@@ -66,7 +66,7 @@ VoiceFilter::Coefficients VoiceFilter::makeCoefficients (float cutoffHz, double 
 void VoiceFilter::prepare (double newSampleRate, int newFadeLength) noexcept
 {
     sampleRate = newSampleRate;
-    fadeLength = std::max (1, newFadeLength);
+    fade.setLength (newFadeLength);
     clear();
 }
 
@@ -78,8 +78,7 @@ void VoiceFilter::clear() noexcept
     std::fill (std::begin (phaseS), std::end (phaseS), 0.0f);
     diodeHighPassState = 0.0f;
     phaseLastOutput = 0.0f;
-    previousModel = model;
-    fadeRemaining = 0;
+    fade.stop();
 }
 
 void VoiceFilter::setResonance (float r) noexcept
@@ -93,20 +92,12 @@ void VoiceFilter::setResonance (float r) noexcept
 
 void VoiceFilter::setModel (int newModel) noexcept
 {
-    if (newModel == model)
-        return;
-
-    // Turning back to the model being faded out continues the same fade in reverse.
-    fadeRemaining = fadeRemaining > 0 && newModel == previousModel ? fadeLength - fadeRemaining : fadeLength;
-    previousModel = model;
-    model = newModel;
+    fade.change (newModel);
 }
 
 void VoiceFilter::setModelImmediately (int newModel) noexcept
 {
-    model = newModel;
-    previousModel = newModel;
-    fadeRemaining = 0;
+    fade.jumpTo (newModel);
 }
 
 float VoiceFilter::processModel (int whichModel, float x) noexcept
@@ -167,12 +158,11 @@ float VoiceFilter::processModel (int whichModel, float x) noexcept
 
 float VoiceFilter::process (float x) noexcept
 {
-    if (fadeRemaining <= 0)
-        return processModel (model, x);
+    if (! fade.isFading())
+        return processModel (fade.getCurrent(), x);
 
-    const float yNew = processModel (model, x);
-    const float yOld = processModel (previousModel, x);
-    const float theta = (1.0f - (float) fadeRemaining / (float) fadeLength) * 1.5707963267948966f;
-    --fadeRemaining;
-    return std::cos (theta) * yOld + std::sin (theta) * yNew;
+    const float yNew = processModel (fade.getCurrent(), x);
+    const float yOld = processModel (fade.getPrevious(), x);
+    const auto w = fade.next();
+    return w.previous * yOld + w.current * yNew;
 }

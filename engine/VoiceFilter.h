@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ModeCrossfade.h"
+
 // The voice filter: four models in one object, each with its own state.
 //   ladder - four trapezoidal one-pole low-pass sections, tanh feedback, input gain compensation
 //   diode  - the same cascade with asymmetric feedback saturation and a partial 30 Hz high-pass
@@ -36,16 +38,18 @@ public:
 
     void setModel (int newModel) noexcept;             // starts a crossfade when it differs
     void setModelImmediately (int newModel) noexcept;  // note-on: no fade
-    int getModel() const noexcept { return model; }
+    int getModel() const noexcept { return fade.getCurrent(); }
     // True when `whichModel` runs now: selected, or being faded out.
-    bool runsModel (int whichModel) const noexcept { return model == whichModel || (fadeRemaining > 0 && previousModel == whichModel); }
+    bool runsModel (int whichModel) const noexcept
+    {
+        return fade.getCurrent() == whichModel || (fade.isFading() && fade.getPrevious() == whichModel);
+    }
 
     float process (float x) noexcept;
     float processModel (int whichModel, float x) noexcept;
 
 private:
-    int model = ladder;
-    int previousModel = ladder;
+    ModeCrossfade fade;
     double sampleRate = 44100.0;
     Coefficients coefficients = makeCoefficients (1000.0f, 44100.0);
 
@@ -54,7 +58,4 @@ private:
     float diodeHighPassState = 0.0f;
     float phaseLastOutput = 0.0f;
     float phaseS[6] {};
-
-    int fadeLength = 1;
-    int fadeRemaining = 0;
 };

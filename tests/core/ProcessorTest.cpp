@@ -1,4 +1,5 @@
 #include "support/AudioAnalysis.h"
+#include "support/JuceTestEnvironment.h"
 #include "core/QuarvexAudioProcessor.h"
 
 #include <gtest/gtest.h>
@@ -11,16 +12,6 @@
 
 namespace
 {
-// One message thread for the whole run; no window is ever shown and the loop never runs.
-struct JuceEnvironment : ::testing::Environment
-{
-    void SetUp() override { initialiser = std::make_unique<juce::ScopedJuceInitialiser_GUI>(); }
-    void TearDown() override { initialiser.reset(); }
-    std::unique_ptr<juce::ScopedJuceInitialiser_GUI> initialiser;
-};
-
-const auto* const juceEnvironment = ::testing::AddGlobalTestEnvironment (new JuceEnvironment);
-
 constexpr double sampleRate = 48000.0;
 
 int samplesFor (double seconds) { return (int) std::lround (seconds * sampleRate); }

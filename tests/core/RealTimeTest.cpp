@@ -1,4 +1,5 @@
 #include "core/QuarvexAudioProcessor.h"
+#include "support/JuceTestEnvironment.h"
 
 #include <gtest/gtest.h>
 #include <atomic>
@@ -45,7 +46,6 @@ TEST (RealTime, ProcessBlockNeverAllocates)
         ASSERT_EQ (watch.count(), 1);
     }
 
-    juce::ScopedJuceInitialiser_GUI juce;
     QuarvexAudioProcessor processor;
     processor.prepareToPlay (48000.0, 512);
 

@@ -1,5 +1,6 @@
 // Loads the built VST3 module the way a host does, through JUCE's own VST3 hosting.
 #include "support/AudioAnalysis.h"
+#include "support/JuceTestEnvironment.h"
 #include "core/ParameterDefinitions.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -20,16 +21,6 @@ bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 
 namespace
 {
-// One message thread for the whole run; no window is ever shown.
-struct JuceEnvironment : ::testing::Environment
-{
-    void SetUp() override { initialiser = std::make_unique<juce::ScopedJuceInitialiser_GUI>(); }
-    void TearDown() override { initialiser.reset(); }
-    std::unique_ptr<juce::ScopedJuceInitialiser_GUI> initialiser;
-};
-
-const auto* const juceEnvironment = ::testing::AddGlobalTestEnvironment (new JuceEnvironment);
-
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
 
