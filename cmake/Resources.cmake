@@ -59,7 +59,13 @@ if(EXISTS "${QUARVEX_MANIFEST}")
 endif()
 
 juce_add_binary_data(quarvex_resources
-    NAMESPACE BinaryData
-    HEADER_NAME BinaryData.h
+    NAMESPACE BinaryDataTable
+    HEADER_NAME BinaryDataTable.h
     SOURCES ${QUARVEX_PRESET_FILES} ${QUARVEX_FONT_FILES})
 set_target_properties(quarvex_resources PROPERTIES POSITION_INDEPENDENT_CODE ON)
+
+# The lookup by name that the program uses (core/BinaryData.h) wraps the generated table.
+target_sources(quarvex_resources PRIVATE "${CMAKE_SOURCE_DIR}/core/BinaryData.cpp")
+target_include_directories(quarvex_resources
+    PUBLIC "${CMAKE_SOURCE_DIR}/core"
+    PRIVATE "${CMAKE_BINARY_DIR}/juce_binarydata_quarvex_resources/JuceLibraryCode")

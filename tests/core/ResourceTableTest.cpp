@@ -33,3 +33,19 @@ TEST (ResourceTable, UnknownEmptyAndNullNamesReturnNothing)
         EXPECT_EQ (size, 0);
     }
 }
+
+TEST (ResourceTable, NamesAreComparedNotJustTheirHashes)
+{
+    // Java-style string hash: "Ab" and "BC" collide (65 * 31 + 98 == 66 * 31 + 67), so a
+    // name made of the same pieces swapped for their twins hashes like a real resource name.
+    std::string twin = "FaceRegular_otf";
+    int size = 0;
+    ASSERT_NE (BinaryData::getNamedResource (twin.c_str(), size), nullptr);
+
+    // Replace "Fa" by "G" + chr('a' - 31): same hash, different text.
+    twin.replace (0, 2, std::string { 'G', (char) ('a' - 31) });
+    size = 7;
+    EXPECT_EQ (BinaryData::getNamedResource (twin.c_str(), size), nullptr);
+    EXPECT_EQ (size, 0);
+    EXPECT_NE (BinaryDataTable::getNamedResource (twin.c_str(), size), nullptr) << "the twin must collide in the generated table";
+}
