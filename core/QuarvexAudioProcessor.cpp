@@ -1,5 +1,6 @@
 #include "QuarvexAudioProcessor.h"
 #include "core/ParameterDefinitions.h"
+#include "core/StateDocument.h"
 
 namespace
 {
@@ -33,7 +34,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout QuarvexAudioProcessor::creat
 
 QuarvexAudioProcessor::QuarvexAudioProcessor()
     : juce::AudioProcessor (BusesProperties().withOutput ("Out", juce::AudioChannelSet::stereo(), true)),
-      parameters (*this, &undoManager, "PARAMS", createParameterLayout())
+      parameters (*this, &undoManager, quarvex::state::parametersTag, createParameterLayout())
 {
     for (auto* parameter : getParameters())
     {
@@ -46,16 +47,148 @@ QuarvexAudioProcessor::QuarvexAudioProcessor()
     rawLfoSyncBpm = parameters.getRawParameterValue ("lfoSyncBpm");
     rawLegato = parameters.getRawParameterValue ("legato");
 
+    for (auto& mapping : ccToParam)
+        mapping.store (-1);
+
+    const auto count = parameterList.size();
+    pendingValues = std::make_unique<std::atomic<float>[]> (count);
+    pendingFlags = std::make_unique<std::atomic<bool>[]> (count);
+    clearPendingValues();
+
+    for (auto* parameter : parameterList)
+        if (parameter != nullptr)
+            parameters.addParameterListener (parameter->getParameterID(), &dirtyTracker);
+
     startTimer (33);
 }
 
 QuarvexAudioProcessor::~QuarvexAudioProcessor()
 {
     stopTimer();
+
+    for (auto* parameter : parameterList)
+        if (parameter != nullptr)
+            parameters.removeParameterListener (parameter->getParameterID(), &dirtyTracker);
+}
+
+//==============================================================================
+// MIDI learn
+
+int QuarvexAudioProcessor::indexOfParameter (const juce::String& parameterId) const
+{
+    for (size_t i = 0; i < parameterList.size(); ++i)
+        if (parameterList[i] != nullptr && parameterList[i]->getParameterID() == parameterId)
+            return (int) i;
+
+    return -1;
+}
+
+void QuarvexAudioProcessor::armMidiLearn (const juce::String& parameterId)
+{
+    learnArmedParam.store (indexOfParameter (parameterId));
+}
+
+void QuarvexAudioProcessor::cancelMidiLearn()
+{
+    learnArmedParam.store (-1);
+}
+
+bool QuarvexAudioProcessor::isMidiLearnArmedFor (const juce::String& parameterId) const
+{
+    const int index = indexOfParameter (parameterId);
+    return index >= 0 && index == learnArmedParam.load();
+}
+
+int QuarvexAudioProcessor::getControllerMapping (int controller) const
+{
+    return juce::isPositiveAndBelow (controller, (int) ccToParam.size()) ? ccToParam[(size_t) controller].load() : -1;
+}
+
+void QuarvexAudioProcessor::handleLearnableController (int controller, int value) noexcept
+{
+    if (! juce::isPositiveAndBelow (controller, (int) ccToParam.size()))
+        return;
+
+    const int count = (int) parameterList.size();
+    auto& mapping = ccToParam[(size_t) controller];
+
+    // Bind when armed. The exchange only succeeds if nobody re-armed in the meantime, so an
+    // arm made at this very moment stays armed for the next controller.
+    int armed = learnArmedParam.load (std::memory_order_relaxed);
+    if (juce::isPositiveAndBelow (armed, count) && learnArmedParam.compare_exchange_strong (armed, -1))
+        mapping.store (armed, std::memory_order_relaxed);
+
+    const int index = mapping.load (std::memory_order_relaxed);
+    if (juce::isPositiveAndBelow (index, count))
+        setParameterNormalised (index, (float) value / 127.0f);
+}
+
+void QuarvexAudioProcessor::setParameterNormalised (int index, float value) noexcept
+{
+    auto* parameter = parameterList[(size_t) index];
+    if (parameter == nullptr)
+        return;
+
+    // Snap to a legal value (whole items for choices, 0 or 1 for switches), then queue it for
+    // the timer, which hands it to the parameter with host notification.
+    const auto& range = parameter->getNormalisableRange();
+    const float raw = range.snapToLegalValue (range.convertFrom0to1 (juce::jlimit (0.0f, 1.0f, value)));
+    pendingValues[(size_t) index].store (range.convertTo0to1 (raw), std::memory_order_relaxed);
+    pendingFlags[(size_t) index].store (true, std::memory_order_release);
+}
+
+void QuarvexAudioProcessor::clearPendingValues() noexcept
+{
+    for (size_t i = 0; i < parameterList.size(); ++i)
+    {
+        pendingFlags[i].store (false);
+        pendingValues[i].store (0.0f);
+    }
 }
 
 void QuarvexAudioProcessor::timerCallback()
 {
+    for (size_t i = 0; i < parameterList.size(); ++i)
+        if (pendingFlags[i].exchange (false, std::memory_order_acquire))
+            if (auto* parameter = parameterList[i])
+                parameter->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, pendingValues[i].load (std::memory_order_relaxed)));
+}
+
+//==============================================================================
+// Preset identity
+
+void QuarvexAudioProcessor::setPresetInfo (const juce::String& name, const juce::String& source)
+{
+    {
+        const juce::ScopedLock lock (presetLock);
+        presetName = name;
+        presetSource = source;
+    }
+    presetDirty.store (false);
+}
+
+void QuarvexAudioProcessor::setPresetName (const juce::String& name)
+{
+    const juce::ScopedLock lock (presetLock);
+    presetName = name;
+}
+
+juce::String QuarvexAudioProcessor::getPresetName() const
+{
+    const juce::ScopedLock lock (presetLock);
+    return presetName;
+}
+
+juce::String QuarvexAudioProcessor::getPresetSource() const
+{
+    const juce::ScopedLock lock (presetLock);
+    return presetSource;
+}
+
+void QuarvexAudioProcessor::DirtyTracker::parameterChanged (const juce::String&, float)
+{
+    if (! owner.loadingState.load())
+        owner.presetDirty.store (true);
 }
 
 const juce::String QuarvexAudioProcessor::getProgramName (int)
@@ -155,6 +288,8 @@ void QuarvexAudioProcessor::handleMidiMessage (const juce::MidiMessage& message)
             return;
         }
 
+        handleLearnableController (controller, message.getControllerValue());
+
         if (controller == 1)
             engine.modWheel.store (juce::jlimit (0.0f, 1.0f, message.getControllerValue() / 127.0f));
     }
@@ -218,20 +353,143 @@ void QuarvexAudioProcessor::noteOffInternal (int note) noexcept
         engine.noteOn (newest.note, newest.velocity, true);
 }
 
+//==============================================================================
+// State and preset documents
+
+namespace
+{
+const juce::Identifier midiLearnTag ("MIDILEARN"), mapTag ("MAP"), uiStateTag ("UISTATE");
+
+// Takes the first child of the given type out of the tree, if there is one.
+juce::ValueTree takeChild (juce::ValueTree& tree, const juce::Identifier& type)
+{
+    auto child = tree.getChildWithName (type);
+    if (child.isValid())
+        tree.removeChild (child, nullptr);
+    return child;
+}
+} // namespace
+
 void QuarvexAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    if (auto xml = parameters.copyState().createXml())
+    auto state = parameters.copyState();
+
+    juce::ValueTree midiLearn (midiLearnTag);
+    for (int cc = 0; cc < (int) ccToParam.size(); ++cc)
+    {
+        const int index = ccToParam[(size_t) cc].load();
+        if (juce::isPositiveAndBelow (index, (int) parameterList.size()) && parameterList[(size_t) index] != nullptr)
+            midiLearn.appendChild (juce::ValueTree (mapTag, { { "cc", cc }, { "param", parameterList[(size_t) index]->getParameterID() } }), nullptr);
+    }
+    if (midiLearn.getNumChildren() > 0)
+        state.appendChild (midiLearn, nullptr);
+
+    juce::ValueTree uiState (uiStateTag);
+    {
+        const juce::ScopedLock lock (presetLock);
+        if (presetName.isNotEmpty())
+            uiState.setProperty ("presetName", presetName, nullptr);
+        if (presetSource.isNotEmpty())
+            uiState.setProperty ("presetSource", presetSource, nullptr);
+    }
+    uiState.setProperty ("presetDirty", presetDirty.load(), nullptr);
+    uiState.setProperty ("activeView", activeView, nullptr);
+    state.appendChild (uiState, nullptr);
+
+    if (auto xml = state.createXml())
         copyXmlToBinary (*xml, destData);
 }
 
 void QuarvexAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (auto xml = getXmlFromBinary (data, sizeInBytes))
-        if (xml->hasTagName (parameters.state.getType()))
-        {
-            parameters.replaceState (juce::ValueTree::fromXml (*xml));
-            resetRequested.store (true);
-        }
+    const auto xml = quarvex::state::readStateBytes (data, sizeInBytes);
+    if (xml == nullptr || ! xml->hasTagName (quarvex::state::parametersTag))
+        return;
+
+    auto tree = juce::ValueTree::fromXml (*xml);
+    if (! tree.isValid())
+        return;
+
+    sanitiseStateValues (tree);
+    const auto midiLearn = takeChild (tree, midiLearnTag);
+    const auto uiState = takeChild (tree, uiStateTag);
+
+    replaceParameterState (tree);
+
+    for (auto& mapping : ccToParam)
+        mapping.store (-1);
+
+    for (const auto& map : midiLearn)
+    {
+        if (! map.hasType (mapTag))
+            continue;
+
+        const int cc = map.hasProperty ("cc") ? (int) map.getProperty ("cc") : -1;
+        const int index = indexOfParameter (map.getProperty ("param").toString());
+        if (juce::isPositiveAndBelow (cc, (int) ccToParam.size()) && index >= 0)
+            ccToParam[(size_t) cc].store (index);
+    }
+
+    {
+        const juce::ScopedLock lock (presetLock);
+        presetName = uiState.getProperty ("presetName", juce::String()).toString();
+        presetSource = uiState.getProperty ("presetSource", juce::String()).toString();
+    }
+    presetDirty.store ((bool) uiState.getProperty ("presetDirty", false));
+    activeView = (int) uiState.getProperty ("activeView", 0);
+
+    resetRequested.store (true);
+}
+
+std::unique_ptr<juce::XmlElement> QuarvexAudioProcessor::getStateXml()
+{
+    return parameters.copyState().createXml();
+}
+
+bool QuarvexAudioProcessor::applyStateXml (const juce::XmlElement& xml)
+{
+    if (! xml.hasTagName (quarvex::state::parametersTag))
+        return false;
+
+    auto tree = juce::ValueTree::fromXml (xml);
+    if (! tree.isValid())
+        return false;
+
+    sanitiseStateValues (tree);
+    takeChild (tree, midiLearnTag);
+    takeChild (tree, uiStateTag);
+
+    replaceParameterState (tree);
+    presetDirty.store (false);
+    return true;
+}
+
+void QuarvexAudioProcessor::replaceParameterState (const juce::ValueTree& newState)
+{
+    loadingState.store (true);
+    parameters.replaceState (newState);
+    loadingState.store (false);
+    undoManager.clearUndoHistory();
+
+    // Learned values still waiting for the timer belong to the sound being replaced.
+    clearPendingValues();
+}
+
+void QuarvexAudioProcessor::sanitiseStateValues (juce::ValueTree& tree) const
+{
+    for (auto child : tree)
+    {
+        if (! child.hasProperty ("id") || ! child.hasProperty ("value"))
+            continue;
+
+        // The number parser may read "nan" or "inf" as 0; the text tells.
+        const auto text = child.getProperty ("value").toString().trim().toLowerCase();
+        if (std::isfinite (text.getDoubleValue()) && ! text.contains ("nan") && ! text.contains ("inf"))
+            continue;
+
+        if (auto* parameter = parameters.getParameter (child.getProperty ("id").toString()))
+            child.setProperty ("value", parameter->convertFrom0to1 (parameter->getDefaultValue()), nullptr);
+    }
 }
 
 juce::AudioProcessorEditor* QuarvexAudioProcessor::createEditor()

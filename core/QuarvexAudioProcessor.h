@@ -4,7 +4,9 @@
 #include "engine/SynthEngine.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
+#include <array>
 #include <atomic>
+#include <memory>
 #include <vector>
 
 class QuarvexAudioProcessor : public juce::AudioProcessor,
@@ -35,10 +37,31 @@ public:
     const juce::String getProgramName (int) override;
     void changeProgramName (int, const juce::String&) override {}
 
+    // Host state: the parameter tree with the MIDI-learn map and the preset identity.
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 
+    // Preset documents: the parameter tree alone. applyStateXml refuses (and changes
+    // nothing for) a document whose root is not "PARAMS" or that is not a valid tree.
+    std::unique_ptr<juce::XmlElement> getStateXml();
+    bool applyStateXml (const juce::XmlElement& xml);
+    void sanitiseStateValues (juce::ValueTree& tree) const;
+
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    // MIDI learn: the next controller (other than 120 and 123) on any channel binds to the
+    // armed parameter; arming an unknown id disarms.
+    int indexOfParameter (const juce::String& parameterId) const;
+    void armMidiLearn (const juce::String& parameterId);
+    void cancelMidiLearn();
+    bool isMidiLearnArmedFor (const juce::String& parameterId) const;
+    int getControllerMapping (int controller) const;
+
+    // Preset identity.
+    void setPresetInfo (const juce::String& name, const juce::String& source);
+    void setPresetName (const juce::String& name);
+    juce::String getPresetName() const;
+    juce::String getPresetSource() const;
 
     juce::UndoManager undoManager;
     juce::AudioProcessorValueTreeState parameters;
@@ -50,6 +73,8 @@ public:
     SynthEngine engine { parameterSource };
 
     std::atomic<float> cpuLoadPercent { 0.0f };
+    std::atomic<bool> presetDirty { false };
+    std::atomic<int> learnArmedParam { -1 };
 
     const std::vector<juce::RangedAudioParameter*>& getParameterList() const noexcept { return parameterList; }
 
@@ -60,9 +85,24 @@ private:
         float velocity = 0.0f;
     };
 
+    // Marks the preset dirty when a parameter changes outside a load.
+    class DirtyTracker final : public juce::AudioProcessorValueTreeState::Listener
+    {
+    public:
+        explicit DirtyTracker (QuarvexAudioProcessor& ownerToNotify) : owner (ownerToNotify) {}
+        void parameterChanged (const juce::String&, float) override;
+
+    private:
+        QuarvexAudioProcessor& owner;
+    };
+
     void timerCallback() override;
 
     void handleMidiMessage (const juce::MidiMessage& message) noexcept;
+    void handleLearnableController (int controller, int value) noexcept;
+    void setParameterNormalised (int index, float value) noexcept;
+    void clearPendingValues() noexcept;
+    void replaceParameterState (const juce::ValueTree& newState);
     void removeHeldNote (int note) noexcept;
     void clearHeldNotes() noexcept;
     void noteOnInternal (int note, float velocity) noexcept;
@@ -77,7 +117,17 @@ private:
     std::atomic<float>* rawLfoSyncBpm = nullptr;
     std::atomic<float>* rawLegato = nullptr;
 
+    // MIDI learn and the hand-off of learned values from the audio thread to the timer.
+    std::array<std::atomic<int>, 128> ccToParam;
+    std::unique_ptr<std::atomic<float>[]> pendingValues;
+    std::unique_ptr<std::atomic<bool>[]> pendingFlags;
+
+    juce::CriticalSection presetLock;
+    juce::String presetName, presetSource;
+    int activeView = 0;
+    std::atomic<bool> loadingState { false };
     std::atomic<bool> resetRequested { false };
+    DirtyTracker dirtyTracker { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuarvexAudioProcessor)
 };

@@ -10,33 +10,10 @@
 
 #include <gtest/gtest.h>
 
-namespace juce
-{
-// The host side of JUCE hears of some plug-in changes (the latency among them) through
-// messages that the plug-in's own message thread posts to the host's queue. This library
-// is built without modal loops, so MessageManager::runDispatchLoopUntil is not there; this
-// is the call it makes for each message (juce_events, Linux).
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
-
 namespace
 {
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
-
-// Runs the host's message queue until `done` holds, for at most about two seconds.
-template <typename Predicate>
-bool runMessagesUntil (Predicate done)
-{
-    for (int i = 0; i < 2000 && ! done(); ++i)
-    {
-        while (juce::dispatchNextMessageOnSystemQueue (true))
-        {
-        }
-        juce::Thread::sleep (1);
-    }
-    return done();
-}
 
 juce::AudioProcessor::BusesLayout outputLayout (const juce::AudioChannelSet& set)
 {

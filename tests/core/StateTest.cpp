@@ -1,0 +1,239 @@
+#include "core/QuarvexAudioProcessor.h"
+#include "core/StateDocument.h"
+#include "support/JuceTestEnvironment.h"
+
+#include <gtest/gtest.h>
+#include <cstring>
+
+namespace
+{
+float valueOf (QuarvexAudioProcessor& p, const char* id)
+{
+    return p.parameters.getRawParameterValue (id)->load();
+}
+
+void set (QuarvexAudioProcessor& p, const char* id, float value)
+{
+    auto* parameter = p.parameters.getParameter (id);
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+}
+
+juce::MemoryBlock stateOf (QuarvexAudioProcessor& p)
+{
+    juce::MemoryBlock block;
+    p.getStateInformation (block);
+    return block;
+}
+
+juce::MemoryBlock stateBytes (const juce::String& xmlText, int lengthField = -1)
+{
+    juce::MemoryBlock block;
+    juce::MemoryOutputStream out (block, false);
+    const auto utf8 = xmlText.toUTF8();
+    const auto length = (int) std::strlen (utf8);
+    out.writeInt (0x21324356);
+    out.writeInt (lengthField >= -1000000 && lengthField != -1 ? lengthField : length);
+    out.write (utf8, (size_t) length);
+    out.writeByte (0);
+    return block;
+}
+
+std::unique_ptr<juce::XmlElement> documentOf (const juce::MemoryBlock& block)
+{
+    return quarvex::state::readStateBytes (block.getData(), (int) block.getSize());
+}
+} // namespace
+
+TEST (State, FreshInstanceSavesParametersAndUiStateOnly)
+{
+    QuarvexAudioProcessor p;
+    const auto block = stateOf (p);
+
+    const auto* bytes = static_cast<const char*> (block.getData());
+    ASSERT_GT (block.getSize(), 9u);
+    EXPECT_EQ (std::string (bytes, 4), "VC2!");
+    const auto length = juce::ByteOrder::littleEndianInt (bytes + 4);
+    EXPECT_EQ ((size_t) length + 9, block.getSize());
+    EXPECT_EQ (bytes[block.getSize() - 1], 0);
+
+    const auto xml = documentOf (block);
+    ASSERT_NE (xml, nullptr);
+    EXPECT_TRUE (xml->hasTagName ("PARAMS"));
+    EXPECT_EQ (xml->getNumChildElements(), 83);
+    int params = 0;
+    for (auto* child : xml->getChildIterator())
+        params += child->hasTagName ("PARAM") ? 1 : 0;
+    EXPECT_EQ (params, 82);
+    EXPECT_EQ (xml->getChildByName ("MIDILEARN"), nullptr);
+
+    const auto* ui = xml->getChildByName ("UISTATE");
+    ASSERT_NE (ui, nullptr);
+    EXPECT_EQ (ui->getNumAttributes(), 2);
+    EXPECT_EQ (ui->getStringAttribute ("presetDirty"), "0");
+    EXPECT_EQ (ui->getStringAttribute ("activeView"), "0");
+}
+
+TEST (State, RoundTripRestoresEverythingAndGivesTheSameBytes)
+{
+    QuarvexAudioProcessor original;
+    set (original, "filterCutoff", 812.5f);
+    set (original, "osc1Wave", 5.0f);
+    set (original, "legato", 1.0f);
+    set (original, "mod3Amount", -0.25f);
+    original.setPresetInfo ("murk line", "factory:murk_line.xml");
+    set (original, "drive", 7.0f);   // after the identity: dirty
+    original.armMidiLearn ("drive");
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::controllerEvent (3, 20, 64), 0);
+    juce::AudioBuffer<float> buffer (2, 64);
+    original.prepareToPlay (48000.0, 64);
+    original.processBlock (buffer, midi);
+    ASSERT_EQ (original.getControllerMapping (20), original.indexOfParameter ("drive"));
+
+    const auto saved = stateOf (original);
+
+    QuarvexAudioProcessor restored;
+    restored.setStateInformation (saved.getData(), (int) saved.getSize());
+
+    for (auto* parameter : original.getParameterList())
+        EXPECT_EQ (parameter->getValue(), restored.parameters.getParameter (parameter->getParameterID())->getValue())
+            << parameter->getParameterID();
+    EXPECT_EQ (restored.getPresetName(), "murk line");
+    EXPECT_EQ (restored.getPresetSource(), "factory:murk_line.xml");
+    EXPECT_TRUE (restored.presetDirty.load());
+    EXPECT_EQ (restored.getControllerMapping (20), restored.indexOfParameter ("drive"));
+
+    EXPECT_EQ (stateOf (restored), saved);
+}
+
+TEST (State, BadInputChangesNothing)
+{
+    const auto valid = juce::String ("<?xml version=\"1.0\"?><PARAMS><PARAM id=\"drive\" value=\"12\"/></PARAMS>");
+
+    struct Case
+    {
+        const char* name;
+        juce::MemoryBlock bytes;
+    };
+
+    auto wrongMagic = stateBytes (valid);
+    static_cast<char*> (wrongMagic.getData())[0] = 'X';
+    auto shortBlock = stateBytes (valid);
+    shortBlock.setSize (8);
+
+    const Case cases[] = {
+        { "empty", {} },
+        { "eight bytes", shortBlock },
+        { "wrong magic", wrongMagic },
+        { "zero length", stateBytes (valid, 0) },
+        { "negative length", stateBytes (valid, -5) },
+        { "length beyond the block", stateBytes (valid, 100000) },
+        { "malformed", stateBytes ("<PARAMS><PARAM id=\"drive\" value=\"12\"></PARAMS>") },
+        { "doctype", stateBytes ("<?xml version=\"1.0\"?><!DOCTYPE PARAMS [<!ENTITY a \"&a;&a;\">]><PARAMS><PARAM id=\"drive\" value=\"12\"/></PARAMS>") },
+        { "entity alone", stateBytes ("<?xml version=\"1.0\"?><!ENTITY x \"y\"><PARAMS><PARAM id=\"drive\" value=\"12\"/></PARAMS>") },
+        { "wrong root", stateBytes ("<?xml version=\"1.0\"?><PRESET><PARAM id=\"drive\" value=\"12\"/></PRESET>") },
+    };
+
+    for (const auto& c : cases)
+    {
+        QuarvexAudioProcessor p;
+        set (p, "filterCutoff", 500.0f);
+        p.setPresetInfo ("kept", "user:/tmp/kept.xml");
+        set (p, "osc1Level", -3.0f);
+        const auto before = stateOf (p);
+
+        p.setStateInformation (c.bytes.getData(), (int) c.bytes.getSize());
+
+        EXPECT_EQ (stateOf (p), before) << c.name;
+        EXPECT_EQ (valueOf (p, "drive"), 0.0f) << c.name;
+    }
+
+    // The well-formed version of the same document does load.
+    QuarvexAudioProcessor p;
+    const auto good = stateBytes (valid);
+    p.setStateInformation (good.getData(), (int) good.getSize());
+    EXPECT_EQ (valueOf (p, "drive"), 12.0f);
+}
+
+TEST (State, ValuesAreSanitisedAndMapsValidated)
+{
+    QuarvexAudioProcessor p;
+    const auto bytes = stateBytes (R"(<?xml version="1.0"?>
+<PARAMS>
+  <PARAM id="filterCutoff" value="nan"/>
+  <PARAM id="drive" value="inf"/>
+  <PARAM id="osc2Level" value="-1e999"/>
+  <PARAM id="osc2Detune" value="500"/>
+  <PARAM id="subLevel" value="-500"/>
+  <PARAM id="noSuchParameter" value="3"/>
+  <MIDILEARN>
+    <MAP cc="7" param="drive"/>
+    <MAP cc="7" param="filterReso"/>
+    <MAP cc="128" param="drive"/>
+    <MAP cc="-1" param="drive"/>
+    <MAP param="drive"/>
+    <MAP cc="9" param="noSuchParameter"/>
+    <MAP cc="10" param="osc1Level"/>
+  </MIDILEARN>
+  <UISTATE presetDirty="1" activeView="2"/>
+</PARAMS>)");
+    p.setStateInformation (bytes.getData(), (int) bytes.getSize());
+
+    EXPECT_EQ (valueOf (p, "filterCutoff"), 20000.0f);   // default
+    EXPECT_EQ (valueOf (p, "drive"), 0.0f);              // default
+    EXPECT_EQ (valueOf (p, "osc2Level"), -60.0f);        // default
+    EXPECT_EQ (valueOf (p, "osc2Detune"), 100.0f);       // clamped
+    EXPECT_EQ (valueOf (p, "subLevel"), -120.0f);        // clamped
+    EXPECT_EQ (valueOf (p, "lfoSyncBpm"), 120.0f);       // missing: default
+
+    EXPECT_EQ (p.getControllerMapping (7), p.indexOfParameter ("filterReso"));   // the later map holds
+    EXPECT_EQ (p.getControllerMapping (9), -1);
+    EXPECT_EQ (p.getControllerMapping (10), p.indexOfParameter ("osc1Level"));
+    for (int cc : { 0, 127 })
+        EXPECT_EQ (p.getControllerMapping (cc), -1);
+
+    EXPECT_TRUE (p.presetDirty.load());
+    EXPECT_EQ (p.getPresetName(), "");
+
+    // Neither extra child stays in the tree.
+    const auto xml = p.getStateXml();
+    EXPECT_EQ (xml->getChildByName ("MIDILEARN"), nullptr);
+    EXPECT_EQ (xml->getChildByName ("UISTATE"), nullptr);
+}
+
+TEST (State, ApplyingAPresetDocument)
+{
+    QuarvexAudioProcessor p;
+    p.setPresetInfo ("before", "factory:init_clean.xml");
+    p.armMidiLearn ("drive");
+    set (p, "drive", 9.0f);
+    ASSERT_TRUE (p.presetDirty.load());
+
+    const auto preset = quarvex::state::parseDocument (R"(<PARAMS displayName="x"><PARAM id="filterReso" value="0.5"/></PARAMS>)");
+    ASSERT_NE (preset, nullptr);
+    EXPECT_TRUE (p.applyStateXml (*preset));
+
+    EXPECT_EQ (valueOf (p, "filterReso"), 0.5f);
+    EXPECT_EQ (valueOf (p, "drive"), 0.0f);             // missing from the document: default
+    EXPECT_FALSE (p.presetDirty.load());
+    EXPECT_EQ (p.getPresetName(), "before");            // identity is the caller's business
+    EXPECT_TRUE (p.isMidiLearnArmedFor ("drive"));      // still armed
+    EXPECT_FALSE (p.undoManager.canUndo());
+
+    // A document with another root is refused and changes nothing.
+    set (p, "filterReso", 0.25f);
+    const auto wrongRoot = quarvex::state::parseDocument (R"(<PRESET><PARAM id="filterReso" value="0.9"/></PRESET>)");
+    ASSERT_NE (wrongRoot, nullptr);
+    EXPECT_FALSE (p.applyStateXml (*wrongRoot));
+    EXPECT_EQ (valueOf (p, "filterReso"), 0.25f);
+    EXPECT_TRUE (p.presetDirty.load());
+}
+
+TEST (State, DocumentsWithDeclarationsAreRefusedBeforeParsing)
+{
+    // A self-referencing entity would make the parser recurse without end.
+    EXPECT_EQ (quarvex::state::parseDocument ("<!DOCTYPE x [<!ENTITY a \"&a;\">]><x>&a;</x>"), nullptr);
+    EXPECT_EQ (quarvex::state::parseDocument ("<?xml version=\"1.0\"?>\n<!doctype PARAMS><PARAMS/>"), nullptr);
+    EXPECT_EQ (quarvex::state::parseDocument ("<PARAMS><PARAM></PARAMS>"), nullptr);
+    EXPECT_NE (quarvex::state::parseDocument ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PARAMS/>"), nullptr);
+}
