@@ -237,3 +237,54 @@ TEST (State, DocumentsWithDeclarationsAreRefusedBeforeParsing)
     EXPECT_EQ (quarvex::state::parseDocument ("<PARAMS><PARAM></PARAMS>"), nullptr);
     EXPECT_NE (quarvex::state::parseDocument ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PARAMS/>"), nullptr);
 }
+
+TEST (State, DirtyFlagFollowsChangesOutsideLoads)
+{
+    QuarvexAudioProcessor p;
+    EXPECT_FALSE (p.presetDirty.load());
+    EXPECT_EQ (p.getPresetName(), "");
+    EXPECT_EQ (p.getPresetSource(), "");
+
+    // Any parameter change (user interface or host automation alike) makes it dirty.
+    for (const char* id : { "osc1Wave", "drive", "matrix4Curve", "legato" })
+    {
+        p.setPresetInfo ("x", "factory:x.xml");
+        ASSERT_FALSE (p.presetDirty.load());
+        auto* parameter = p.parameters.getParameter (id);
+        parameter->setValueNotifyingHost (parameter->getValue() > 0.5f ? 0.0f : 1.0f);
+        EXPECT_TRUE (p.presetDirty.load()) << id;
+    }
+
+    // Renaming keeps it dirty; applying a preset and setting the identity leaves it clean,
+    // although every parameter changed during the apply.
+    p.setPresetName ("renamed");
+    EXPECT_TRUE (p.presetDirty.load());
+    EXPECT_EQ (p.getPresetSource(), "factory:x.xml");
+
+    const auto preset = quarvex::state::parseDocument (R"(<PARAMS><PARAM id="drive" value="3"/><PARAM id="osc1Wave" value="4"/></PARAMS>)");
+    ASSERT_TRUE (p.applyStateXml (*preset));
+    p.setPresetInfo ("applied", "factory:applied.xml");
+    EXPECT_FALSE (p.presetDirty.load());
+}
+
+TEST (State, PresetKeepsAHeldNoteAHostStateReleasesIt)
+{
+    QuarvexAudioProcessor p;
+    p.prepareToPlay (48000.0, 256);
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 40, (juce::uint8) 100), 0);
+    p.processBlock (buffer, midi);
+    midi.clear();
+
+    const auto preset = quarvex::state::parseDocument (R"(<PARAMS><PARAM id="filterCutoff" value="300"/></PARAMS>)");
+    ASSERT_TRUE (p.applyStateXml (*preset));
+    p.processBlock (buffer, midi);
+    EXPECT_EQ (p.engine.getCurrentNote(), 40);
+
+    const auto state = stateOf (p);
+    p.setStateInformation (state.getData(), (int) state.getSize());
+    EXPECT_EQ (p.engine.getCurrentNote(), 40);   // released at the next block, on the audio thread
+    p.processBlock (buffer, midi);
+    EXPECT_EQ (p.engine.getCurrentNote(), -1);
+}
