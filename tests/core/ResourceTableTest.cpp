@@ -1,8 +1,11 @@
 #include "BinaryData.h"
 
+#include <juce_core/juce_core.h>
+
 #include <gtest/gtest.h>
 #include <cstring>
 #include <string>
+#include <vector>
 
 TEST (ResourceTable, HoldsTheSixTypefacesUnderTheirNames)
 {
@@ -48,4 +51,30 @@ TEST (ResourceTable, NamesAreComparedNotJustTheirHashes)
     EXPECT_EQ (BinaryData::getNamedResource (twin.c_str(), size), nullptr);
     EXPECT_EQ (size, 0);
     EXPECT_NE (BinaryDataTable::getNamedResource (twin.c_str(), size), nullptr) << "the twin must collide in the generated table";
+}
+
+TEST (ResourceTable, HoldsThePresetsInManifestOrderThenTheManifestAndTheFaces)
+{
+    int size = 0;
+    const char* manifest = BinaryData::getNamedResource ("manifest_xml", size);
+    ASSERT_NE (manifest, nullptr);
+    const auto xml = juce::XmlDocument::parse (juce::String::fromUTF8 (manifest, size));
+    ASSERT_NE (xml, nullptr);
+
+    std::vector<std::string> expected;
+    for (auto* category : xml->getChildWithTagNameIterator ("category"))
+        for (auto* preset : category->getChildWithTagNameIterator ("preset"))
+            expected.push_back (preset->getStringAttribute ("xml").replace (".", "_").toStdString());
+    expected.insert (expected.end(), { "manifest_xml", "FaceRegular_otf", "FaceItalic_otf", "FaceSemiBold_otf",
+                                       "FaceBold_otf", "FaceWideRegular_otf", "FaceWideBold_otf" });
+
+    std::vector<std::string> actual (BinaryData::namedResourceList, BinaryData::namedResourceList + BinaryData::namedResourceListSize);
+    EXPECT_EQ (actual, expected);
+    EXPECT_EQ (actual.size(), 71u);
+
+    // A preset is a few kilobytes of XML.
+    const char* preset = BinaryData::getNamedResource ("pink_quarvex_xml", size);
+    ASSERT_NE (preset, nullptr);
+    EXPECT_GT (size, 1000);
+    EXPECT_LT (size, 8000);
 }
