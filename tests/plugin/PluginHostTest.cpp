@@ -10,6 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+
 namespace
 {
 constexpr double sampleRate = 48000.0;
@@ -75,6 +80,14 @@ protected:
     }
 
     static void TearDownTestSuite() { instance.reset(); }
+
+    static std::unique_ptr<juce::AudioPluginInstance> createFreshInstance()
+    {
+        juce::String error;
+        auto fresh = format.createInstanceFromDescription (description, sampleRate, blockSize, error);
+        EXPECT_NE (fresh, nullptr) << error;
+        return fresh;
+    }
 
     void SetUp() override
     {
@@ -219,4 +232,339 @@ TEST_F (PluginHostTest, PlaysANoteAndFallsSilentAfterTheRelease)
         EXPECT_LT (analysis::peak (released.getReadPointer (ch, released.getNumSamples() - tail), tail), 1e-6f) << "channel " << ch;
 
     instance->releaseResources();
+}
+
+namespace
+{
+// JUCE's VST3 host keeps an instance's state as copyXmlToBinary of a "VST3PluginState"
+// element whose "IComponent" and "IEditController" children hold the two VST3 states in
+// MemoryBlock::toBase64Encoding form. The component state starts with the processor's own
+// bytes ("VC2!", a little-endian 32-bit length n, n bytes of XML text, a zero byte), which
+// the plug-in wrapper follows with a block of its own.
+struct HostState
+{
+    std::unique_ptr<juce::XmlElement> wrapper;   // "VST3PluginState"
+    juce::MemoryBlock ours;                      // the processor's bytes
+    juce::MemoryBlock appended;                  // what the plug-in wrapper put after them
+};
+
+::testing::AssertionResult unwrapHostState (const juce::MemoryBlock& data, HostState& out)
+{
+    out.wrapper = juce::AudioProcessor::getXmlFromBinary (data.getData(), (int) data.getSize());
+    if (out.wrapper == nullptr)
+        return ::testing::AssertionFailure() << "the host state is not an XML block (" << data.getSize() << " bytes)";
+
+    auto* componentElement = out.wrapper->getChildByName ("IComponent");
+    if (componentElement == nullptr)
+        return ::testing::AssertionFailure() << "no IComponent in " << out.wrapper->toString().toStdString();
+
+    juce::MemoryBlock component;
+    if (! component.fromBase64Encoding (componentElement->getAllSubText()))
+        return ::testing::AssertionFailure() << "the IComponent text does not decode";
+
+    const auto* bytes = static_cast<const char*> (component.getData());
+    const auto size = component.getSize();
+    if (size < 9 || std::memcmp (bytes, "VC2!", 4) != 0)
+        return ::testing::AssertionFailure() << "the component state does not start with our block ("
+                                             << size << " bytes)";
+
+    const auto length = (size_t) juce::ByteOrder::littleEndianInt (bytes + 4);
+    if (length == 0 || 9 + length > size || bytes[8 + length] != 0)
+        return ::testing::AssertionFailure() << "our block has a bad length " << length << " in " << size << " bytes";
+
+    out.ours.replaceAll (bytes, 9 + length);
+    out.appended.replaceAll (bytes + 9 + length, size - 9 - length);
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult unwrapHostState (juce::AudioPluginInstance& plugin, HostState& out)
+{
+    juce::MemoryBlock data;
+    plugin.getStateInformation (data);
+    return unwrapHostState (data, out);
+}
+
+// The host state of `source` with our bytes replaced and everything else (the wrapper's
+// appended block, the controller state) kept as it was.
+juce::MemoryBlock rewrapHostState (const HostState& source, const juce::MemoryBlock& ours)
+{
+    juce::MemoryBlock component (ours);
+    component.append (source.appended.getData(), source.appended.getSize());
+
+    juce::XmlElement wrapper (*source.wrapper);
+    auto* componentElement = wrapper.getChildByName ("IComponent");
+    componentElement->deleteAllTextElements();
+    componentElement->addTextElement (component.toBase64Encoding());
+
+    juce::MemoryBlock data;
+    juce::AudioProcessor::copyXmlToBinary (wrapper, data);
+    return data;
+}
+
+juce::MemoryBlock frameText (const juce::String& text, juce::uint32 magic = 0x21324356)
+{
+    juce::MemoryOutputStream out;
+    out.writeInt ((int) magic);
+    out.writeInt ((int) text.getNumBytesAsUTF8());
+    out << text;
+    out.writeByte (0);
+    return out.getMemoryBlock();
+}
+
+juce::MemoryBlock frameDocument (const juce::XmlElement& document)
+{
+    juce::MemoryBlock ours;
+    juce::AudioProcessor::copyXmlToBinary (document, ours);
+    return ours;
+}
+
+std::unique_ptr<juce::XmlElement> documentOf (const juce::MemoryBlock& ours)
+{
+    const auto* bytes = static_cast<const char*> (ours.getData());
+    return juce::parseXML (juce::String::fromUTF8 (bytes + 8, (int) juce::ByteOrder::littleEndianInt (bytes + 4)));
+}
+
+int countChildren (const juce::XmlElement& element, const juce::String& tag)
+{
+    int count = 0;
+    for (auto* child : element.getChildIterator())
+        count += child->hasTagName (tag) ? 1 : 0;
+    return count;
+}
+
+const ParameterDefinition& definitionOf (const juce::String& id)
+{
+    const auto& definitions = parameterDefinitions();
+    const auto found = std::find_if (definitions.begin(), definitions.end(), [&] (const auto& d) { return d.id == id; });
+    EXPECT_NE (found, definitions.end()) << id;
+    return *found;
+}
+
+// A value away from the default for every parameter, with a few set by hand.
+std::map<juce::String, double> restoredValues()
+{
+    std::map<juce::String, double> values;
+    for (const auto& d : parameterDefinitions())
+    {
+        switch (d.kind)
+        {
+            case ParameterKind::floating:
+            {
+                const auto defaultPosition = d.range.convertTo0to1 (d.defaultValue);
+                values[d.id] = d.range.convertFrom0to1 (defaultPosition < 0.5f ? 0.7f : 0.3f);
+                break;
+            }
+            case ParameterKind::choice:
+                values[d.id] = std::fmod (d.defaultValue + 1.0f, (float) d.choices->size());
+                break;
+            case ParameterKind::boolean:
+                values[d.id] = 1.0 - d.defaultValue;
+                break;
+        }
+    }
+
+    values["filterCutoff"] = 812.5;
+    values["osc1Wave"] = 5;
+    values["legato"] = 1;
+    values["mod2Amount"] = -0.25;
+    return values;
+}
+
+// `base` (a saved document) with the given values, MIDI-learn map and preset identity.
+std::unique_ptr<juce::XmlElement> stateDocument (const juce::XmlElement& base, const std::map<juce::String, double>& values,
+                                                 const juce::String& presetName, bool withMidiLearn)
+{
+    auto document = std::make_unique<juce::XmlElement> (base);
+    for (const auto* tag : { "MIDILEARN", "UISTATE" })
+        while (auto* child = document->getChildByName (tag))
+            document->removeChildElement (child, true);
+
+    for (auto* param : document->getChildWithTagNameIterator ("PARAM"))
+    {
+        const auto found = values.find (param->getStringAttribute ("id"));
+        if (found != values.end())
+            param->setAttribute ("value", found->second);
+    }
+
+    if (withMidiLearn)
+    {
+        // Written out of controller order; a save puts them in order.
+        auto* midiLearn = document->createNewChildElement ("MIDILEARN");
+        auto* drive = midiLearn->createNewChildElement ("MAP");
+        drive->setAttribute ("cc", 20);
+        drive->setAttribute ("param", "drive");
+        auto* reso = midiLearn->createNewChildElement ("MAP");
+        reso->setAttribute ("cc", 7);
+        reso->setAttribute ("param", "filterReso");
+    }
+
+    auto* ui = document->createNewChildElement ("UISTATE");
+    ui->setAttribute ("presetName", presetName);
+    ui->setAttribute ("presetSource", "factory:murk_line.xml");
+    ui->setAttribute ("presetDirty", "1");
+    ui->setAttribute ("activeView", "0");
+    return document;
+}
+
+std::vector<float> hostedValues (juce::AudioPluginInstance& plugin)
+{
+    std::vector<float> values;
+    for (auto* parameter : plugin.getParameters())
+        values.push_back (parameter->getValue());
+    return values;
+}
+
+void dispatchPendingMessages()
+{
+    while (juce::dispatchNextMessageOnSystemQueue (true))
+    {
+    }
+}
+} // namespace
+
+TEST_F (PluginHostTest, AStateSetByTheHostRestoresParametersMidiLearnAndPresetIdentity)
+{
+    HostState source;
+    ASSERT_TRUE (unwrapHostState (*instance, source));
+    const auto sourceDocument = documentOf (source.ours);
+    ASSERT_NE (sourceDocument, nullptr);
+    ASSERT_EQ (countChildren (*sourceDocument, "PARAM"), numParameters);
+
+    const auto values = restoredValues();
+    const auto document = stateDocument (*sourceDocument, values, "murk line", true);
+
+    auto target = createFreshInstance();
+    ASSERT_NE (target, nullptr);
+    const auto state = rewrapHostState (source, frameDocument (*document));
+    target->setStateInformation (state.getData(), (int) state.getSize());
+
+    const auto& definitions = parameterDefinitions();
+    const auto& hosted = target->getParameters();
+    ASSERT_GE (hosted.size(), (int) definitions.size());
+
+    auto hostedMatch = [&]
+    {
+        for (size_t i = 0; i < definitions.size(); ++i)
+            if (std::abs (hosted[(int) i]->getValue() - definitions[i].range.convertTo0to1 ((float) values.at (definitions[i].id))) > 1.0e-5f)
+                return false;
+        return true;
+    };
+    EXPECT_TRUE (runMessagesUntil (hostedMatch));
+
+    for (size_t i = 0; i < definitions.size(); ++i)
+        EXPECT_NEAR (hosted[(int) i]->getValue(), definitions[i].range.convertTo0to1 ((float) values.at (definitions[i].id)), 1.0e-5f)
+            << definitions[i].id;
+
+    auto hostedValue = [&] (const juce::String& id)
+    {
+        const auto& d = definitionOf (id);
+        return d.range.convertFrom0to1 (hosted[(int) (&d - definitions.data())]->getValue());
+    };
+    EXPECT_NEAR (hostedValue ("filterCutoff"), 812.5f, 0.01f);
+    EXPECT_EQ (juce::roundToInt (hostedValue ("osc1Wave")), 5);
+    EXPECT_EQ (juce::roundToInt (hostedValue ("legato")), 1);
+    EXPECT_NEAR (hostedValue ("mod2Amount"), -0.25f, 1.0e-5f);
+
+    // The instance's own save gives the restored state back.
+    HostState saved;
+    ASSERT_TRUE (unwrapHostState (*target, saved));
+    const auto savedDocument = documentOf (saved.ours);
+    ASSERT_NE (savedDocument, nullptr);
+    EXPECT_EQ (savedDocument->getTagName(), "PARAMS");
+
+    EXPECT_EQ (countChildren (*savedDocument, "PARAM"), numParameters);
+    std::map<juce::String, double> savedValues;
+    for (auto* param : savedDocument->getChildWithTagNameIterator ("PARAM"))
+        savedValues[param->getStringAttribute ("id")] = param->getDoubleAttribute ("value");
+    for (const auto& [id, value] : values)
+    {
+        ASSERT_EQ (savedValues.count (id), 1u) << id;
+        EXPECT_NEAR (savedValues[id], value, 1.0e-5 * std::max (1.0, std::abs (value))) << id;
+    }
+
+    ASSERT_EQ (countChildren (*savedDocument, "MIDILEARN"), 1);
+    const auto* midiLearn = savedDocument->getChildByName ("MIDILEARN");
+    ASSERT_EQ (midiLearn->getNumChildElements(), 2);
+    EXPECT_EQ (midiLearn->getChildElement (0)->getTagName(), "MAP");
+    EXPECT_EQ (midiLearn->getChildElement (0)->getStringAttribute ("cc"), "7");
+    EXPECT_EQ (midiLearn->getChildElement (0)->getStringAttribute ("param"), "filterReso");
+    EXPECT_EQ (midiLearn->getChildElement (1)->getTagName(), "MAP");
+    EXPECT_EQ (midiLearn->getChildElement (1)->getStringAttribute ("cc"), "20");
+    EXPECT_EQ (midiLearn->getChildElement (1)->getStringAttribute ("param"), "drive");
+
+    ASSERT_EQ (countChildren (*savedDocument, "UISTATE"), 1);
+    const auto* ui = savedDocument->getChildByName ("UISTATE");
+    ASSERT_EQ (ui->getNumAttributes(), 4);
+    EXPECT_EQ (ui->getAttributeName (0), "presetName");
+    EXPECT_EQ (ui->getAttributeValue (0), "murk line");
+    EXPECT_EQ (ui->getAttributeName (1), "presetSource");
+    EXPECT_EQ (ui->getAttributeValue (1), "factory:murk_line.xml");
+    EXPECT_EQ (ui->getAttributeName (2), "presetDirty");
+    EXPECT_EQ (ui->getAttributeValue (2), "1");
+    EXPECT_EQ (ui->getAttributeName (3), "activeView");
+    EXPECT_EQ (ui->getAttributeValue (3), "0");
+}
+
+TEST_F (PluginHostTest, AMalformedStateSetByTheHostChangesNothing)
+{
+    HostState source;
+    ASSERT_TRUE (unwrapHostState (*instance, source));
+    const auto sourceDocument = documentOf (source.ours);
+    ASSERT_NE (sourceDocument, nullptr);
+
+    auto target = createFreshInstance();
+    ASSERT_NE (target, nullptr);
+    const auto good = rewrapHostState (source, frameDocument (*stateDocument (*sourceDocument, restoredValues(), "murk line", true)));
+    target->setStateInformation (good.getData(), (int) good.getSize());
+    dispatchPendingMessages();
+
+    HostState before;
+    ASSERT_TRUE (unwrapHostState (*target, before));
+    const auto valuesBefore = hostedValues (*target);
+
+    // A document that would change every parameter and the preset identity if it were read.
+    std::map<juce::String, double> junkValues;
+    for (const auto& d : parameterDefinitions())
+        junkValues[d.id] = d.defaultValue;
+    junkValues["filterCutoff"] = 100.0;
+    const auto junk = stateDocument (*sourceDocument, junkValues, "JUNKNAME", false);
+    const auto junkText = junk->toString (juce::XmlElement::TextFormat().singleLine());
+
+    auto wrongMagic = frameText (junkText);
+    static_cast<char*> (wrongMagic.getData())[3] = '?';
+
+    auto zeroLength = frameText (junkText);
+    std::memset (static_cast<char*> (zeroLength.getData()) + 4, 0, 4);
+
+    // Our documents never declare a DOCTYPE; JUCE's own parser would read this one and expand its entity.
+    const auto withDoctype = junkText.replace ("<PARAMS", "<!DOCTYPE PARAMS [<!ENTITY junk \"junk line\">]><PARAMS")
+                                     .replace ("JUNKNAME", "&junk;");
+    const auto parsedByJuce = juce::parseXML (withDoctype);
+    ASSERT_NE (parsedByJuce, nullptr);
+    ASSERT_NE (parsedByJuce->getChildByName ("UISTATE"), nullptr);
+    EXPECT_EQ (parsedByJuce->getChildByName ("UISTATE")->getStringAttribute ("presetName"), "junk line");
+
+    const auto truncatedText = junkText.dropLastCharacters (40);
+    ASSERT_EQ (juce::parseXML (truncatedText), nullptr);
+
+    const std::vector<std::pair<const char*, juce::MemoryBlock>> garbage {
+        { "wrong magic", wrongMagic },
+        { "zero length", zeroLength },
+        { "a DOCTYPE", frameText (withDoctype) },
+        { "XML that is not well-formed", frameText (truncatedText) },
+    };
+
+    for (const auto& [what, ours] : garbage)
+    {
+        const auto state = rewrapHostState (source, ours);
+        target->setStateInformation (state.getData(), (int) state.getSize());
+        dispatchPendingMessages();
+
+        EXPECT_EQ (hostedValues (*target), valuesBefore) << what;
+        HostState after;
+        ASSERT_TRUE (unwrapHostState (*target, after)) << what;
+        const auto afterDocument = documentOf (after.ours);
+        EXPECT_TRUE (after.ours == before.ours)
+            << what << ":\n" << (afterDocument != nullptr ? afterDocument->toString().toStdString() : std::string ("(no document)"));
+    }
 }
