@@ -9,11 +9,15 @@ const SyncDivision lfoSyncDivisions[10] = {
     { "1/8", 0.5f },        { "1/12", 1.0f / 3.0f }, { "1/16", 0.25f }, { "1/24", 1.0f / 6.0f }, { "1/32", 0.125f },
 };
 
+int syncDivisionIndex (float normalisedRate) noexcept
+{
+    const float position = std::isnan (normalisedRate) ? 0.0f : std::clamp (normalisedRate, 0.0f, 1.0f);
+    return std::clamp ((int) std::round (position * 9.0f), 0, 9);
+}
+
 float syncDivisionBeats (float normalisedRate) noexcept
 {
-    const float position = std::isfinite (normalisedRate) ? std::clamp (normalisedRate, 0.0f, 1.0f) : 0.0f;
-    const int index = std::clamp ((int) (position * 9.0f + 0.5f), 0, 9);   // halves round up
-    return lfoSyncDivisions[index].beats;
+    return lfoSyncDivisions[syncDivisionIndex (normalisedRate)].beats;
 }
 
 Lfo::Lfo() = default;

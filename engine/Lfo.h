@@ -11,7 +11,11 @@ struct SyncDivision
 // The ten tempo divisions, from "1/1" (four beats) to "1/32".
 extern const SyncDivision lfoSyncDivisions[10];
 
-// Beats of the division chosen by a normalised lfo1Rate value (0..1, clamped).
+// The division chosen by a normalised lfo1Rate value: round (clamp (value, 0, 1) x 9), halves
+// away from zero; a value that is not a number counts as 0.
+int syncDivisionIndex (float normalisedRate) noexcept;
+
+// Beats of that division.
 float syncDivisionBeats (float normalisedRate) noexcept;
 
 // The engine's LFO: sine, triangle, square or sample-and-hold, free-running in Hz or

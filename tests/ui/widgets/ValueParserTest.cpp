@@ -1,0 +1,62 @@
+#include "ui/widgets/ValueParser.h"
+
+#include <gtest/gtest.h>
+#include <cmath>
+#include <algorithm>
+#include <optional>
+
+using quarvex::ui::parseValueText;
+
+namespace
+{
+#define MINUS "\xe2\x88\x92"   // U+2212
+#define CENT "\xc2\xa2"        // U+00A2
+
+const std::optional<double> rejected;
+
+juce::String utf8 (const char* text) { return juce::String (juce::CharPointer_UTF8 (text)); }
+} // namespace
+
+TEST (ValueParser, ReadsNumbersUnitsAndRejectsNonNumbers)
+{
+    struct Case { const char* text; double min, max; std::optional<double> expected; };
+    const Case cases[] = {
+        // units, thousands and per cent
+        { "2.4k", 20, 20000, 2400 },            { "2.4 kHz", 20, 20000, 2400 },     { "2.4KHZ", 20, 20000, 2400 },
+        { "440 Hz", 20, 20000, 440 },            { "5 K", 0, 20000, 5000 },          { "5k", 0, 20000, 5000 },
+        { "350 ms", 0.001, 4, 0.35 },            { "350MS", 0.001, 4, 0.35 },        { "1.2s", 0.001, 4, 1.2 },
+        { "2 secs", 0.001, 4, 2 },               { "2sec", 0.001, 4, 2 },            { "2k ms", 0.001, 4, 2 },
+        { MINUS "6 dB", -60, 6, -6 },            { MINUS " 6 dB", -60, 6, -6 },      { "+3db", -60, 6, 3 },
+        { "25 " CENT, -100, 100, 25 },           { "10cents", -100, 100, 10 },       { "-7 cents", -100, 100, -7 },
+        { "50%", 0, 1, 0.5 },                    { MINUS "35 %", -1, 1, -0.35 },     { "50%", -60, 6, 6 },
+        { "1.5k%", 0, 20000, 1500 },             { "1e3", 0, 20000, 1000 },
+        // spacing, zero and what follows the number
+        { "  12\t", 0, 100, 12 },                { "1 000", 0, 20000, 1000 },        { "\r\n3\n", 0, 10, 3 },
+        { "\xc2\xa0" "5", 0, 10, 5 },            { "1,5", 0, 10, 1 },                { "12abc", 0, 100, 12 },
+        { "0", -1, 1, 0 },                       { "0.000", -1, 1, 0 },              { "-0", -1, 1, 0 },
+        { "0abc", -1, 1, 0 },
+        // clamping, infinities included
+        { "99999", 20, 20000, 20000 },           { "-5", 20, 20000, 20 },            { "1e400", 0, 1, 1 },
+        { "inf", -60, 6, 6 },                    { "-inf", -60, 6, -60 },            { MINUS "inf dB", -60, 6, -60 },
+        // refused
+        { "", 0, 1, rejected },                  { "   ", 0, 1, rejected },          { "-", 0, 1, rejected },
+        { "+", 0, 1, rejected },                 { MINUS, 0, 1, rejected },          { "abc", 0, 1, rejected },
+        { "o", 0, 1, rejected },                 { "kHz", 0, 20000, rejected },      { "ms", 0, 4, rejected },
+        { "%", 0, 1, rejected },                 { "k%", 0, 1, rejected },           { "-k", 0, 1, rejected },
+        { "e5", 0, 1, rejected },                { ".", 0, 1, rejected },
+        { "nan", 0, 1, rejected },               { "NaN", 0, 1, rejected },          { "-nan", 0, 1, rejected },
+        { "+NAN dB", 0, 1, rejected },           { "nan%", 0, 1, rejected },         { "nan k", 0, 1, rejected },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.text);
+        const auto parsed = parseValueText (utf8 (c.text), c.min, c.max);
+        EXPECT_EQ (parsed.ok, c.expected.has_value());
+
+        if (parsed.ok && c.expected)
+        {
+            EXPECT_NEAR (parsed.value, *c.expected, 1e-12 * std::max (1.0, std::abs (*c.expected)));
+        }
+    }
+}

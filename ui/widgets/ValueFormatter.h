@@ -1,0 +1,37 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace quarvex::ui
+{
+
+// The value text of a continuous parameter, given its id and a value in its plain
+// units: unit, decimals, sign and special texts such as "−∞ dB". Negative numbers are
+// written with U+2212. Returns the empty string for ids without a rule (choice and
+// bool parameters among them) and for not-a-number values; the caller then falls back
+// to a text of its own. Whole numbers round half to even; texts with decimals use a
+// fixed number of them, an exact half rounding to even. Independent of the locale.
+juce::String formatParameterValue (const juce::String& parameterId, double value);
+
+// The number forms behind those texts, for controls that write their own texts.
+// fixed: exactly `decimals` decimals; whole: no decimals; general: at most six
+// significant digits, trailing zeros dropped, an exponent for very large or small
+// numbers (as printf's %g). Rounding is to the nearest, an exact half to even.
+// Negative numbers get U+2212, a negative that rounds to zero no sign; infinities
+// are "∞" and "−∞", not-a-number the empty string. juce::String's own number
+// constructor follows the global C++ locale, so it is not used for value texts.
+juce::String formatFixed (double x, int decimals);
+juce::String formatWhole (double x);
+juce::String formatGeneral (double x);
+
+// The label ("1/1" .. "1/32") of the tempo division that a normalised lfo1Rate
+// position selects: the position clamped to 0..1, times 9, rounded with halves away
+// from zero. Not-a-number reads as 0.
+const char* syncDivisionLabel (float normalisedRate);
+
+// The LFO rate knob's text for a plain rate value in Hz. Synced: the division label
+// of the value's position in rateRange. Free: one decimal from 10 Hz up, two below,
+// then " Hz".
+juce::String lfoRateText (double rateHz, const juce::NormalisableRange<float>& rateRange, bool synced);
+
+} // namespace quarvex::ui
