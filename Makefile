@@ -2,6 +2,7 @@
 # make test  - install what is missing, build with sanitizers, run every test
 # make bench - build the release and run the engine benchmark
 # make vst3  - build the release VST3 and install it into ~/.vst3
+# make gallery - paint the controls in their states into build/test/gallery/*.png
 
 JOBS ?= $(shell nproc)
 RELEASE_DIR := build/release
@@ -9,7 +10,7 @@ TEST_DIR := build/test
 STANDALONE := $(RELEASE_DIR)/Quarvex_artefacts/Release/Standalone/Quarvex
 VST3_BUNDLE := $(RELEASE_DIR)/Quarvex_artefacts/Release/VST3/Quarvex.vst3
 
-.PHONY: deps run build test bench vst3 clean
+.PHONY: deps run build test bench vst3 gallery clean
 
 deps:
 	@./scripts/install-deps.sh
@@ -37,6 +38,10 @@ test: deps $(TEST_DIR)/CMakeCache.txt
 bench: deps $(RELEASE_DIR)/CMakeCache.txt
 	cmake --build $(RELEASE_DIR) --target quarvex_bench -j $(JOBS)
 	$(RELEASE_DIR)/bench/quarvex_bench
+
+gallery: deps $(TEST_DIR)/CMakeCache.txt
+	cmake --build $(TEST_DIR) --target quarvex_gallery -j $(JOBS)
+	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizer-suppressions.txt $(TEST_DIR)/tests/quarvex_gallery $(TEST_DIR)/gallery
 
 vst3: build
 	mkdir -p $(HOME)/.vst3

@@ -3,7 +3,10 @@
 # The typefaces come from Debian's font packages and are copied into the build
 # folder under the names the program looks them up by. Which League Mono width
 # stands in for the wide faces is decided here and nowhere else.
-set(QUARVEX_WIDE_FACE_CUT "Wide" CACHE STRING "League Mono width used for the wide faces (Narrow, Wide, Extended, or empty for Regular)")
+# Narrow: at the design sizes the knob labels (Label role, 10 units with 1.2 px tracking) and
+# value texts (Value role, 11 units) of the 52, 56 and 64 px knobs fit without an ellipsis only
+# in this cut; "RELEASE" measures 47.3 px here, 56.9 in Regular, 66.4 in Wide, 80.1 in Extended.
+set(QUARVEX_WIDE_FACE_CUT "Narrow" CACHE STRING "League Mono width used for the wide faces (Narrow, Wide, Extended, or empty for Regular)")
 
 set(QUARVEX_INTER_DIR /usr/share/fonts/opentype/inter)
 set(QUARVEX_LEAGUE_MONO_DIR /usr/share/fonts/opentype/league-mono)
