@@ -41,7 +41,6 @@ QuarvexAudioProcessor::QuarvexAudioProcessor()
         auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
         jassert (ranged != nullptr);
         parameterList.push_back (ranged);
-        rawParameterValues.push_back (ranged != nullptr ? parameters.getRawParameterValue (ranged->getParameterID()) : nullptr);
     }
 
     rawLfoSyncBpm = parameters.getRawParameterValue ("lfoSyncBpm");

@@ -113,7 +113,6 @@ private:
     int heldNoteCount = 0;
 
     std::vector<juce::RangedAudioParameter*> parameterList;
-    std::vector<std::atomic<float>*> rawParameterValues;
     std::atomic<float>* rawLfoSyncBpm = nullptr;
     std::atomic<float>* rawLegato = nullptr;
 
