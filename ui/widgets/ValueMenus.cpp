@@ -1,0 +1,179 @@
+#include "ui/widgets/ValueMenus.h"
+
+#include "ui/widgets/ValueFormatter.h"
+#include "ui/widgets/ValueParser.h"
+
+#include <cmath>
+
+namespace quarvex::ui
+{
+namespace
+{
+// Two spaces, U+00B7 MIDDLE DOT, two spaces.
+juce::String parentItemText (const juce::String& title, const juce::String& value)
+{
+    return title + juce::String::fromUTF8 ("  \xc2\xb7  ") + value;
+}
+
+void setInsideGesture (juce::RangedAudioParameter& parameter, float normalised)
+{
+    parameter.beginChangeGesture();
+    parameter.setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, normalised));
+    parameter.endChangeGesture();
+}
+} // namespace
+
+juce::String currentValueText (const juce::RangedAudioParameter* parameter, const ValueTextFormatter& formatter)
+{
+    if (parameter == nullptr)
+        return {};
+
+    const auto plain = (double) parameter->convertFrom0to1 (parameter->getValue());
+    return formatter ? formatter (plain) : formatFixed (plain, 2);
+}
+
+//==============================================================================
+ValuePrompt::ValuePrompt() = default;
+
+ValuePrompt::~ValuePrompt()
+{
+    // Deleting the window ends its modal state; the callback that follows finds it gone.
+    dismiss();
+}
+
+void ValuePrompt::open (juce::RangedAudioParameter* parameterToEdit, const juce::String& title, ValueTextFormatter formatter)
+{
+    if (parameterToEdit == nullptr)
+        return;
+
+    dismiss();
+    parameter = parameterToEdit;
+    window = createWindow (title, currentValueText (parameter, formatter));
+
+    if (window == nullptr)
+        return;
+
+    juce::Component::SafePointer<juce::Component> guard (window.get());
+    juce::WeakReference<ValuePrompt> owner (this);
+
+    window->enterModalState (true, juce::ModalCallbackFunction::create ([guard, owner] (int result)
+    {
+        // Skipped when the window was replaced or dismissed, or its owner destroyed.
+        if (guard != nullptr && owner != nullptr && owner->window.get() == guard.getComponent())
+            owner->finish (result);
+    }), false);
+}
+
+void ValuePrompt::dismiss()
+{
+    // Reset before deleting so that nothing reached from the deletion sees a half-gone window.
+    auto old = std::move (window);
+    parameter = nullptr;
+    old.reset();
+}
+
+juce::TextEditor* ValuePrompt::getValueEditor() const
+{
+    if (window != nullptr)
+        for (auto* child : window->getChildren())
+            if (auto* editor = dynamic_cast<juce::TextEditor*> (child); editor != nullptr && editor->getName() == "value")
+                return editor;
+
+    return nullptr;
+}
+
+void ValuePrompt::finish (int result)
+{
+    if (result == 1 && parameter != nullptr)
+        if (auto* editor = getValueEditor())
+            applyValueText (*parameter, editor->getText());
+
+    dismiss();
+}
+
+bool ValuePrompt::applyValueText (juce::RangedAudioParameter& target, const juce::String& text)
+{
+    const auto& range = target.getNormalisableRange();
+    const auto parsed = parseValueText (text.trim(), (double) range.start, (double) range.end);
+
+    if (! parsed.ok || ! std::isfinite (parsed.value))
+        return false;
+
+    const auto normalised = target.convertTo0to1 ((float) parsed.value);
+
+    if (! std::isfinite (normalised))
+        return false;
+
+    setInsideGesture (target, normalised);
+    return true;
+}
+
+std::unique_ptr<juce::Component> ValuePrompt::createWindow (const juce::String& title, const juce::String& text)
+{
+    auto alert = std::make_unique<juce::AlertWindow> (title, "Enter value", juce::MessageBoxIconType::NoIcon, nullptr);
+    alert->addTextEditor ("value", text, {});
+    alert->addButton ("OK", 1, juce::KeyPress (juce::KeyPress::returnKey));
+    alert->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+    return alert;
+}
+
+//==============================================================================
+namespace hidden
+{
+void addFloatSubmenu (juce::PopupMenu& menu, juce::AudioProcessorValueTreeState& tree,
+                      const juce::String& parameterId, const juce::String& title,
+                      ValueTextFormatter formatter, ValuePrompt& prompt)
+{
+    auto* parameter = tree.getParameter (parameterId);
+
+    if (parameter == nullptr)
+        return;
+
+    juce::PopupMenu submenu;
+    juce::WeakReference<ValuePrompt> owner (&prompt);
+
+    submenu.addItem (juce::String::fromUTF8 ("Type value\xe2\x80\xa6"), [owner, parameter, title, formatter]
+    {
+        if (auto* p = owner.get())
+            promptForFloatValue (*p, parameter, title, formatter);
+    });
+
+    submenu.addItem ("Reset to default", [parameter] { setInsideGesture (*parameter, parameter->getDefaultValue()); });
+
+    menu.addSubMenu (parentItemText (title, currentValueText (parameter, formatter)), submenu);
+}
+
+void addChoiceSubmenu (juce::PopupMenu& menu, juce::AudioProcessorValueTreeState& tree,
+                       const juce::String& parameterId, const juce::String& title)
+{
+    auto* choice = dynamic_cast<juce::AudioParameterChoice*> (tree.getParameter (parameterId));
+
+    if (choice == nullptr)
+        return;
+
+    const int n = choice->choices.size();
+    const int current = choice->getIndex();
+    juce::PopupMenu submenu;
+
+    for (int i = 0; i < n; ++i)
+    {
+        juce::PopupMenu::Item item (choice->choices[i]);
+        item.setEnabled (true).setTicked (i == current);
+        item.setAction ([choice, i, n]
+        {
+            if (n >= 2)
+                setInsideGesture (*choice, (float) i / (float) (n - 1));
+        });
+        submenu.addItem (std::move (item));
+    }
+
+    menu.addSubMenu (parentItemText (title, choice->choices[current]), submenu);
+}
+
+void promptForFloatValue (ValuePrompt& prompt, juce::RangedAudioParameter* parameter,
+                          const juce::String& title, ValueTextFormatter formatter)
+{
+    prompt.open (parameter, title, std::move (formatter));
+}
+} // namespace hidden
+} // namespace quarvex::ui
