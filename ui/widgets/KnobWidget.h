@@ -78,6 +78,7 @@ public:
     bool isModulatable() const noexcept { return modulatable; }
     bool isModulated() const noexcept { return modulated; }
     bool isMidiLearnArmed() const noexcept { return midiLearnArmed; }
+    double getLiveModValue() const noexcept { return liveModValue; }
     bool isPulsing() const noexcept;
     float getPulsePhase() const noexcept { return pulsePhase; }
     void advancePulse(); // one tick of the pulse timer

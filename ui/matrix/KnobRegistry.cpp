@@ -1,0 +1,199 @@
+#include "ui/matrix/KnobRegistry.h"
+
+#include "core/QuarvexAudioProcessor.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace quarvex::ui::matrix
+{
+namespace
+{
+constexpr int numSlots = 4;
+constexpr int tableSize = 32;
+constexpr float ringThreshold = 0.001f;
+
+struct SlotRouting
+{
+    bool exists;
+    int source, destination;
+};
+
+SlotRouting slotRouting (QuarvexAudioProcessor& processor, int slot)
+{
+    const auto n = juce::String (slot);
+    auto* source = dynamic_cast<juce::AudioParameterChoice*> (processor.parameters.getParameter ("mod" + n + "Source"));
+    auto* dest = dynamic_cast<juce::AudioParameterChoice*> (processor.parameters.getParameter ("mod" + n + "Dest"));
+
+    if (source == nullptr || dest == nullptr)
+        return { false, 0, 0 };
+
+    return { true, source->getIndex(), dest->getIndex() };
+}
+
+// A hook's handler as installed by a ScopedMatrixHooks: the installation's token travels
+// with it, so that the installation can recognise its own handler later.
+struct OwnedHook
+{
+    std::uint64_t owner;
+    MatrixHook call;
+
+    void operator() (int destination) const
+    {
+        if (call)
+            call (destination);
+    }
+};
+
+bool holdsHandlerOf (const MatrixHook& hook, std::uint64_t token)
+{
+    const auto* owned = hook.target<OwnedHook>();
+    return owned != nullptr && owned->owner == token;
+}
+
+std::uint64_t nextHookToken()
+{
+    static std::uint64_t last = 0;
+    return ++last;
+}
+} // namespace
+
+std::vector<ModKnobEntry>& modKnobRegistry()
+{
+    static std::vector<ModKnobEntry> registry;
+    return registry;
+}
+
+void pruneModKnobRegistry()
+{
+    auto& registry = modKnobRegistry();
+    registry.erase (std::remove_if (registry.begin(), registry.end(),
+                                    [] (const ModKnobEntry& e) { return e.knob == nullptr || e.destination <= 0; }),
+                    registry.end());
+}
+
+void registerModKnob (widgets::KnobWidget& knob, const QuarvexAudioProcessor& processor,
+                      const juce::String& parameterId, int destination)
+{
+    pruneModKnobRegistry();
+    auto& registry = modKnobRegistry();
+    const auto existing = std::find_if (registry.begin(), registry.end(),
+                                        [&knob] (const ModKnobEntry& e) { return e.knob.getComponent() == &knob; });
+
+    if (existing != registry.end())
+    {
+        existing->destination = destination;
+        existing->processor = &processor;
+        existing->parameterId = parameterId;
+        return;
+    }
+
+    registry.push_back ({ juce::Component::SafePointer<widgets::KnobWidget> (&knob), destination, &processor, parameterId });
+}
+
+MatrixHook& revealInMatrixHandler()
+{
+    static MatrixHook hook;
+    return hook;
+}
+
+MatrixHook& destinationRevealedHandler()
+{
+    static MatrixHook hook;
+    return hook;
+}
+
+ScopedMatrixHooks::ScopedMatrixHooks (MatrixHook revealInMatrix, MatrixHook destinationRevealed)
+    : token (nextHookToken())
+{
+    revealInMatrixHandler() = OwnedHook { token, std::move (revealInMatrix) };
+    destinationRevealedHandler() = OwnedHook { token, std::move (destinationRevealed) };
+}
+
+ScopedMatrixHooks::~ScopedMatrixHooks()
+{
+    if (ownsRevealInMatrixHandler())
+        revealInMatrixHandler() = nullptr;
+
+    if (ownsDestinationRevealedHandler())
+        destinationRevealedHandler() = nullptr;
+}
+
+bool ScopedMatrixHooks::ownsRevealInMatrixHandler() const { return holdsHandlerOf (revealInMatrixHandler(), token); }
+bool ScopedMatrixHooks::ownsDestinationRevealedHandler() const { return holdsHandlerOf (destinationRevealedHandler(), token); }
+
+int countActiveModulations (QuarvexAudioProcessor& processor)
+{
+    int count = 0;
+
+    for (int slot = 1; slot <= numSlots; ++slot)
+    {
+        const auto r = slotRouting (processor, slot);
+
+        if (r.exists && r.destination > 0 && r.source > 0)
+            ++count;
+    }
+
+    return count;
+}
+
+int slotForDestination (QuarvexAudioProcessor& processor, int destination)
+{
+    for (int slot = 1; slot <= numSlots; ++slot)
+    {
+        const auto r = slotRouting (processor, slot);
+
+        if (r.exists && r.destination == destination && r.source > 0)
+            return slot;
+    }
+
+    return 0;
+}
+
+void refreshKnobModulation (QuarvexAudioProcessor& processor)
+{
+    pruneModKnobRegistry();
+
+    std::array<float, tableSize> table {};
+
+    for (int slot = 1; slot <= numSlots; ++slot)
+    {
+        const auto r = slotRouting (processor, slot);
+
+        if (r.exists && r.destination >= 1 && r.destination < tableSize && r.source > 0)
+            table[(size_t) r.destination] += processor.engine.modSlotValues[(size_t) (slot - 1)].load (std::memory_order_relaxed);
+    }
+
+    for (const auto& entry : modKnobRegistry())
+    {
+        auto* knob = entry.knob.getComponent();
+
+        if (knob == nullptr || entry.processor != &processor)
+            continue;
+
+        const auto d = entry.destination;
+        const auto a = d >= 1 && d < tableSize ? table[(size_t) d] : 0.0f;
+        knob->setModulated (std::abs (a) > ringThreshold || slotForDestination (processor, d) > 0);
+        knob->setLiveModValue (juce::jlimit (0.0, 1.0, (double) a * 0.5 + 0.5));
+    }
+
+    refreshKnobMidiLearn (processor);
+}
+
+void refreshKnobMidiLearn (QuarvexAudioProcessor& processor)
+{
+    for (const auto& entry : modKnobRegistry())
+    {
+        auto* knob = entry.knob.getComponent();
+
+        if (knob == nullptr || entry.processor != &processor)
+            continue;
+
+        const auto armed = processor.isMidiLearnArmedFor (entry.parameterId);
+
+        if (knob->isMidiLearnArmed() != armed)
+            knob->setMidiLearnArmed (armed);
+    }
+}
+} // namespace quarvex::ui::matrix
