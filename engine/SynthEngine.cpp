@@ -58,9 +58,7 @@ void SynthEngine::prepare (double newSampleRate, int maxBlockSize)
 {
     bindParameters();
 
-    validRate = std::isfinite (newSampleRate) && newSampleRate > 0.0;
-
-    if (! validRate)
+    if (! (std::isfinite (newSampleRate) && newSampleRate > 0.0))
     {
         // Nothing renders until a valid rate arrives.
         chunkLength = 0;
@@ -252,7 +250,6 @@ void SynthEngine::updateSmootherTargets() noexcept
     set (smOscDrift, unit (refs.oscDrift));
     set (smSubDcwDepth, unit (refs.subDcwDepth));
     cutoffSmoother.setTargetValue (std::clamp (readParameter (refs.filterCutoff, 20000.0f), 20.0f, 20000.0f));
-    set (smFilterCutoff, 0.0f);   // the cutoff uses the multiplicative smoother
     set (smFilterReso, unit (refs.filterReso));
     set (smFilterEnvAmount, readParameter (refs.filterEnvAmount));
     set (smOutputGain, decibelsToGain (readParameter (refs.outputGain), -90.0f));

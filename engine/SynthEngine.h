@@ -83,11 +83,11 @@ private:
             *driveEnabled = nullptr, *filterEnabled = nullptr, *lfo1Shape = nullptr, *lfo1Sync = nullptr;
     };
 
-    // The 31 smoothers, in this order.
+    // The linear smoothers, in this order; the cutoff has its own multiplicative one.
     enum SmootherIndex
     {
         smOsc1Level, smOsc2Level, smSubLevel, smDrive, smOsc2Detune, smOsc2DetuneHz, smOsc1DcwDepth,
-        smOsc2DcwDepth, smOscDrift, smSubDcwDepth, smFilterCutoff, smFilterReso, smFilterEnvAmount,
+        smOsc2DcwDepth, smOscDrift, smSubDcwDepth, smFilterReso, smFilterEnvAmount,
         smOutputGain, smModWheel, smAftertouch, smPitchBend, smLfo1Rate, smLfo1Depth, smLfo1Phase,
         smNoiseLevel, smNoiseRouting, smOsc1PulseWidth, smOsc2PulseWidth, smDriveGain, smDriveEnabled,
         smFilterEnabled, smFilterAttack, smFilterDecay, smFilterSustain, smFilterRelease,
@@ -158,7 +158,6 @@ private:
     juce::NormalisableRange<float> lfoRateRange { 0.05f, 20.0f };
 
     double sampleRate = 44100.0;
-    bool validRate = false;
     int chunkLength = 0;
 
     float glidedNote = 0.0f, targetNote = 0.0f, glideCoefficient = 1.0f;

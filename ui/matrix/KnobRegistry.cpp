@@ -4,13 +4,14 @@
 
 #include <algorithm>
 #include <array>
+#include "engine/ModMatrix.h"
+
 #include <cmath>
 
 namespace quarvex::ui::matrix
 {
 namespace
 {
-constexpr int numSlots = 4;
 constexpr int tableSize = 32;
 constexpr float ringThreshold = 0.001f;
 
@@ -127,7 +128,7 @@ int countActiveModulations (QuarvexAudioProcessor& processor)
 {
     int count = 0;
 
-    for (int slot = 1; slot <= numSlots; ++slot)
+    for (int slot = 1; slot <= numModSlots; ++slot)
     {
         const auto r = slotRouting (processor, slot);
 
@@ -140,7 +141,7 @@ int countActiveModulations (QuarvexAudioProcessor& processor)
 
 int slotForDestination (QuarvexAudioProcessor& processor, int destination)
 {
-    for (int slot = 1; slot <= numSlots; ++slot)
+    for (int slot = 1; slot <= numModSlots; ++slot)
     {
         const auto r = slotRouting (processor, slot);
 
@@ -157,7 +158,7 @@ void refreshKnobModulation (QuarvexAudioProcessor& processor)
 
     std::array<float, tableSize> table {};
 
-    for (int slot = 1; slot <= numSlots; ++slot)
+    for (int slot = 1; slot <= numModSlots; ++slot)
     {
         const auto r = slotRouting (processor, slot);
 

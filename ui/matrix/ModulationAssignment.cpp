@@ -2,6 +2,8 @@
 
 #include "ui/lookandfeel/Palette.h"
 
+#include "engine/ModMatrix.h"
+
 #include <cmath>
 #include <iterator>
 
@@ -9,7 +11,6 @@ namespace quarvex::ui::matrix
 {
 namespace
 {
-constexpr int numSlots = 4;
 constexpr float defaultAmount = 0.35f;
 constexpr float noAmount = 0.001f;
 
@@ -144,7 +145,7 @@ bool assignModulation (juce::AudioProcessorValueTreeState& tree, int source, int
     if (source < 1 || destination < 1)
         return false;
 
-    for (int slot = 1; slot <= numSlots; ++slot)
+    for (int slot = 1; slot <= numModSlots; ++slot)
     {
         if (getChoiceIndex (tree, slotId (slot, "Dest")) == destination)
         {
@@ -154,7 +155,7 @@ bool assignModulation (juce::AudioProcessorValueTreeState& tree, int source, int
         }
     }
 
-    for (int slot = 1; slot <= numSlots; ++slot)
+    for (int slot = 1; slot <= numModSlots; ++slot)
     {
         if (getChoiceIndex (tree, slotId (slot, "Source")) == 0)
         {
@@ -170,7 +171,7 @@ bool assignModulation (juce::AudioProcessorValueTreeState& tree, int source, int
 
 void removeModulationForDestination (juce::AudioProcessorValueTreeState& tree, int destination)
 {
-    for (int slot = 1; slot <= numSlots; ++slot)
+    for (int slot = 1; slot <= numModSlots; ++slot)
     {
         if (getChoiceIndex (tree, slotId (slot, "Dest")) == destination)
         {
@@ -184,7 +185,7 @@ juce::String modulationSummaryText (juce::AudioProcessorValueTreeState& tree, in
 {
     const auto names = sourceDisplayNames();
 
-    for (int slot = 1; slot <= numSlots; ++slot)
+    for (int slot = 1; slot <= numModSlots; ++slot)
     {
         const int dest = getChoiceIndex (tree, slotId (slot, "Dest"));
         const int source = getChoiceIndex (tree, slotId (slot, "Source"));
