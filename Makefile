@@ -1,8 +1,12 @@
-# make run   - install what is missing, build the release, start the standalone program
-# make test  - install what is missing, build with sanitizers, run every test
-# make bench - build the release and run the engine benchmark
-# make vst3  - build the release VST3 and install it into ~/.vst3
-# make gallery - paint the controls in their states into build/test/gallery/*.png
+# Quarvex: the targets (plain `make` lists them).
+#   make run     - install what is missing, build the release, start the standalone program
+#   make test    - install what is missing, build with sanitizers, run every test
+#   make bench   - build the release and run the engine benchmark
+#   make vst3    - build the release VST3 and install it into ~/.vst3
+#   make gallery - paint the controls in their states into build/test/gallery/*.png
+#   make clean   - remove the build folder
+
+.DEFAULT_GOAL := help
 
 JOBS ?= $(shell nproc)
 RELEASE_DIR := build/release
@@ -10,7 +14,10 @@ TEST_DIR := build/test
 STANDALONE := $(RELEASE_DIR)/Quarvex_artefacts/Release/Standalone/Quarvex
 VST3_BUNDLE := $(RELEASE_DIR)/Quarvex_artefacts/Release/VST3/Quarvex.vst3
 
-.PHONY: deps run build test bench vst3 gallery clean
+.PHONY: help deps run build test bench vst3 gallery clean
+
+help:
+	@sed -n 's/^#   //p' $(firstword $(MAKEFILE_LIST))
 
 deps:
 	@./scripts/install-deps.sh

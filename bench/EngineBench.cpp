@@ -310,6 +310,15 @@ int main (int argc, char** argv)
     const std::string filter = argc > 2 ? argv[2] : "";
     const auto wanted = [&filter] (const std::string& name) { return filter.empty() || name.find (filter) != std::string::npos; };
 
+    std::printf ("Quarvex engine benchmark: a held note (MIDI %d, velocity 100) rendered for %g s of audio per case\n"
+                 "at %.0f Hz in blocks of %d samples, after %g s of warm-up, denormals flushed. Figures are wall\n"
+                 "time on this machine; they vary by a few tens of per cent from run to run.\n"
+                 "The stock reference voice is built from JUCE's own classes only: a band-limited saw\n"
+                 "(dsp::Oscillator) into a 24 dB ladder low-pass (dsp::LadderFilter) at twice the rate, the\n"
+                 "same 2x polyphase IIR oversampler, and an ADSR, stereo: a plain subtractive voice to compare with.\n\n",
+                 heldNote, seconds, sampleRate, blockSize, warmUpSeconds);
+    std::fflush (stdout);
+
     std::vector<Result> results;
 
     const auto runEngineCase = [&] (const std::string& name, const std::function<void (ParameterTable&)>& setUp,

@@ -1,6 +1,7 @@
 #include "core/PresetCatalogue.h"
 
 #include "BinaryData.h"
+#include "core/StateDocument.h"
 
 namespace quarvex::presets
 {
@@ -151,7 +152,7 @@ Catalogue Catalogue::loadFromText (const juce::String& manifestText, const Avail
     // A byte-order mark that survived decoding would stand before the declaration.
     const auto text = manifestText.startsWithChar ((juce::juce_wchar) 0xfeff) ? manifestText.substring (1)
                                                                                : manifestText;
-    const auto root = juce::parseXML (text);
+    const auto root = quarvex::state::parseDocument (text);
 
     if (root == nullptr)
     {

@@ -43,8 +43,9 @@ QuarvexAudioProcessor::QuarvexAudioProcessor()
         parameterList.push_back (ranged);
     }
 
-    rawLfoSyncBpm = parameters.getRawParameterValue ("lfoSyncBpm");
-    rawLegato = parameters.getRawParameterValue ("legato");
+    // Read where the engine reads, so learned controllers reach them at once too.
+    rawLfoSyncBpm = engineValues.getRawParameterValue ("lfoSyncBpm");
+    rawLegato = engineValues.getRawParameterValue ("legato");
 
     for (auto& mapping : ccToParam)
         mapping.store (-1);
@@ -128,21 +129,22 @@ void QuarvexAudioProcessor::setParameterNormalised (int index, float value) noex
     if (parameter == nullptr)
         return;
 
-    // Snap to a legal value (whole items for choices, 0 or 1 for switches), then queue it for
-    // the timer, which hands it to the parameter with host notification.
+    // Snap to a legal value (whole items for choices, 0 or 1 for switches); the engine hears it
+    // from its next render call, and the timer hands it to the parameter with host
+    // notification, so the tree, its listeners and the host follow.
     const auto& range = parameter->getNormalisableRange();
     const float raw = range.snapToLegalValue (range.convertFrom0to1 (juce::jlimit (0.0f, 1.0f, value)));
+    engineValues.setLearnedValue (index, raw);
     pendingValues[(size_t) index].store (range.convertTo0to1 (raw), std::memory_order_relaxed);
     pendingFlags[(size_t) index].store (true, std::memory_order_release);
 }
 
 void QuarvexAudioProcessor::clearPendingValues() noexcept
 {
+    // Only the flags: a value the audio thread writes meanwhile comes with its own flag, and
+    // its value must not be cleared behind it.
     for (size_t i = 0; i < parameterList.size(); ++i)
-    {
         pendingFlags[i].store (false);
-        pendingValues[i].store (0.0f);
-    }
 }
 
 void QuarvexAudioProcessor::timerCallback()
@@ -204,6 +206,7 @@ bool QuarvexAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) 
 
 void QuarvexAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
+    engineValues.update();
     engine.prepare (sampleRate, maximumExpectedSamplesPerBlock);
     setLatencySamples (engine.getLatencySamples());
     clearHeldNotes();
@@ -216,6 +219,7 @@ void QuarvexAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     const int numSamples = buffer.getNumSamples();
 
     buffer.clear();
+    engineValues.update();
 
     if (resetRequested.exchange (false))
     {
@@ -359,13 +363,17 @@ namespace
 {
 const juce::Identifier midiLearnTag ("MIDILEARN"), mapTag ("MAP"), uiStateTag ("UISTATE");
 
-// Takes the first child of the given type out of the tree, if there is one.
+// Takes every child of the given type out of the tree and returns the first one (invalid when
+// there is none), so no stale copy stays in the tree to be saved again with the next state.
 juce::ValueTree takeChild (juce::ValueTree& tree, const juce::Identifier& type)
 {
-    auto child = tree.getChildWithName (type);
-    if (child.isValid())
-        tree.removeChild (child, nullptr);
-    return child;
+    const auto first = tree.getChildWithName (type);
+
+    for (int i = tree.getNumChildren(); --i >= 0;)
+        if (tree.getChild (i).hasType (type))
+            tree.removeChild (i, nullptr);
+
+    return first;
 }
 } // namespace
 
@@ -402,7 +410,7 @@ void QuarvexAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 void QuarvexAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     const auto xml = quarvex::state::readStateBytes (data, sizeInBytes);
-    if (xml == nullptr || ! xml->hasTagName (quarvex::state::parametersTag))
+    if (xml == nullptr || ! quarvex::state::isParameterDocument (*xml))
         return;
 
     auto tree = juce::ValueTree::fromXml (*xml);
@@ -447,7 +455,7 @@ std::unique_ptr<juce::XmlElement> QuarvexAudioProcessor::getStateXml()
 
 bool QuarvexAudioProcessor::applyStateXml (const juce::XmlElement& xml)
 {
-    if (! xml.hasTagName (quarvex::state::parametersTag))
+    if (! quarvex::state::isParameterDocument (xml))
         return false;
 
     auto tree = juce::ValueTree::fromXml (xml);
@@ -472,6 +480,7 @@ void QuarvexAudioProcessor::replaceParameterState (const juce::ValueTree& newSta
 
     // Learned values still waiting for the timer belong to the sound being replaced.
     clearPendingValues();
+    engineValues.forgetLearnedValues();
 }
 
 void QuarvexAudioProcessor::sanitiseStateValues (juce::ValueTree& tree) const

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/TreeParameterSource.h"
+#include "core/EngineParameterValues.h"
 #include "engine/SynthEngine.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -67,10 +67,10 @@ public:
     juce::AudioProcessorValueTreeState parameters;
 
 private:
-    TreeParameterSource parameterSource { parameters };
+    EngineParameterValues engineValues { parameters };
 
 public:
-    SynthEngine engine { parameterSource };
+    SynthEngine engine { engineValues };
 
     std::atomic<float> cpuLoadPercent { 0.0f };
     std::atomic<bool> presetDirty { false };

@@ -4,16 +4,31 @@
 #include <memory>
 
 // Reading the program's XML documents from outside input (host state bytes, preset files,
-// embedded presets). Our formats never use a DOCTYPE or an entity declaration; a document
-// that has one is refused before it reaches the XML parser, which would otherwise expand
-// entities without limit.
+// embedded presets). Our formats never use a DOCTYPE or an entity declaration, and never nest
+// elements more than a few levels deep; a document that does either is refused before it
+// reaches JUCE's XML parser, which would otherwise expand entities without limit or recurse
+// once per nested element until the stack overflows.
 namespace quarvex::state
 {
 // The tag of the root element of every parameter document.
 inline constexpr const char* parametersTag = "PARAMS";
 
-// Parses XML text; nullptr when it is not well-formed or declares a DOCTYPE or entity.
+// The deepest element nesting a document may have (the root counts as 1).
+inline constexpr int maxNestingDepth = 64;
+
+// Parses XML text; nullptr when it is not well-formed, declares a DOCTYPE or entity, or nests
+// elements deeper than maxNestingDepth.
 std::unique_ptr<juce::XmlElement> parseDocument (const juce::String& text);
+
+// The deepest element nesting of XML text (the root counts as 1), found by a cheap scan of the
+// plain XML the program writes, without building anything. Returns a value above `limit` as
+// soon as the nesting passes it, and -1 for text the scan does not follow (markup other than
+// elements with quoted attributes, comments, CDATA and processing instructions, or tags that
+// do not balance).
+int nestingDepth (const juce::String& text, int limit = maxNestingDepth);
+
+// Whether the element is a parameter document's root: the tag "PARAMS", compared exactly.
+bool isParameterDocument (const juce::XmlElement& xml);
 
 // Reads host state bytes: "VC2!", a little-endian 32-bit length n, n bytes of UTF-8 XML text,
 // a zero byte (which a host may follow with data of its own). nullptr unless there are more

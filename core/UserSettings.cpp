@@ -109,9 +109,13 @@ bool UserSettings::setValue (const juce::String& key, const juce::var& value)
 
     reloadLocked();
     properties->setValue (key, value);
+    unsavedValues.set (key, properties->getValue (key));
 
     if (properties->saveIfNeeded())
+    {
+        unsavedValues.clear();
         return true;
+    }
 
     logSettingsProblem ("could not save " + getFile().getFullPathName());
     return false;
@@ -126,8 +130,14 @@ bool UserSettings::reload()
 bool UserSettings::reloadLocked()
 {
     // JUCE's reload sets the file's keys over the ones in memory and removes none, so a key
-    // held only here (one whose save failed) survives reading the file again.
-    if (properties->reload())
+    // held only here survives reading the file again; a key that this holder changed but could
+    // not save yet would fall back to the file's older value, so it is set again.
+    const bool read = properties->reload();
+
+    for (const auto& key : unsavedValues.getAllKeys())
+        properties->setValue (key, unsavedValues[key]);
+
+    if (read)
         return true;
 
     logSettingsProblem ("could not read " + getFile().getFullPathName());

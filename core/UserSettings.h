@@ -45,7 +45,8 @@ public:
     // and written with the next successful save.
     bool setValue (const juce::String& key, const juce::var& value);
 
-    // Re-reads the file: keys found there take the file's values, keys held only in memory
+    // Re-reads the file: keys found there take the file's values, except the keys this holder
+    // changed and could not save yet, which keep their new values; keys held only in memory
     // stay. Returns false (and logs) when the file exists but cannot be read.
     bool reload();
 
@@ -54,6 +55,7 @@ private:
 
     juce::CriticalSection lock;
     std::unique_ptr<juce::PropertiesFile> properties;
+    juce::StringPairArray unsavedValues { false };   // set here, not yet in the file (keys case-sensitive)
 
     JUCE_DECLARE_NON_COPYABLE (UserSettings)
 };

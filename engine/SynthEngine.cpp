@@ -127,8 +127,15 @@ void SynthEngine::prepare (double newSampleRate, int maxBlockSize)
     if (scratchBuffer.getNumChannels() != 2 || scratchBuffer.getNumSamples() != chunk)
         scratchBuffer.setSize (2, chunk);
 
-    // Both channels start from the same cleared state.
-    channelsIdentical = true;
+    // A voice may sound on through a new prepare, and not all of its state starts over (the
+    // envelopes, the oscillators' shapes). A right channel that the last chunks did not compute
+    // takes the left's state before the link is worked out afresh; channels that ran apart
+    // stay apart.
+    if (rightChannelStale)
+    {
+        copyLeftStateToRight();
+        channelsIdentical = true;
+    }
     rightChannelStale = false;
     lastLfoRateValue = -1.0f;
     lastLfoShape = -1;

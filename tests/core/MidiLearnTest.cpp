@@ -1,7 +1,15 @@
 #include "core/QuarvexAudioProcessor.h"
+#include "core/StateDocument.h"
+#include "support/AudioAnalysis.h"
 #include "support/JuceTestEnvironment.h"
+#include "support/UiTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <atomic>
+#include <cmath>
+#include <optional>
+#include <set>
+#include <thread>
 
 namespace
 {
@@ -63,12 +71,15 @@ TEST_F (MidiLearnFixture, LearnedControllerReachesTheTreeTheHostAndTheState)
         }
     }
 
-    // The same controller later learned for another parameter no longer moves drive.
+    // The same controller later learned for another parameter no longer moves drive: a value
+    // that would move drive far from where it is moves only the new parameter.
     p.armMidiLearn ("filterReso");
     controller (20, 0);
     ASSERT_TRUE (handOver ("filterReso", 0.0f));
     controller (20, 127);
     ASSERT_TRUE (handOver ("filterReso", 1.0f));
+    controller (20, 0);
+    ASSERT_TRUE (handOver ("filterReso", 0.0f));
     EXPECT_EQ (treeValue ("drive"), 24.0f);
 }
 
@@ -81,20 +92,131 @@ TEST_F (MidiLearnFixture, ChoicesAndSwitchesTakeTheirValuesFromTheControllerRang
         float expected;
     };
 
-    // driveMode has three items: 0..31 first, 32..95 second, 96.. third.
+    // driveMode has three items: 0..31 first, 32..95 second, 96.. third; filterModel has four:
+    // 0..21 first, 22..63 second, 64..105 third, 106.. fourth.
     const Case cases[] = {
         { "driveMode", 0, 0.0f }, { "driveMode", 31, 0.0f }, { "driveMode", 32, 1.0f }, { "driveMode", 95, 1.0f },
         { "driveMode", 96, 2.0f }, { "driveMode", 127, 2.0f },
+        { "filterModel", 21, 0.0f }, { "filterModel", 22, 1.0f }, { "filterModel", 63, 1.0f },
+        { "filterModel", 64, 2.0f }, { "filterModel", 105, 2.0f }, { "filterModel", 106, 3.0f },
         { "legato", 63, 0.0f }, { "legato", 64, 1.0f }, { "legato", 0, 0.0f },
         { "osc1Level", 0, -60.0f }, { "osc1Level", 127, 6.0f },
     };
 
     for (const auto& c : cases)
     {
+        // Start every case from the end of the range farther from the expected value, so the
+        // controller must move the parameter.
+        auto* parameter = p.parameters.getParameter (c.id);
+        const float low = parameter->convertFrom0to1 (0.0f), high = parameter->convertFrom0to1 (1.0f);
+        const float away = std::abs (c.expected - low) > std::abs (c.expected - high) ? low : high;
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (away));
+        ASSERT_NE (treeValue (c.id), c.expected) << c.id;
+
         p.armMidiLearn (c.id);
         controller (30, c.value);
         EXPECT_TRUE (handOver (c.id, c.expected)) << c.id << " at " << c.value << " reads " << treeValue (c.id);
     }
+}
+
+TEST_F (MidiLearnFixture, ControllerMovesAreHeardInTheNextBlockWithoutTheMessageLoop)
+{
+    // A bright saw into a low ladder cutoff: the controller opens the filter. No message is
+    // dispatched until the end, as in an offline render where the message thread never runs
+    // between blocks.
+    const std::pair<const char*, float> patch[] = {
+        { "osc1Wave", 0.0f }, { "osc1DcwDepth", 1.0f }, { "filterCutoff", 80.0f }, { "filterReso", 0.0f },
+        { "filterEnvAmount", 0.0f }, { "ampAttack", 0.0f }, { "ampSustain", 1.0f },
+    };
+    for (const auto& [id, value] : patch)
+        p.parameters.getParameter (id)->setValueNotifyingHost (p.parameters.getParameter (id)->convertTo0to1 (value));
+    p.setPresetInfo ("dark", "factory:dark.xml");
+
+    p.prepareToPlay (48000.0, 512);
+    juce::AudioBuffer<float> block (2, 512);
+    const auto render = [&] (std::optional<int> ccValue)
+    {
+        juce::MidiBuffer midi;
+        if (ccValue.has_value())
+            midi.addEvent (juce::MidiMessage::controllerEvent (1, 74, *ccValue), 0);
+        p.processBlock (block, midi);
+        return block;
+    };
+    // How bright the left channel is: the share of its power above 2 kHz.
+    const auto brightness = [] (const juce::AudioBuffer<float>& b)
+    {
+        return analysis::powerShareAbove (b.getReadPointer (0), b.getNumSamples(), 48000.0, 2000.0);
+    };
+
+    p.armMidiLearn ("filterCutoff");
+    {
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::noteOn (1, 57, (juce::uint8) 100), 0);
+        midi.addEvent (juce::MidiMessage::controllerEvent (1, 74, 0), 0);   // learns, keeps the cutoff low
+        p.processBlock (block, midi);
+    }
+    for (int i = 0; i < 8; ++i)
+        render ({});
+
+    // Each move is heard in the block that follows it, before any hand-off.
+    const double closed = brightness (render ({}));
+    double previous = closed;
+    for (const int value : { 40, 70, 100, 127 })
+    {
+        render (value);
+        const double now = brightness (render ({}));
+        EXPECT_GT (now, previous + 1.0) << "controller value " << value;
+        previous = now;
+    }
+    EXPECT_GT (previous, closed + 30.0);
+    EXPECT_NEAR (treeValue ("filterCutoff"), 80.0f, 1e-3f);   // nothing handed over yet
+    EXPECT_FALSE (p.presetDirty.load());
+
+    // Once the message loop runs, the tree, the host's value, the dirty flag and the saved state follow.
+    ASSERT_TRUE (handOver ("filterCutoff", 20000.0f));
+    EXPECT_EQ (p.parameters.getParameter ("filterCutoff")->getValue(), 1.0f);
+    EXPECT_TRUE (p.presetDirty.load());
+    const auto state = p.getStateXml();
+    EXPECT_EQ (state->getChildByAttribute ("id", "filterCutoff")->getDoubleAttribute ("value"), 20000.0);
+
+    // The sound stays where the controller left it.
+    EXPECT_NEAR (brightness (render ({})), previous, 1.0);
+}
+
+TEST_F (MidiLearnFixture, LoadsWhileControllersArriveNeverHandOverAStrayValue)
+{
+    // The audio thread keeps sending the learned controller at its top while the message
+    // thread applies presets and hands values over. Drive may read the preset's value or the
+    // controller's, never anything else (such as a value cleared to 0 behind a pending flag).
+    p.armMidiLearn ("drive");
+    controller (20, 127);
+    const auto preset = quarvex::state::parseDocument (R"(<PARAMS><PARAM id="drive" value="12"/></PARAMS>)");
+    ASSERT_NE (preset, nullptr);
+
+    std::atomic<bool> stop { false };
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> audioBuffer (2, 32);
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::controllerEvent (1, 20, 127), 0);
+        while (! stop.load())
+            p.processBlock (audioBuffer, midi);
+    });
+
+    std::set<float> seen;
+    const auto until = juce::Time::getMillisecondCounter() + 400;
+    while (juce::Time::getMillisecondCounter() < until)
+    {
+        p.applyStateXml (*preset);
+        seen.insert (treeValue ("drive"));
+        uitest::runPendingMessages();
+        seen.insert (treeValue ("drive"));
+    }
+    stop = true;
+    audio.join();
+
+    for (const float value : seen)
+        EXPECT_TRUE (value == 12.0f || value == 24.0f) << "drive read " << value;
 }
 
 TEST_F (MidiLearnFixture, AllNotesOffAndSoundOffNeverBind)

@@ -230,8 +230,10 @@ TEST_F (ProcessorFixture, BusesLatencyAndIdentity)
     EXPECT_FALSE (processor.checkBusesLayoutSupported (layoutWith (juce::AudioChannelSet::create5point1())));
     EXPECT_FALSE (processor.checkBusesLayoutSupported (layoutWith (juce::AudioChannelSet::quadraphonic())));
 
+    // The 2x polyphase IIR oversampler delays by a little over three samples at the host rate,
+    // reported truncated.
     EXPECT_EQ (processor.getLatencySamples(), processor.engine.getLatencySamples());
-    EXPECT_GE (processor.getLatencySamples(), 0);
+    EXPECT_EQ (processor.getLatencySamples(), 3);
     EXPECT_EQ (processor.getTailLengthSeconds(), 0.0);
     EXPECT_TRUE (processor.acceptsMidi());
     EXPECT_FALSE (processor.producesMidi());
@@ -371,6 +373,10 @@ TEST_F (ProcessorFixture, HeldNoteStack)
           { { 0.0, on (48) }, { 0.3, on (52) }, { 0.6, off (52) } }, Expect::kept, 48 },
         { "releasing the newest returns to the previous (legato)", true,
           { { 0.0, on (48) }, { 0.3, on (52) }, { 0.6, off (52) } }, Expect::kept, 48 },
+        { "three held: releasing the newest returns to the newest left", false,
+          { { 0.0, on (48) }, { 0.3, on (52) }, { 0.6, on (55) }, { 0.9, off (55) } }, Expect::kept, 52 },
+        { "three held: releasing the middle one changes nothing", false,
+          { { 0.0, on (48) }, { 0.3, on (52) }, { 0.6, on (55) }, { 0.9, off (52) } }, Expect::kept, 55 },
         { "releasing a held note that is not sounding", false,
           { { 0.0, on (48) }, { 0.3, on (52) }, { 0.6, off (48) } }, Expect::kept, 52 },
         { "repeated note moves to the top of the stack", false,

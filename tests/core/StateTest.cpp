@@ -38,6 +38,12 @@ juce::MemoryBlock stateBytes (const juce::String& xmlText, int lengthField = -1)
     return block;
 }
 
+// `depth` elements of the given tag, each inside the one before.
+juce::String nested (const juce::String& tag, int depth)
+{
+    return juce::String::repeatedString ("<" + tag + ">", depth) + juce::String::repeatedString ("</" + tag + ">", depth);
+}
+
 std::unique_ptr<juce::XmlElement> documentOf (const juce::MemoryBlock& block)
 {
     return quarvex::state::readStateBytes (block.getData(), (int) block.getSize());
@@ -128,10 +134,13 @@ TEST (State, BadInputChangesNothing)
         { "zero length", stateBytes (valid, 0) },
         { "negative length", stateBytes (valid, -5) },
         { "length beyond the block", stateBytes (valid, 100000) },
+        { "length one byte beyond the block", stateBytes (valid, (int) std::strlen (valid.toRawUTF8()) + 2) },
         { "malformed", stateBytes ("<PARAMS><PARAM id=\"drive\" value=\"12\"></PARAMS>") },
         { "doctype", stateBytes ("<?xml version=\"1.0\"?><!DOCTYPE PARAMS [<!ENTITY a \"&a;&a;\">]><PARAMS><PARAM id=\"drive\" value=\"12\"/></PARAMS>") },
         { "entity alone", stateBytes ("<?xml version=\"1.0\"?><!ENTITY x \"y\"><PARAMS><PARAM id=\"drive\" value=\"12\"/></PARAMS>") },
         { "wrong root", stateBytes ("<?xml version=\"1.0\"?><PRESET><PARAM id=\"drive\" value=\"12\"/></PRESET>") },
+        { "root in lower case", stateBytes ("<?xml version=\"1.0\"?><params><PARAM id=\"drive\" value=\"12\"/></params>") },
+        { "nested 40000 deep", stateBytes ("<PARAMS><PARAM id=\"drive\" value=\"12\"/>" + nested ("x", 40000) + "</PARAMS>") },
     };
 
     for (const auto& c : cases)
@@ -148,11 +157,81 @@ TEST (State, BadInputChangesNothing)
         EXPECT_EQ (valueOf (p, "drive"), 0.0f) << c.name;
     }
 
-    // The well-formed version of the same document does load.
+    // The well-formed version of the same document does load, also when its length field
+    // takes in the terminating zero byte, the last byte of the block.
+    for (const int extra : { 0, 1 })
+    {
+        QuarvexAudioProcessor p;
+        const auto good = stateBytes (valid, (int) std::strlen (valid.toRawUTF8()) + extra);
+        p.setStateInformation (good.getData(), (int) good.getSize());
+        EXPECT_EQ (valueOf (p, "drive"), 12.0f) << "length + " << extra;
+    }
+}
+
+TEST (State, DuplicateChildrenAreTakenOutAndTheFirstOneUsed)
+{
     QuarvexAudioProcessor p;
-    const auto good = stateBytes (valid);
-    p.setStateInformation (good.getData(), (int) good.getSize());
-    EXPECT_EQ (valueOf (p, "drive"), 12.0f);
+    const auto bytes = stateBytes (R"(<?xml version="1.0"?>
+<PARAMS>
+  <PARAM id="drive" value="6"/>
+  <UISTATE presetName="renamed" presetSource="user:/home/u/renamed.xml" presetDirty="0" activeView="1"/>
+  <MIDILEARN><MAP cc="20" param="drive"/></MIDILEARN>
+  <UISTATE presetName="old name" presetSource="user:/home/u/old.xml" presetDirty="1" activeView="3"/>
+  <MIDILEARN><MAP cc="21" param="filterReso"/></MIDILEARN>
+</PARAMS>)");
+    p.setStateInformation (bytes.getData(), (int) bytes.getSize());
+
+    EXPECT_EQ (valueOf (p, "drive"), 6.0f);
+    EXPECT_EQ (p.getPresetName(), "renamed");
+    EXPECT_EQ (p.getPresetSource(), "user:/home/u/renamed.xml");
+    EXPECT_FALSE (p.presetDirty.load());
+    EXPECT_EQ (p.getControllerMapping (20), p.indexOfParameter ("drive"));
+    EXPECT_EQ (p.getControllerMapping (21), -1);
+
+    // Nothing stale is left to be saved again: one UISTATE and one MIDILEARN, the loaded ones.
+    const auto saved = documentOf (stateOf (p));
+    ASSERT_NE (saved, nullptr);
+    int uiStates = 0, midiLearns = 0;
+    for (auto* child : saved->getChildIterator())
+    {
+        uiStates += child->hasTagName ("UISTATE") ? 1 : 0;
+        midiLearns += child->hasTagName ("MIDILEARN") ? 1 : 0;
+    }
+    EXPECT_EQ (uiStates, 1);
+    EXPECT_EQ (midiLearns, 1);
+    EXPECT_EQ (saved->getChildByName ("UISTATE")->getStringAttribute ("presetName"), "renamed");
+
+    const auto preset = p.getStateXml();
+    EXPECT_EQ (preset->getChildByName ("UISTATE"), nullptr);
+    EXPECT_EQ (preset->getChildByName ("MIDILEARN"), nullptr);
+
+    // The same for a preset document with extra children: none of them stays.
+    const auto document = quarvex::state::parseDocument (R"(<PARAMS><PARAM id="drive" value="3"/><UISTATE presetName="a"/><UISTATE presetName="b"/><MIDILEARN/><MIDILEARN/></PARAMS>)");
+    ASSERT_NE (document, nullptr);
+    ASSERT_TRUE (p.applyStateXml (*document));
+    const auto applied = p.getStateXml();
+    EXPECT_EQ (applied->getChildByName ("UISTATE"), nullptr);
+    EXPECT_EQ (applied->getChildByName ("MIDILEARN"), nullptr);
+    EXPECT_EQ (p.getPresetName(), "renamed");
+}
+
+TEST (State, LoadingAStateWithoutMapsForgetsTheLearnedControllers)
+{
+    QuarvexAudioProcessor p;
+    p.prepareToPlay (48000.0, 64);
+    p.armMidiLearn ("drive");
+    juce::AudioBuffer<float> buffer (2, 64);
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::controllerEvent (1, 20, 64), 0);
+    p.processBlock (buffer, midi);
+    ASSERT_EQ (p.getControllerMapping (20), p.indexOfParameter ("drive"));
+
+    const auto fresh = stateOf (*std::make_unique<QuarvexAudioProcessor>());
+    p.setStateInformation (fresh.getData(), (int) fresh.getSize());
+
+    for (int cc = 0; cc < 128; ++cc)
+        EXPECT_EQ (p.getControllerMapping (cc), -1) << "controller " << cc;
+    EXPECT_EQ (documentOf (stateOf (p))->getChildByName ("MIDILEARN"), nullptr);
 }
 
 TEST (State, ValuesAreSanitisedAndMapsValidated)
@@ -220,13 +299,55 @@ TEST (State, ApplyingAPresetDocument)
     EXPECT_TRUE (p.isMidiLearnArmedFor ("drive"));      // still armed
     EXPECT_FALSE (p.undoManager.canUndo());
 
-    // A document with another root is refused and changes nothing.
+    // A document with another root, or the root in another case, is refused and changes nothing.
     set (p, "filterReso", 0.25f);
-    const auto wrongRoot = quarvex::state::parseDocument (R"(<PRESET><PARAM id="filterReso" value="0.9"/></PRESET>)");
-    ASSERT_NE (wrongRoot, nullptr);
-    EXPECT_FALSE (p.applyStateXml (*wrongRoot));
-    EXPECT_EQ (valueOf (p, "filterReso"), 0.25f);
-    EXPECT_TRUE (p.presetDirty.load());
+    for (const auto* text : { R"(<PRESET><PARAM id="filterReso" value="0.9"/></PRESET>)",
+                              R"(<params><PARAM id="filterReso" value="0.9"/></params>)" })
+    {
+        const auto wrongRoot = quarvex::state::parseDocument (text);
+        ASSERT_NE (wrongRoot, nullptr);
+        EXPECT_FALSE (p.applyStateXml (*wrongRoot)) << text;
+        EXPECT_EQ (valueOf (p, "filterReso"), 0.25f);
+        EXPECT_TRUE (p.presetDirty.load());
+    }
+    EXPECT_EQ (p.getStateXml()->getTagName(), "PARAMS");
+}
+
+TEST (State, NestingIsMeasuredBeforeParsing)
+{
+    struct Case
+    {
+        const char* name;
+        juce::String text;
+        int depth;   // -1: not followed, refused
+    };
+
+    const Case cases[] = {
+        { "root alone", "<PARAMS/>", 1 },
+        { "declaration, comment, children", "<?xml version=\"1.0\"?>\n<!-- c --><PARAMS a=\"1\">\n <PARAM id=\"x\" value=\"1\"/>\n <UISTATE/>\n</PARAMS>", 2 },
+        { "map inside midi learn", "<PARAMS><MIDILEARN><MAP cc=\"1\" param=\"drive\"/></MIDILEARN></PARAMS>", 3 },
+        { "byte-order mark", juce::String::fromUTF8 ("\xef\xbb\xbf<PARAMS><X/></PARAMS>"), 2 },
+        { "markup inside a comment, CDATA and values", "<a><!-- <b><b> --><![CDATA[<c><c>]]><d v='/>' w=\">\"/></a>", 2 },
+        { "text and white space around children", "<a>\r\n\t text &amp; more <b>x</b> tail </a>", 2 },
+        { "64 levels", nested ("n", 64), 64 },
+        { "65 levels stop the count", nested ("n", 65), 65 },
+        { "40000 levels stop the count", nested ("n", 40000), 65 },
+        { "quote after a bare equals sign", "<a><b =\"/>\"><c><c></c></c></a>", -1 },
+        { "unquoted value", "<a b=c><d/></a>", -1 },
+        { "space after the angle bracket", "< a/>", -1 },
+        { "stray closing tag", "<a></a></a>", 1 },
+        { "unclosed", "<a><b>", -1 },
+        { "angle bracket in a value", "<a b=\"<c>\"/>", -1 },
+        { "empty", "", -1 },
+        { "text only", "PARAMS", -1 },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (quarvex::state::nestingDepth (c.text), c.depth) << c.name;
+
+    // Deep documents never reach the parser; shallow ones of the same form do.
+    EXPECT_EQ (quarvex::state::parseDocument (nested ("n", 65)), nullptr);
+    EXPECT_NE (quarvex::state::parseDocument (nested ("n", 64)), nullptr);
 }
 
 TEST (State, DocumentsWithDeclarationsAreRefusedBeforeParsing)

@@ -3,7 +3,9 @@
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
+#include <csignal>
 #include <cstdlib>
+#include <sys/resource.h>
 #include <map>
 #include <optional>
 #include <string>
@@ -50,7 +52,10 @@ class UserSettingsTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("quarvex-settings-test", {});
+        // A name of its own: ctest runs the test programs in parallel, and two processes asking
+        // for "a child that does not exist yet" at the same moment would get the same one.
+        folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                     .getChildFile ("quarvex-settings-test-" + juce::Uuid().toString());
         ASSERT_TRUE (folder.createDirectory());
         file = folder.getChildFile ("Quarvex.settings");
     }
@@ -142,6 +147,57 @@ TEST_F (UserSettingsTest, AFailedSaveIsLoggedAndTheValueKeptInMemory)
     const auto expected = "user settings: could not save " + unwritable.getFullPathName().toStdString();
     EXPECT_EQ (log.messages(), (std::vector<std::string> { expected, expected }));
     EXPECT_EQ (blocker.loadFileAsString(), "x");
+}
+
+// Makes every write to a regular file fail while it lives (the limit on file sizes is 0), so a
+// save fails even where the folder's permissions would not stop the user running the tests.
+struct ScopedNoFileWrites
+{
+    ScopedNoFileWrites()
+    {
+        previousHandler = std::signal (SIGXFSZ, SIG_IGN);
+        getrlimit (RLIMIT_FSIZE, &previous);
+        rlimit none = previous;
+        none.rlim_cur = 0;
+        setrlimit (RLIMIT_FSIZE, &none);
+    }
+
+    ~ScopedNoFileWrites()
+    {
+        setrlimit (RLIMIT_FSIZE, &previous);
+        std::signal (SIGXFSZ, previousHandler);
+    }
+
+    rlimit previous {};
+    void (*previousHandler) (int) = nullptr;
+};
+
+TEST_F (UserSettingsTest, AValueNotYetSavedSurvivesReadingTheFileAgain)
+{
+    writeStoredValues (file, { { "showTooltips", "1" }, { "displayScale", "1" } });
+    UserSettings settings (file);
+
+    {
+        ScopedLogCapture log;
+        const ScopedNoFileWrites noWrites;
+        EXPECT_FALSE (settings.setValue ("showTooltips", false));
+    }
+    EXPECT_EQ (readStoredValues (file), (StoredValues { { "displayScale", "1" }, { "showTooltips", "1" } }));
+
+    // Another process changes another key; the next write reads the file again and must keep
+    // this holder's unsaved change as well as the other process's.
+    writeStoredValues (file, { { "showTooltips", "1" }, { "displayScale", "1.5" } });
+    EXPECT_TRUE (settings.reload());
+    EXPECT_EQ (settings.getValue ("showTooltips"), "0");
+    EXPECT_TRUE (settings.setValue ("fav_murk_line.xml", true));
+
+    EXPECT_EQ (readStoredValues (file), (StoredValues { { "displayScale", "1.5" }, { "fav_murk_line.xml", "1" },
+                                                        { "showTooltips", "0" } }));
+
+    // Once saved, the file's value counts again.
+    writeStoredValues (file, { { "showTooltips", "1" }, { "displayScale", "1.5" }, { "fav_murk_line.xml", "1" } });
+    EXPECT_TRUE (settings.reload());
+    EXPECT_EQ (settings.getValue ("showTooltips"), "1");
 }
 
 TEST_F (UserSettingsTest, AnUnreadableFileIsLoggedAndReplacedOnTheNextWrite)

@@ -306,9 +306,9 @@ TEST_F (EngineFixture, IdenticalChannelsAreComputedOnceWithoutChangingTheSound)
 {
     // "mono" stereo mode without drift or pre-filter noise renders the left channel once and
     // copies it; "wide" with no detune computes both. The audio must be the same, also after
-    // drift and noise are turned on mid-note (when the right channel starts running on its own)
-    // and off again.
-    const auto renderWith = [] (float stereoMode)
+    // drift and noise are turned on mid-note (when the right channel starts running on its own,
+    // also right after a new prepare) and off again.
+    const auto renderWith = [] (float stereoMode, bool prepareWhenDriftStarts)
     {
         ParameterTable table;
         table.set ("stereoMode", stereoMode);
@@ -329,7 +329,13 @@ TEST_F (EngineFixture, IdenticalChannelsAreComputedOnceWithoutChangingTheSound)
         for (int start = 0, block = 0; start < 48000; start += 256, ++block)
         {
             if (block == 40)
+            {
+                // A host may prepare again while a note sounds, right before a chunk that
+                // needs both channels.
+                if (prepareWhenDriftStarts)
+                    e.prepare (48000.0, 256);
                 table.set ("oscDrift", 0.8f);
+            }
             if (block == 80)
                 table.set ("noiseLevel", -30.0f);
             if (block == 120)
@@ -342,12 +348,16 @@ TEST_F (EngineFixture, IdenticalChannelsAreComputedOnceWithoutChangingTheSound)
         return out;
     };
 
-    const auto linked = renderWith (1.0f);
-    const auto separate = renderWith (0.0f);
+    for (const bool prepareMidNote : { false, true })
+    {
+        const auto linked = renderWith (1.0f, prepareMidNote);
+        const auto separate = renderWith (0.0f, prepareMidNote);
 
-    for (int ch = 0; ch < 2; ++ch)
-        for (int i = 0; i < 48000; ++i)
-            ASSERT_EQ (linked.getSample (ch, i), separate.getSample (ch, i)) << "channel " << ch << ", sample " << i;
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < 48000; ++i)
+                ASSERT_EQ (linked.getSample (ch, i), separate.getSample (ch, i))
+                    << "channel " << ch << ", sample " << i << (prepareMidNote ? ", prepared mid-note" : "");
+    }
 }
 
 TEST_F (EngineFixture, NoiseRoutingSplitsNoiseBeforeAndAfterTheFilter)
@@ -377,6 +387,63 @@ TEST_F (EngineFixture, NoiseRoutingSplitsNoiseBeforeAndAfterTheFilter)
     EXPECT_GT (after, 0.1f);
     EXPECT_LT (before, after * 0.1f);
     EXPECT_NEAR (split / after, 0.5f, 0.1f);   // half the noise bypasses the filter
+}
+
+TEST_F (EngineFixture, NoiseIsItsOwnInEachChannelBeforeAndAfterTheFilter)
+{
+    for (const float routing : { 0.0f, 1.0f })
+    {
+        ParameterTable table;
+        table.set ("osc1Level", -60.0f);
+        table.set ("noiseLevel", 0.0f);
+        table.set ("noiseRouting", routing);
+        SynthEngine e { table };
+        e.prepare (48000.0, 512);
+        e.noteOn (60, 1.0f, false);
+        juce::AudioBuffer<float> out (2, 24000);
+        out.clear();
+        e.render (out, 0, 24000);
+
+        const float* left = out.getReadPointer (0) + 4800;
+        const float* right = out.getReadPointer (1) + 4800;
+        double lr = 0.0, ll = 0.0, rr = 0.0;
+        for (int i = 0; i < 19200; ++i)
+        {
+            lr += (double) left[i] * right[i];
+            ll += (double) left[i] * left[i];
+            rr += (double) right[i] * right[i];
+        }
+        ASSERT_GT (ll, 1.0) << "routing " << routing;
+        EXPECT_LT (std::abs (lr / std::sqrt (ll * rr)), 0.1) << "left and right noise correlate, routing " << routing;
+    }
+}
+
+TEST_F (EngineFixture, DriveBeforeTheFilterIsDarkerThanDriveAfterIt)
+{
+    // Heavy drive and a low cutoff: drive first makes harmonics that the filter then takes
+    // away; filter first leaves the drive's harmonics in the output.
+    const auto brightnessWith = [] (float drivePosition)
+    {
+        ParameterTable table;
+        table.set ("osc1Wave", 0.0f);
+        table.set ("osc1DcwDepth", 0.3f);
+        table.set ("drive", 24.0f);
+        table.set ("filterCutoff", 300.0f);
+        table.set ("filterEnvAmount", 0.0f);
+        table.set ("drivePosition", drivePosition);
+        SynthEngine e { table };
+        e.prepare (48000.0, 512);
+        e.noteOn (36, 1.0f, false);
+        juce::AudioBuffer<float> out (2, 24000);
+        out.clear();
+        e.render (out, 0, 24000);
+
+        return analysis::powerShareAbove (out.getReadPointer (0) + 8192, 8192, 48000.0, 2000.0);
+    };
+
+    const double driveFirst = brightnessWith (0.0f);
+    const double filterFirst = brightnessWith (1.0f);
+    EXPECT_GT (filterFirst, driveFirst + 15.0) << "drive first " << driveFirst << " dB, filter first " << filterFirst << " dB";
 }
 
 TEST_F (EngineFixture, SubRoutingChangeCrossfadesWithoutAClick)

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <optional>
 
 namespace
 {
@@ -547,11 +548,18 @@ TEST_F (PluginHostTest, AMalformedStateSetByTheHostChangesNothing)
     const auto truncatedText = junkText.dropLastCharacters (40);
     ASSERT_EQ (juce::parseXML (truncatedText), nullptr);
 
+    // Each level of nesting is a level of recursion in JUCE's parser: this would overflow the stack.
+    const auto deeplyNested = junkText.replace ("</PARAMS>", juce::String::repeatedString ("<x>", 100000)
+                                                             + juce::String::repeatedString ("</x>", 100000) + "</PARAMS>");
+    const auto lowerCaseRoot = junkText.replace ("<PARAMS", "<params").replace ("</PARAMS>", "</params>");
+
     const std::vector<std::pair<const char*, juce::MemoryBlock>> garbage {
         { "wrong magic", wrongMagic },
         { "zero length", zeroLength },
         { "a DOCTYPE", frameText (withDoctype) },
         { "XML that is not well-formed", frameText (truncatedText) },
+        { "100000 nested elements", frameText (deeplyNested) },
+        { "the root in lower case", frameText (lowerCaseRoot) },
     };
 
     for (const auto& [what, ours] : garbage)
@@ -567,4 +575,88 @@ TEST_F (PluginHostTest, AMalformedStateSetByTheHostChangesNothing)
         EXPECT_TRUE (after.ours == before.ours)
             << what << ":\n" << (afterDocument != nullptr ? afterDocument->toString().toStdString() : std::string ("(no document)"));
     }
+}
+
+TEST_F (PluginHostTest, ADuplicatedUiStateLoadsTheFirstAndKeepsNoOther)
+{
+    HostState source;
+    ASSERT_TRUE (unwrapHostState (*instance, source));
+    const auto sourceDocument = documentOf (source.ours);
+    ASSERT_NE (sourceDocument, nullptr);
+
+    // The preset was renamed, and an older UISTATE was left behind after the current one.
+    auto document = stateDocument (*sourceDocument, restoredValues(), "renamed bass", false);
+    auto* stale = document->createNewChildElement ("UISTATE");
+    stale->setAttribute ("presetName", "old name");
+    stale->setAttribute ("presetSource", "factory:tide_bed.xml");
+    stale->setAttribute ("presetDirty", "0");
+    stale->setAttribute ("activeView", "0");
+    ASSERT_EQ (countChildren (*document, "UISTATE"), 2);
+
+    auto target = createFreshInstance();
+    ASSERT_NE (target, nullptr);
+    const auto state = rewrapHostState (source, frameDocument (*document));
+    target->setStateInformation (state.getData(), (int) state.getSize());
+    dispatchPendingMessages();
+
+    HostState saved;
+    ASSERT_TRUE (unwrapHostState (*target, saved));
+    const auto savedDocument = documentOf (saved.ours);
+    ASSERT_NE (savedDocument, nullptr);
+    ASSERT_EQ (countChildren (*savedDocument, "UISTATE"), 1);
+    EXPECT_EQ (savedDocument->getChildByName ("UISTATE")->getStringAttribute ("presetName"), "renamed bass");
+    EXPECT_EQ (savedDocument->getChildByName ("UISTATE")->getStringAttribute ("presetSource"), "factory:murk_line.xml");
+}
+
+TEST_F (PluginHostTest, ALearnedControllerFromAStateMovesTheSoundInTheNextBlock)
+{
+    HostState source;
+    ASSERT_TRUE (unwrapHostState (*instance, source));
+    const auto sourceDocument = documentOf (source.ours);
+    ASSERT_NE (sourceDocument, nullptr);
+
+    // A bright saw into a nearly closed filter, with controller 74 learned for the cutoff.
+    std::map<juce::String, double> values;
+    for (const auto& d : parameterDefinitions())
+        values[d.id] = d.defaultValue;
+    values["osc1Wave"] = 0;
+    values["osc1DcwDepth"] = 1;
+    values["filterCutoff"] = 80;
+    values["filterReso"] = 0;
+    values["filterEnvAmount"] = 0;
+    values["ampAttack"] = 0;
+    values["ampSustain"] = 1;
+    auto document = stateDocument (*sourceDocument, values, "dark saw", false);
+    auto* map = document->createNewChildElement ("MIDILEARN")->createNewChildElement ("MAP");
+    map->setAttribute ("cc", 74);
+    map->setAttribute ("param", "filterCutoff");
+
+    auto target = createFreshInstance();
+    ASSERT_NE (target, nullptr);
+    const auto state = rewrapHostState (source, frameDocument (*document));
+    target->setStateInformation (state.getData(), (int) state.getSize());
+    target->prepareToPlay (sampleRate, blockSize);
+
+    // From here on the host's message loop does not run.
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    auto render = [&] (const std::optional<juce::MidiMessage>& message)
+    {
+        juce::MidiBuffer midi;
+        if (message.has_value())
+            midi.addEvent (*message, 0);
+        buffer.clear();
+        target->processBlock (buffer, midi);
+        return analysis::powerShareAbove (buffer.getReadPointer (0), blockSize, sampleRate, 2000.0);
+    };
+
+    render (juce::MidiMessage::noteOn (1, 57, (juce::uint8) 100));
+    for (int i = 0; i < 10; ++i)
+        render ({});
+    const double closed = render ({});
+
+    render (juce::MidiMessage::controllerEvent (1, 74, 127));
+    const double opened = render ({});
+    EXPECT_GT (opened, closed + 30.0) << "closed " << closed << " dB, opened " << opened << " dB";
+
+    target->releaseResources();
 }

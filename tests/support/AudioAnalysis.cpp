@@ -120,4 +120,19 @@ std::vector<float> powerSpectrum (const float* samples, int count)
         power[i] = data[i] * data[i];
     return power;
 }
+double powerShareAbove (const float* samples, int count, double sampleRate, double hz)
+{
+    const auto power = powerSpectrum (samples, count);
+    const double binHz = sampleRate / (double) ((power.size() - 1) * 2);
+    double above = 1.0e-30, all = 1.0e-30;
+
+    for (size_t b = 0; b < power.size(); ++b)
+    {
+        all += power[b];
+        if ((double) b * binHz >= hz)
+            above += power[b];
+    }
+
+    return 10.0 * std::log10 (above / all);
+}
 } // namespace analysis

@@ -27,5 +27,9 @@ float maxStep (const float* samples, int count);
 // Power spectrum (|X|^2 of a Hann-windowed FFT of the next power of two >= count, zero padded).
 std::vector<float> powerSpectrum (const float* samples, int count);
 
+// The share of the power that lies above `hz` (from a power spectrum), in dB: how bright a
+// sound is, whatever its level.
+double powerShareAbove (const float* samples, int count, double sampleRate, double hz);
+
 inline float decibels (float gain) { return gain > 0.0f ? 20.0f * std::log10 (gain) : -200.0f; }
 } // namespace analysis

@@ -511,9 +511,10 @@ TEST_F (ValueChipTest, ParameterChangeAfterTheChipIsGoneIsHarmless)
     chip.reset();
     uitest::runPendingMessages();     // finds the chip gone
 
-    setNormalised ("lfo1Rate", 0.6f); // no listener left
-    uitest::runPendingMessages();
-    SUCCEED();
+    // No listener is left: a change posts nothing at all.
+    setNormalised ("lfo1Rate", 0.6f);
+    setNormalised ("lfo1Sync", 0.0f);
+    EXPECT_FALSE (uitest::runPendingMessages());
 }
 
 TEST_F (ValueChipTest, DropInterest)
