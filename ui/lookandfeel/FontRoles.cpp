@@ -3,6 +3,8 @@
 #include "ui/lookandfeel/TypefaceLoading.h"
 #include "BinaryData.h"
 
+#include <cmath>
+
 namespace quarvex::ui
 {
 namespace
@@ -112,5 +114,13 @@ juce::Font makeFont (FontRole role)
 juce::String applyRoleCase (FontRole role, const juce::String& text)
 {
     return fontSpecForRole (role).upperCase ? text.toUpperCase() : text;
+}
+
+int roleTextWidth (FontRole role, const juce::String& text)
+{
+    if (text.isEmpty())
+        return 0;
+
+    return (int) std::ceil (makeFont (role).getStringWidthFloat (applyRoleCase (role, text)));
 }
 } // namespace quarvex::ui

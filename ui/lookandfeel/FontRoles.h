@@ -59,4 +59,8 @@ juce::Font makeFont (const FontSpec& spec, juce::Typeface::Ptr face);
 
 // The text in capitals when the role shows capitals, else unchanged.
 juce::String applyRoleCase (FontRole role, const juce::String& text);
+
+// The width of the text drawn in the role's font (in capitals when the role shows capitals),
+// raised to the next whole pixel; 0 for an empty text. Controls size themselves by it.
+int roleTextWidth (FontRole role, const juce::String& text);
 } // namespace quarvex::ui

@@ -12,15 +12,6 @@ namespace quarvex::ui::widgets
 {
 namespace
 {
-// The width of a text in a role's font (capitals when the role shows capitals), whole pixels up.
-int textWidthInRole (FontRole role, const juce::String& text)
-{
-    if (text.isEmpty())
-        return 0;
-
-    return (int) std::ceil (makeFont (role).getStringWidthFloat (applyRoleCase (role, text)));
-}
-
 int valueTextWidth (const juce::Font& font, const juce::String& text)
 {
     return (int) std::ceil (font.getStringWidthFloat (text));
@@ -160,7 +151,7 @@ juce::String ValueChip::displayText() const
 
 int ValueChip::preferredWidth() const
 {
-    int width = label.isEmpty() ? 8 : textWidthInRole (FontRole::Label, label) + 16;
+    int width = label.isEmpty() ? 8 : roleTextWidth (FontRole::Label, label) + 16;
 
     if (const auto text = displayText(); text.isNotEmpty())
         width += valueTextWidth (makeFont (FontRole::Value), text);
@@ -246,7 +237,7 @@ void ValueChip::paint (juce::Graphics& g)
 
         const auto text = displayText();
         const auto labelText = applyRoleCase (FontRole::Label, label);
-        const int labelWidth = textWidthInRole (FontRole::Label, label);
+        const int labelWidth = roleTextWidth (FontRole::Label, label);
         auto valueFont = makeFont (FontRole::Value);
         int textWidth = valueTextWidth (valueFont, text);
 
