@@ -349,19 +349,28 @@ void KnobWidget::paint (juce::Graphics& g)
     const auto lh = juce::jmin (d.textHeight, 12);
     const auto vh = juce::jmin (d.textHeight - lh, 13);
 
-    if (label.isNotEmpty())
+    // A row too low for its font (a knob squeezed below its full height) is left out rather
+    // than drawn across its neighbour.
+    const auto labelFont = makeFont (FontRole::Label);
+
+    if (label.isNotEmpty() && (float) lh >= labelFont.getHeight())
     {
-        g.setFont (makeFont (FontRole::Label));
+        g.setFont (labelFont);
         g.setColour (palette::textSecondary);
         g.drawText (label.toUpperCase(), 0, d.textTop, w, lh, juce::Justification::centred, true);
     }
 
-    const auto value = getValue();
-    const bool atReference = std::abs (value - referenceValue()) < 0.000001;
-    const auto text = bipolar && atReference ? symbol ("\xe2\x80\x94") : valueFormatter (value);
-    g.setFont (makeFont (FontRole::Value));
-    g.setColour (atReference ? palette::textMuted : palette::textPrimary);
-    g.drawText (text, 0, d.textTop + lh, w, vh, juce::Justification::centred, true);
+    const auto valueFont = makeFont (FontRole::Value);
+
+    if ((float) vh >= valueFont.getHeight())
+    {
+        const auto value = getValue();
+        const bool atReference = std::abs (value - referenceValue()) < 0.000001;
+        const auto text = bipolar && atReference ? symbol ("\xe2\x80\x94") : valueFormatter (value);
+        g.setFont (valueFont);
+        g.setColour (atReference ? palette::textMuted : palette::textPrimary);
+        g.drawText (text, 0, d.textTop + lh, w, vh, juce::Justification::centred, true);
+    }
 
     if (! isEnabled())
     {

@@ -708,6 +708,36 @@ TEST_F (KnobFixture, ValueRowShowsTheReferenceMutedAndTextRowsFollowShowText)
     EXPECT_EQ (uitest::countInk (uitest::paintComponent (*knob), textArea, juce::Colours::black), 0);
 }
 
+// A knob squeezed below its full height (an envelope row gives its knobs 69 px) leaves out the
+// text row that no longer fits instead of drawing it across the row above.
+TEST_F (KnobFixture, TextRowsThatDoNotFitAreLeftOut)
+{
+    struct Case { int height; bool labelShown, valueShown; };
+    const Case cases[] { { 85, true, true }, { 80, true, true }, { 69, true, false }, { 62, false, false } };
+
+    auto full = makeKnob ("filterReso", 0, false);
+    full->setLabel ("Reso");
+    setPlain ("filterReso", 0.6f);
+    full->setSize (66, 85);
+    const auto reference = uitest::paintComponent (*full);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.height);
+        full->setSize (66, c.height);
+        const auto image = uitest::paintComponent (*full);
+
+        // Dial and gap as in the full knob; the label row as well when it is shown.
+        const int same = c.labelShown ? 68 : 56;
+        for (int y = 0; y < juce::jmin (same, c.height); ++y)
+            for (int x = 0; x < 66; ++x)
+                ASSERT_EQ (image.getPixelAt (x, y), reference.getPixelAt (x, y)) << x << ", " << y;
+
+        EXPECT_EQ (uitest::countInk (image, { 0, 56, 66, 12 }, juce::Colours::black) > 0, c.labelShown);
+        EXPECT_EQ (uitest::countInk (image, { 0, 68, 66, 17 }, juce::Colours::black) > 0, c.valueShown);
+    }
+}
+
 TEST_F (KnobFixture, ValueArcFollowsTheValue)
 {
     setPlain ("osc1DcwDepth", 0.0f);

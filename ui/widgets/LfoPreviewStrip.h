@@ -1,0 +1,57 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+
+namespace quarvex::ui::widgets
+{
+// The value (-1..1) that the LFO preview draws for an LFO shape (0 sine, 1 triangle, 2 square,
+// 3 sample-and-hold; other indices as the engine clamps them) at a phase in cycles: the shapes
+// the engine's LFO plays, in its phase (the triangle at -1 on whole phases, the square high in
+// the first half). Sample-and-hold is a stepped line that holds one value per cycle, from a
+// fixed table of 16 values so that the picture never flickers.
+float lfoPreviewShape (int shape, float phase) noexcept;
+
+// The LFO card's animated wave: two cycles of the selected shape, scrolling at the LFO's rate
+// (free in Hz, or synced from the division and the lfoSyncBpm tempo) as if ticked 30 times a
+// second, with the curve's height following the depth (a faint placeholder below depth 0.02).
+// Dragging sets the rate (240 px to the right cover its range) and the depth (200 px upwards),
+// each in one change gesture from press to release. Reads parameters only, never the engine.
+// Message thread only.
+class LfoPreviewStrip : public juce::Component,
+                        public juce::Timer
+{
+public:
+    explicit LfoPreviewStrip (juce::AudioProcessorValueTreeState& tree);
+    ~LfoPreviewStrip() override;
+
+    // The scroll position in cycles, 0..16.
+    float getPreviewPhase() const noexcept { return previewPhase; }
+
+    // The rate the preview scrolls at, in cycles per second.
+    float previewRate() const;
+
+    // Advances the preview by one tick and repaints.
+    void timerCallback() override;
+
+    void paint (juce::Graphics& g) override;
+    void mouseDown (const juce::MouseEvent& e) override;
+    void mouseDrag (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
+
+private:
+    enum Index { rate = 0, depth, shape, sync, syncBpm, numParameters };
+
+    void endDrag();
+
+    std::array<juce::RangedAudioParameter*, numParameters> parameters {};
+    float previewPhase = 0.0f;
+    bool dragging = false;
+    juce::Point<int> dragStart;
+    float startRate = 0.0f, startDepth = 0.0f;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LfoPreviewStrip)
+};
+} // namespace quarvex::ui::widgets

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "ui/widgets/PostedRefresh.h"
+#include "ui/widgets/WaveCell.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <memory>
+
+namespace quarvex::ui::widgets
+{
+// The wave choice of one oscillator as eight wave cells (saw .. restrapezoid) in two rows of
+// four, bound to a wave choice parameter of the tree. A click on a dark cell sets the
+// parameter in one change gesture; the lit cell follows the parameter, also when the host
+// changes it. All cells of a row share one radio group, its id taken from a process-wide
+// counter (4001 for the first row built, then 4002, ...). The pwm wave has no cell: while the
+// parameter holds it every cell is dark. Message thread only; the parameter listener may be
+// called on any thread.
+class WaveRow : public juce::Component
+{
+public:
+    static constexpr int numCells = 8;
+
+    WaveRow (juce::AudioProcessorValueTreeState& tree, const juce::String& waveParameterId);
+    ~WaveRow() override;
+
+    // Lights the cell of the parameter's current wave and darkens the others.
+    void refreshWaveCells();
+
+    // Sets the wave parameter to the index (one change gesture) unless it holds it already
+    // or the id names no choice parameter.
+    void selectWave (int waveIndex);
+
+    int getRadioGroupId() const noexcept { return radioGroupId; }
+    WaveCell& getCell (int index) { return *cells[(size_t) index]; }
+
+    // Row height max(28, (height - 4) / 2); cells 0..3 in the top row, 4..7 below it after a
+    // 4 px gap; in a row, cells of (width - 12) / 4 with 4 px gaps, the last taking what remains.
+    void resized() override;
+
+private:
+    // Refreshes the cells at once on the message thread; from any other thread it posts the
+    // refresh.
+    class WaveListener final : public juce::AudioProcessorValueTreeState::Listener
+    {
+    public:
+        explicit WaveListener (WaveRow& owner) : row (owner), refresh (owner, [&owner] { owner.refreshWaveCells(); }) {}
+        void parameterChanged (const juce::String& parameterId, float newValue) override;
+
+    private:
+        WaveRow& row;
+        PostedRefresh refresh;
+    };
+
+    juce::AudioParameterChoice* choice() const;
+
+    juce::AudioProcessorValueTreeState& tree;
+    const juce::String parameterId;
+    const int radioGroupId;
+    std::array<std::unique_ptr<WaveCell>, numCells> cells;
+    std::unique_ptr<WaveListener> listener;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WaveRow)
+};
+} // namespace quarvex::ui::widgets
