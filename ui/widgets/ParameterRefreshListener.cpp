@@ -5,8 +5,7 @@ namespace quarvex::ui::widgets
 ParameterRefreshListener::ParameterRefreshListener (juce::AudioProcessorParameter& parameterToWatch, juce::Component& ownerToRefresh,
                                                     std::function<void()> refreshToPost)
     : parameter (parameterToWatch),
-      owner (&ownerToRefresh),
-      refresh (std::move (refreshToPost))
+      refresh (ownerToRefresh, std::move (refreshToPost))
 {
     parameter.addListener (this);
 }
@@ -19,27 +18,6 @@ ParameterRefreshListener::~ParameterRefreshListener()
 void ParameterRefreshListener::parameterValueChanged (int, float)
 {
     // One refresh in flight is enough: it reads the parameter when it runs.
-    if (posted.exchange (true))
-        return;
-
-    // The safe pointer is copied, never made here: making one can allocate.
-    const bool queued = juce::MessageManager::callAsync ([target = owner, this]
-    {
-        // The listener is part of its component: while the component lives, so does it.
-        if (target != nullptr)
-            runPostedRefresh();
-    });
-
-    if (! queued)
-        posted = false;
-}
-
-void ParameterRefreshListener::runPostedRefresh()
-{
-    // Cleared first: a change that arrives while the refresh runs posts a new one.
-    posted = false;
-
-    if (refresh)
-        refresh();
+    refresh.post();
 }
 } // namespace quarvex::ui::widgets

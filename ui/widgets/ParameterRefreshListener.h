@@ -1,9 +1,10 @@
 #pragma once
 
+#include "ui/widgets/PostedRefresh.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <atomic>
 #include <functional>
 
 namespace quarvex::ui::widgets
@@ -27,15 +28,11 @@ public:
     void parameterGestureChanged (int, bool) override {}
 
     // Whether a refresh has been posted and has not run yet.
-    bool isRefreshPending() const noexcept { return posted.load(); }
+    bool isRefreshPending() const noexcept { return refresh.isPending(); }
 
 private:
-    void runPostedRefresh();
-
     juce::AudioProcessorParameter& parameter;
-    const juce::Component::SafePointer<juce::Component> owner;
-    const std::function<void()> refresh;
-    std::atomic<bool> posted { false };
+    PostedRefresh refresh;
 
     JUCE_DECLARE_NON_COPYABLE (ParameterRefreshListener)
 };

@@ -14,13 +14,18 @@ void PostedRefresh::post()
         return;
 
     // `this` is only touched while its owner is alive; both go on the message thread.
-    juce::MessageManager::callAsync ([target = owner, self = this]
+    const bool queued = juce::MessageManager::callAsync ([target = owner, self = this]
     {
         if (target.getComponent() == nullptr)
             return;
 
+        // Cleared first: a change that arrives while the refresh runs posts a new one.
         self->pending = false;
         self->refresh();
     });
+
+    // Without a message loop to take it, the next change tries again.
+    if (! queued)
+        pending = false;
 }
 } // namespace quarvex::ui::widgets

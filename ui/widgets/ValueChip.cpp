@@ -25,15 +25,6 @@ bool isBareNumber (const juce::String& text)
 } // namespace
 
 //==============================================================================
-void ValueChip::ParamListener::parameterChanged (const juce::String&, float)
-{
-    juce::MessageManager::callAsync ([target = chip]
-    {
-        if (auto* c = target.getComponent())
-            c->repaint();
-    });
-}
-
 //==============================================================================
 ValueChip::ValueChip()
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/widgets/PostedRefresh.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -71,14 +73,16 @@ protected:
     virtual bool drawsFocused() const { return hasKeyboardFocus (false); }
 
 private:
+    // Repaints the chip after a change, from whatever thread the change came on, with at most
+    // one repaint posted at a time.
     class ParamListener final : public juce::AudioProcessorValueTreeState::Listener
     {
     public:
-        explicit ParamListener (ValueChip& chipToRepaint) : chip (&chipToRepaint) {}
-        void parameterChanged (const juce::String& parameterId, float newValue) override;
+        explicit ParamListener (ValueChip& chipToRepaint) : repaint (chipToRepaint, [&chipToRepaint] { chipToRepaint.repaint(); }) {}
+        void parameterChanged (const juce::String&, float) override { repaint.post(); }
 
     private:
-        juce::Component::SafePointer<ValueChip> chip;
+        PostedRefresh repaint;
     };
 
     bool isBool() const;
