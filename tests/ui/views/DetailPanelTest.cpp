@@ -134,8 +134,11 @@ TEST (DetailPanel, ShowsCaptionNameDescriptionAndSignature)
                 SCOPED_TRACE (k);
                 const int x = 24 + 116 * (k % 2), y = 302 + 20 * (k / 2);
                 const auto& [label, value] = c.entry.signature[(size_t) k];
+                // A value's descenders may reach 2 px into the label below it, so the labels of
+                // later rows are compared below their top 2 rows.
                 const juce::Rectangle<int> labelArea { x, y, 116, 11 }, valueArea { x, y + 11, 116, 9 };
-                EXPECT_TRUE (sameInside (image, textAlone (FontRole::Label, palette::textMuted, label, labelArea, juce::Justification::topLeft), labelArea));
+                const auto labelCompared = k < 2 ? labelArea : labelArea.withTrimmedTop (2);
+                EXPECT_TRUE (sameInside (image, textAlone (FontRole::Label, palette::textMuted, label, labelArea, juce::Justification::topLeft), labelCompared));
                 EXPECT_TRUE (sameInside (image, textAlone (FontRole::Value, palette::textPrimary, value, valueArea, juce::Justification::topLeft), valueArea));
                 EXPECT_GT (uitest::countInk (image, labelArea, palette::background), 5);
             }
@@ -152,7 +155,7 @@ TEST (DetailPanel, ThePictureIsScaledDownToFitAndCentred)
     struct Case { const char* src; juce::Rectangle<int> drawn; };
     const Case cases[] {
         { "416x128", { 36, 214, 208, 64 } },    // twice the area: halved
-        { "832x128", { 36, 214 + 24, 208, 16 } },  // wide: fits the width, centred vertically
+        { "832x128", { 36, 214 + 16, 208, 32 } },  // wide: fits the width, centred vertically
         { "100x20", { 36 + 54, 214 + 22, 100, 20 } },  // small: its own size, centred
         { "208x64", { 36, 214, 208, 64 } },
     };

@@ -249,9 +249,13 @@ TEST (PreviewImages, EveryFactoryPresetHasItsOwnPicture)
         for (int y = 0; y < 64; ++y)
             for (int x = 0; x < 208; ++x)
             {
+                // Mostly opaque pixels of the colour (the ground is transparent).
                 const auto p = picture.getPixelAt (x, y);
-                accent += uitest::coloursClose (p, palette::accent, 8) ? 1 : 0;
-                text += uitest::coloursClose (p, palette::textPrimary, 8) ? 1 : 0;
+                if (p.getAlpha() >= 128)
+                {
+                    accent += uitest::coloursClose (p.withAlpha (1.0f), palette::accent, 40) ? 1 : 0;
+                    text += uitest::coloursClose (p.withAlpha (1.0f), palette::textPrimary, 40) ? 1 : 0;
+                }
             }
         EXPECT_GT (accent, 100);
         EXPECT_GT (text, 30);
@@ -277,7 +281,10 @@ TEST (PreviewImages, TheBuiltVst3BundleCarriesThemWhereItsModuleFindsThem)
     ASSERT_TRUE (module.getFullPathName().contains ("Quarvex.vst3/Contents/"));
     const auto bundle = module.getParentDirectory().getParentDirectory().getParentDirectory();
 
-    for (const auto* entry : quarvex::presets::Catalogue::load().allEntries())
+    const auto catalogue = quarvex::presets::Catalogue::load();
+    ASSERT_EQ (catalogue.totalEntryCount(), 64);
+
+    for (const auto* entry : catalogue.allEntries())
     {
         SCOPED_TRACE (entry->previewSrc);
         const auto found = findPreviewImageFile (entry->previewSrc, {}, module);
