@@ -56,7 +56,7 @@ gallery::Sheet browserSheet (const char* title, Prepare prepare)
 {
     gallery::Sheet sheet;
     sheet.maxWidth = 1200;
-    sheet.section (title).add ("1100 x 620", gallery::component (std::make_shared<BrowserHost>(), std::move (prepare)));
+    sheet.section (juce::String::fromUTF8 (title)).add ("1100 x 620", gallery::component (std::make_shared<BrowserHost>(), std::move (prepare)));
     return sheet;
 }
 
