@@ -21,6 +21,7 @@ void HairBorderButton::paintButton (juce::Graphics& g, bool highlighted, bool do
 
     g.setColour (! enabled ? palette::textDisabled : highlighted ? palette::textPrimary : palette::textSecondary);
     g.setFont (makeFont (FontRole::Label));
-    g.drawText (getButtonText().toUpperCase(), getLocalBounds(), juce::Justification::centred, true);
+    // Kept clear of the outline: a text that would touch it is narrowed a little, then shortened.
+    g.drawFittedText (getButtonText().toUpperCase(), getLocalBounds().reduced (4, 0), juce::Justification::centred, 1, 0.85f);
 }
 } // namespace quarvex::ui::views
