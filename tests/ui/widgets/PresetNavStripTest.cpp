@@ -1,0 +1,205 @@
+#include "ui/lookandfeel/FontRoles.h"
+#include "ui/lookandfeel/Palette.h"
+#include "ui/widgets/PresetNavStrip.h"
+#include "support/JuceTestEnvironment.h"
+#include "support/UiTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace quarvex::ui;
+using quarvex::ui::widgets::PresetNavStrip;
+
+namespace
+{
+// A strip at its size in the header, with every callback recorded.
+struct StripHost
+{
+    StripHost()
+    {
+        strip.setBounds (0, 0, 372, 48);
+        strip.onPrev = [this] { calls.add ("prev"); };
+        strip.onNext = [this] { calls.add ("next"); };
+        strip.onBrowse = [this] { calls.add ("browse"); };
+        strip.onRename = [this] (const juce::String& name) { calls.add ("rename " + name); };
+        strip.onSave = [this] { calls.add ("save"); };
+        strip.onSaveAs = [this] { calls.add ("save as"); };
+        strip.onLoad = [this] { calls.add ("load"); };
+        strip.onRevealFolder = [this] { calls.add ("reveal"); };
+        strip.setPresetName ("murk line");
+    }
+
+    PresetNavStrip strip;
+    juce::StringArray calls;
+};
+
+const juce::Point<float> onName { 100.0f, 36.0f };
+} // namespace
+
+TEST (PresetNavStrip, LaysOutItsPartsAndReportsTheButtons)
+{
+    PresetNavStrip fresh;
+    EXPECT_EQ (fresh.getWidth(), 372);
+    EXPECT_EQ (fresh.getHeight(), 36);
+    EXPECT_EQ (fresh.getTooltip(), juce::String::fromUTF8 ("Click name to rename \xc2\xb7 right-click for Save / Load / Reveal folder"));
+
+    StripHost host;
+    EXPECT_EQ (host.strip.prevButton.getBounds(), juce::Rectangle<int> (0, 0, 28, 48));
+    EXPECT_EQ (host.strip.nextButton.getBounds(), juce::Rectangle<int> (240, 0, 28, 48));
+    EXPECT_EQ (host.strip.browseButton.getBounds(), juce::Rectangle<int> (276, 4, 96, 40));
+    EXPECT_EQ (host.strip.prevButton.getTitle(), "Previous preset");
+    EXPECT_EQ (host.strip.nextButton.getTitle(), "Next preset");
+    EXPECT_EQ (host.strip.browseButton.getTitle(), "Browse presets");
+
+    host.strip.prevButton.triggerClick();
+    host.strip.nextButton.triggerClick();
+    host.strip.browseButton.triggerClick();
+    uitest::runPendingMessages();
+    EXPECT_EQ (host.calls, juce::StringArray ("prev", "next", "browse"));
+}
+
+TEST (PresetNavStrip, TheMenuOffersFourActionsThatReachTheirCallbacks)
+{
+    const auto items = uitest::flattenMenu (PresetNavStrip::buildMenu());
+    ASSERT_EQ (items.size(), 6u);
+
+    struct Item { bool separator; int id; const char* text; };
+    const Item expected[] {
+        { false, 1, "Save preset" },
+        { false, 2, "Save preset as\xe2\x80\xa6" },
+        { true, 0, "" },
+        { false, 3, "Load preset from file\xe2\x80\xa6" },
+        { true, 0, "" },
+        { false, 4, "Reveal user preset folder" },
+    };
+
+    for (size_t i = 0; i < items.size(); ++i)
+    {
+        SCOPED_TRACE (i);
+        EXPECT_EQ (items[i].separator, expected[i].separator);
+        EXPECT_EQ (items[i].id, expected[i].id);
+        EXPECT_EQ (items[i].text, juce::String::fromUTF8 (expected[i].text));
+        if (! items[i].separator)
+        {
+            EXPECT_TRUE (items[i].enabled);
+            EXPECT_FALSE (items[i].ticked);
+        }
+    }
+
+    struct Result { int id; const char* call; };
+    const Result results[] { { 1, "save" }, { 2, "save as" }, { 3, "load" }, { 4, "reveal" }, { 0, nullptr }, { 5, nullptr }, { -1, nullptr } };
+
+    for (const auto& r : results)
+    {
+        SCOPED_TRACE (r.id);
+        StripHost host;
+        host.strip.handleMenuResult (r.id);
+        EXPECT_EQ (host.calls, r.call != nullptr ? juce::StringArray (r.call) : juce::StringArray());
+    }
+
+    // Without callbacks nothing happens.
+    PresetNavStrip bare;
+    for (int id = 0; id <= 4; ++id)
+        bare.handleMenuResult (id);
+}
+
+TEST (PresetNavStrip, OnlyAPressOnTheNameRenames)
+{
+    struct Case { const char* name; juce::Point<float> at; bool renames; };
+    const Case cases[] {
+        { "name", onName, true },
+        { "name, left edge", { 36.0f, 24.0f }, true },
+        { "name, right edge excluded", { 240.0f, 30.0f }, false },
+        { "position line", { 100.0f, 10.0f }, false },
+        { "left of the name", { 32.0f, 36.0f }, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        StripHost host;
+        host.strip.mouseDown (uitest::mouseEvent (host.strip, c.at));
+        EXPECT_EQ (host.strip.getRenameEditor() != nullptr, c.renames);
+        EXPECT_TRUE (host.calls.isEmpty());
+    }
+
+    // A right-click outside the name opens nothing.
+    StripHost host;
+    host.strip.mouseDown (uitest::mouseEvent (host.strip, { 100.0f, 10.0f }, uitest::rightButton));
+    EXPECT_EQ (host.strip.getRenameEditor(), nullptr);
+    EXPECT_FALSE (juce::PopupMenu::dismissAllActiveMenus());   // no menu was open
+}
+
+TEST (PresetNavStrip, RenamingCommitsTrimmedTextOrCancels)
+{
+    struct Case { const char* name; const char* typed; int key; const char* nameAfter; juce::StringArray calls; };
+    const Case cases[] {
+        { "Return", "  deep murk  ", juce::KeyPress::returnKey, "deep murk", juce::StringArray ("rename deep murk") },
+        { "blanks", "    ", juce::KeyPress::returnKey, "murk line", {} },
+        { "Escape", "other", juce::KeyPress::escapeKey, "murk line", {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        StripHost host;
+        host.strip.mouseDown (uitest::mouseEvent (host.strip, onName));
+        auto* field = host.strip.getRenameEditor();
+        ASSERT_NE (field, nullptr);
+        EXPECT_EQ (field->getText(), "murk line");
+        EXPECT_EQ (field->getBounds(), juce::Rectangle<int> (36, 24, 204, 24));
+
+        field->setText (c.typed, false);
+        field->keyPressed (juce::KeyPress (c.key));
+        uitest::runPendingMessages();
+
+        EXPECT_EQ (host.strip.getRenameEditor(), nullptr);
+        EXPECT_EQ (host.strip.getPresetName(), c.nameAfter);
+        EXPECT_EQ (host.calls, c.calls);
+    }
+
+    // Losing the focus commits like Return.
+    StripHost host;
+    host.strip.beginRename();
+    host.strip.getRenameEditor()->setText ("\tnew name ", false);
+    host.strip.getRenameEditor()->focusLost (juce::Component::focusChangedByMouseClick);
+    uitest::runPendingMessages();
+    EXPECT_EQ (host.strip.getRenameEditor(), nullptr);
+    EXPECT_EQ (host.calls, juce::StringArray ("rename new name"));
+}
+
+TEST (PresetNavStrip, PaintsThePositionAndTheName)
+{
+    StripHost host;
+    host.strip.setPresetPosition (3, 64);
+
+    const auto reference = [] (FontRole role, juce::Colour colour, const juce::String& text, juce::Rectangle<int> area)
+    {
+        return uitest::paintToImage (372, 48, [&] (juce::Graphics& g)
+        {
+            g.setColour (colour);
+            g.setFont (makeFont (role));
+            g.drawText (text, area, juce::Justification::centredLeft, true);
+        });
+    };
+
+    const auto image = uitest::paintComponent (host.strip);
+    const juce::Rectangle<int> positionLine { 36, 0, 204, 24 }, nameLine { 36, 24, 204, 24 };
+    const auto position = reference (FontRole::Label, palette::textMuted, "PRESET 03 / 64", positionLine);
+    const auto name = reference (FontRole::Body, palette::textPrimary, "murk line", nameLine);
+
+    for (int y = 0; y < 48; ++y)
+        for (int x = 36; x < 240; ++x)
+        {
+            const auto& expected = y < 24 ? position : name;
+            ASSERT_TRUE (uitest::coloursClose (image.getPixelAt (x, y), expected.getPixelAt (x, y), 1)) << x << ", " << y;
+        }
+
+    EXPECT_GT (uitest::countInk (image, positionLine, juce::Colours::black), 30);
+    EXPECT_GT (uitest::countInk (image, nameLine, juce::Colours::black), 30);
+
+    // While renaming, the field covers the name and the name is not drawn under it.
+    host.strip.beginRename();
+    host.strip.getRenameEditor()->setVisible (false);
+    const auto renaming = uitest::paintComponent (host.strip);
+    EXPECT_EQ (uitest::countInk (renaming, nameLine, juce::Colours::black), 0);
+}

@@ -1,0 +1,96 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <memory>
+
+namespace quarvex::ui::widgets
+{
+// The preset area of the header: previous and next arrows, the position ("PRESET 03 / 64")
+// over the preset's name, and a BROWSE button. A click on the name renames the preset in place;
+// a right-click on it offers save, save as, load from file and reveal folder. The strip owns
+// no preset logic: it shows what the editor gives it and reports every action through a callback.
+class PresetNavStrip : public juce::Component,
+                       public juce::SettableTooltipClient
+{
+public:
+    // The previous (direction 0, chevron pointing left) or next (1) arrow.
+    class ArrowButton final : public juce::Button
+    {
+    public:
+        ArrowButton (const juce::String& name, int direction);
+        void paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
+
+        const int direction;
+    };
+
+    // The outlined BROWSE button.
+    class BrowseButton final : public juce::Button
+    {
+    public:
+        BrowseButton();
+        void paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
+    };
+
+    // Menu item ids of the name's right-click menu.
+    enum MenuItem
+    {
+        saveItem = 1,
+        saveAsItem = 2,
+        loadItem = 3,
+        revealFolderItem = 4
+    };
+
+    PresetNavStrip();
+    ~PresetNavStrip() override;
+
+    std::function<void()> onPrev;
+    std::function<void()> onNext;
+    std::function<void()> onBrowse;
+    std::function<void (const juce::String& name)> onRename;   // a rename was committed, with the trimmed text
+    std::function<void()> onSave;
+    std::function<void()> onSaveAs;
+    std::function<void()> onLoad;
+    std::function<void()> onRevealFolder;
+
+    // The name line, shown exactly as given (the editor appends its unsaved-changes marker).
+    void setPresetName (const juce::String& name);
+    // The position line's two numbers.
+    void setPresetPosition (int index, int count);
+
+    const juce::String& getPresetName() const noexcept { return presetName; }
+    int getPresetIndex() const noexcept { return presetIndex; }
+    int getPresetCount() const noexcept { return presetCount; }
+
+    // The area a press on the name counts in: x from 36 to w - 132, the lower half.
+    juce::Rectangle<int> nameHitArea() const;
+
+    // The name's right-click menu.
+    static juce::PopupMenu buildMenu();
+    void handleMenuResult (int id);
+
+    void beginRename();
+    void commitRename();
+    void cancelRename();
+    juce::TextEditor* getRenameEditor() const noexcept { return renameEditor.get(); }
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+    void mouseDown (const juce::MouseEvent& e) override;
+
+    ArrowButton prevButton { "prev", 0 };
+    ArrowButton nextButton { "next", 1 };
+    BrowseButton browseButton;
+
+private:
+    void removeRenameEditor();
+
+    int presetIndex = 1;
+    int presetCount = 1;
+    juce::String presetName;
+    std::unique_ptr<juce::TextEditor> renameEditor;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetNavStrip)
+};
+} // namespace quarvex::ui::widgets
