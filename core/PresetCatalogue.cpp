@@ -195,4 +195,22 @@ bool isEmbeddedPresetXml (const juce::String& xmlFileName)
     return data != nullptr && size > 0;
 }
 
+std::unique_ptr<juce::XmlElement> embeddedPresetDocument (const juce::String& xmlFileName)
+{
+    if (xmlFileName.isEmpty())
+        return nullptr;
+
+    int size = 0;
+    const char* data = BinaryData::getNamedResource (xmlFileName.replace (".", "_").toRawUTF8(), size);
+
+    if (data == nullptr || size <= 0)
+        return nullptr;
+
+    auto document = quarvex::state::parseDocument (juce::String::fromUTF8 (data, size));
+
+    if (document == nullptr || ! quarvex::state::isParameterDocument (*document))
+        return nullptr;
+
+    return document;
+}
 } // namespace quarvex::presets

@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -61,5 +62,10 @@ struct Catalogue
 // True when xmlFileName is not empty and the resource named after it (every "." replaced
 // by "_") exists with a size above 0.
 bool isEmbeddedPresetXml (const juce::String& xmlFileName);
+
+// The embedded factory preset of that XML file name as a parameter document, or nullptr when
+// it is missing, empty, or does not parse as one (then nothing may be loaded or reported as
+// loaded).
+std::unique_ptr<juce::XmlElement> embeddedPresetDocument (const juce::String& xmlFileName);
 
 } // namespace quarvex::presets

@@ -1,11 +1,10 @@
 #include "core/UserSettings.h"
 #include "support/JuceTestEnvironment.h"
 #include "support/LogCapture.h"
+#include "support/TemporaryFiles.h"
 
 #include <gtest/gtest.h>
-#include <csignal>
 #include <cstdlib>
-#include <sys/resource.h>
 #include <map>
 #include <optional>
 #include <string>
@@ -54,9 +53,8 @@ protected:
     {
         // A name of its own: ctest runs the test programs in parallel, and two processes asking
         // for "a child that does not exist yet" at the same moment would get the same one.
-        folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                     .getChildFile ("quarvex-settings-test-" + juce::Uuid().toString());
-        ASSERT_TRUE (folder.createDirectory());
+        folder = testfiles::makeTemporaryFolder ("quarvex-settings-test");
+        ASSERT_TRUE (folder.isDirectory());
         file = folder.getChildFile ("Quarvex.settings");
     }
 
@@ -149,29 +147,6 @@ TEST_F (UserSettingsTest, AFailedSaveIsLoggedAndTheValueKeptInMemory)
     EXPECT_EQ (blocker.loadFileAsString(), "x");
 }
 
-// Makes every write to a regular file fail while it lives (the limit on file sizes is 0), so a
-// save fails even where the folder's permissions would not stop the user running the tests.
-struct ScopedNoFileWrites
-{
-    ScopedNoFileWrites()
-    {
-        previousHandler = std::signal (SIGXFSZ, SIG_IGN);
-        getrlimit (RLIMIT_FSIZE, &previous);
-        rlimit none = previous;
-        none.rlim_cur = 0;
-        setrlimit (RLIMIT_FSIZE, &none);
-    }
-
-    ~ScopedNoFileWrites()
-    {
-        setrlimit (RLIMIT_FSIZE, &previous);
-        std::signal (SIGXFSZ, previousHandler);
-    }
-
-    rlimit previous {};
-    void (*previousHandler) (int) = nullptr;
-};
-
 TEST_F (UserSettingsTest, AValueNotYetSavedSurvivesReadingTheFileAgain)
 {
     writeStoredValues (file, { { "showTooltips", "1" }, { "displayScale", "1" } });
@@ -179,7 +154,7 @@ TEST_F (UserSettingsTest, AValueNotYetSavedSurvivesReadingTheFileAgain)
 
     {
         ScopedLogCapture log;
-        const ScopedNoFileWrites noWrites;
+        const testfiles::ScopedNoFileWrites noWrites;
         EXPECT_FALSE (settings.setValue ("showTooltips", false));
     }
     EXPECT_EQ (readStoredValues (file), (StoredValues { { "displayScale", "1" }, { "showTooltips", "1" } }));

@@ -1,8 +1,6 @@
 #include "ui/views/BrowseView.h"
 
-#include "BinaryData.h"
 #include "core/QuarvexAudioProcessor.h"
-#include "core/StateDocument.h"
 #include "ui/lookandfeel/Palette.h"
 #include "ui/views/BrowseViewImpl.h"
 
@@ -203,21 +201,10 @@ void BrowseView::Impl::moveSelection (int delta)
     updateDetail();
 }
 
-void BrowseView::Impl::loadFactoryPreset (const presets::CatalogueEntry& entry)
+bool BrowseView::Impl::loadFactoryPreset (const presets::CatalogueEntry& entry)
 {
-    const auto resourceName = entry.xml.replace (".", "_");
-    int size = 0;
-    const char* data = BinaryData::getNamedResource (resourceName.toRawUTF8(), size);
-
-    if (data == nullptr || size <= 0)
-        return;
-
-    const auto document = state::parseDocument (juce::String::fromUTF8 (data, size));
-
-    if (document == nullptr)
-        return;
-
-    processor.applyStateXml (*document);
+    const auto document = presets::embeddedPresetDocument (entry.xml);
+    return document != nullptr && processor.applyStateXml (*document);
 }
 
 void BrowseView::Impl::choosePreset (int row)
@@ -232,7 +219,10 @@ void BrowseView::Impl::choosePreset (int row)
 
     // Copied: the callbacks may take the view down.
     const auto xml = e->xml;
-    loadFactoryPreset (*e);
+
+    // A preset that cannot be read is not reported as loaded.
+    if (! loadFactoryPreset (*e))
+        return;
 
     presetList.auditionIndex = -1;
     presetList.repaint();

@@ -27,7 +27,8 @@ public:
     // Moves the selection by delta rows, clamped, and scrolls it into view.
     void moveSelection (int delta);
     // Applies the entry's embedded preset to the processor; nothing else.
-    void loadFactoryPreset (const presets::CatalogueEntry& entry);
+    // Applies the preset; false (nothing changed) when it cannot be read.
+    bool loadFactoryPreset (const presets::CatalogueEntry& entry);
     // Applies the row's preset, reports its file name, then asks to close.
     void choosePreset (int row);
 

@@ -445,3 +445,27 @@ TEST_F (BrowserTest, AnEmptyListShowsItsMessageAndNoSelection)
     EXPECT_EQ (uitest::countInk (image, { 820, 190, 280, 96 }, palette::background, 8), 0);
     EXPECT_EQ (list().rowAt ({ 100, 100 }), -1);
 }
+
+TEST_F (BrowserTest, APresetThatCannotBeReadIsNeitherLoadedNorReported)
+{
+    // A manifest entry that claims to be available but has nothing embedded behind it.
+    catalogue = quarvex::presets::Catalogue::loadFromText (
+        R"(<presetManifest version="1"><category id="x" name="X" displayCount="1">)"
+        R"(<preset xml="not_embedded.xml" flagship="0" displayName="ghost"><description>gone</description></preset>)"
+        R"(</category></presetManifest>)",
+        [] (const juce::String&) { return true; });
+    makeView();
+    ASSERT_EQ (shownNames(), std::vector<std::string> { "ghost" });
+
+    processor.setPresetInfo ("kept", "factory:init_clean.xml");
+    processor.parameters.getParameter ("drive")->setValueNotifyingHost (0.5f);
+    juce::StringArray events;
+    view->onPresetLoaded = [&] (const juce::String& xml) { events.add ("loaded " + xml); };
+    view->onClose = [&] { events.add ("close"); };
+
+    uitest::doubleClick (list(), rowPoint (0));
+
+    EXPECT_TRUE (events.isEmpty()) << events.joinIntoString (", ");
+    EXPECT_EQ (processor.parameters.getParameter ("drive")->getValue(), 0.5f);
+    EXPECT_TRUE (processor.presetDirty.load());
+}

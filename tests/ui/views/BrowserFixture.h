@@ -11,6 +11,7 @@
 #include "ui/views/BrowseView.h"
 #include "ui/views/BrowseViewImpl.h"
 #include "support/JuceTestEnvironment.h"
+#include "support/TemporaryFiles.h"
 #include "support/UiTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -23,39 +24,7 @@
 
 namespace browsertest
 {
-// HOME set to a new folder while it lives; the folder is removed afterwards.
-class ScopedTemporaryHome
-{
-public:
-    ScopedTemporaryHome()
-    {
-        if (const char* home = std::getenv ("HOME"))
-            previous = std::string (home);
-
-        folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                     .getChildFile ("quarvex-home-" + juce::Uuid().toString());
-        folder.createDirectory();
-        ::setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
-    }
-
-    ~ScopedTemporaryHome()
-    {
-        if (previous.has_value())
-            ::setenv ("HOME", previous->c_str(), 1);
-        else
-            ::unsetenv ("HOME");
-
-        folder.deleteRecursively();
-    }
-
-    // Where the per-user settings file lives under this HOME.
-    juce::File settingsFile() const { return folder.getChildFile (".config/Quarvex/Quarvex.settings"); }
-
-    juce::File folder;
-
-private:
-    std::optional<std::string> previous;
-};
+using testfiles::ScopedTemporaryHome;
 
 // The display names of a list of entries.
 inline std::vector<std::string> namesOf (const std::vector<const quarvex::presets::CatalogueEntry*>& entries)

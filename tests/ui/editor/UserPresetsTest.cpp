@@ -1,0 +1,226 @@
+#include "ui/editor/UserPresets.h"
+#include "core/QuarvexAudioProcessor.h"
+#include "support/JuceTestEnvironment.h"
+#include "support/TemporaryFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <string>
+#include <unistd.h>
+
+using namespace quarvex::ui;
+
+namespace
+{
+std::string repeated (const std::string& text, int times)
+{
+    std::string result;
+    for (int i = 0; i < times; ++i)
+        result += text;
+    return result;
+}
+
+struct UserPresetsTest : ::testing::Test
+{
+    juce::File folder = testfiles::makeTemporaryFolder ("quarvex-user-presets");
+
+    ~UserPresetsTest() override { folder.deleteRecursively(); }
+
+    static juce::String documentText (QuarvexAudioProcessor& processor, const juce::String& name)
+    {
+        return presetFileText (*processor.getStateXml(), name);
+    }
+};
+} // namespace
+
+TEST (UserPresetFileNames, AreSafeShortAndTheSameInEveryLocale)
+{
+    struct Case
+    {
+        const char* name;
+        std::string in;
+        std::string out;
+    };
+
+    const Case cases[] = {
+        { "outer spaces trimmed, inner kept", "  deep sub  ", "deep sub" },
+        { "slash and colon", "bass/line: 2", "bass_line_ 2" },
+        { "three asterisks", "***", "___" },
+        { "spaces only", "   ", "preset" },
+        { "empty", "", "preset" },
+        { "kept punctuation", "a-b.c_d", "a-b.c_d" },
+        { "leading dot would hide the file", ".hidden", "_hidden" },
+        { "dots only", "..", "_." },
+        { "letters and digits of other scripts", "\xc3\xa9lan \xe4\xb8\xad\xe6\x96\x87 \xd9\xa3", "\xc3\xa9lan \xe4\xb8\xad\xe6\x96\x87 \xd9\xa3" },
+        { "symbols", "x\xc2\xa2y\xc3\x97z", "x_y_z" },
+        { "an emoji", "fat \xf0\x9f\x98\x80", "fat _" },
+        { "control characters", "a\tb\nc", "a_b_c" },
+        { "long ASCII", std::string (300, 'a'), std::string (200, 'a') },
+        { "long, cut between characters", "ab" + std::string (75, 'x') + repeated ("\xc3\xa9", 100),
+          "ab" + std::string (75, 'x') + repeated ("\xc3\xa9", 61) },   // 199 bytes: the next one would not fit
+    };
+
+    for (const char* locale : { "C", "C.UTF-8" })
+    {
+        std::setlocale (LC_ALL, locale);
+
+        for (const auto& c : cases)
+        {
+            const auto result = sanitisePresetFileName (juce::String::fromUTF8 (c.in.c_str()));
+            EXPECT_EQ (result.toStdString(), c.out) << c.name << " in locale " << locale;
+            EXPECT_LE ((int) result.getNumBytesAsUTF8(), maxPresetStemBytes) << c.name;
+        }
+    }
+
+    std::setlocale (LC_ALL, "C");
+}
+
+TEST_F (UserPresetsTest, AWrittenPresetReadsBackAsTheSameSound)
+{
+    QuarvexAudioProcessor original;
+    for (const auto& [id, value] : { std::pair<const char*, float> { "filterCutoff", 812.5f }, { "osc1Wave", 5.0f }, { "mod2Amount", -0.25f } })
+        original.parameters.getParameter (id)->setValueNotifyingHost (original.parameters.getParameter (id)->convertTo0to1 (value));
+
+    const juce::String name ("  bass: \"one\" / two  ");
+    const auto file = userPresetFile (folder, name);
+    EXPECT_EQ (file.getFileName(), "bass_ _one_ _ two.xml");
+    ASSERT_TRUE (writeUserPresetFile (file, documentText (original, name)).wasOk());
+
+    // The bytes: an XML declaration, CR LF line ends, the name as given, no byte-order mark.
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (file.loadFileAsData (bytes));
+    const auto text = bytes.toString();
+    EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"));
+    EXPECT_TRUE (text.contains ("displayName=\"  bass: &quot;one&quot; / two  \""));
+    EXPECT_FALSE (text.replace ("\r\n", "").containsChar ('\n'));
+
+    UserPresetDocument loaded;
+    ASSERT_TRUE (readUserPresetFile (file, loaded).wasOk());
+    EXPECT_EQ (loaded.name, name);
+
+    QuarvexAudioProcessor restored;
+    ASSERT_TRUE (restored.applyStateXml (*loaded.document));
+    for (auto* parameter : original.getParameterList())
+        EXPECT_EQ (restored.parameters.getParameter (parameter->getParameterID())->getValue(), parameter->getValue())
+            << parameter->getParameterID();
+
+    // No temporary file is left beside it.
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, "*"), 1);
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1);
+}
+
+TEST_F (UserPresetsTest, AFailedWriteKeepsTheOldFileAndSaysWhy)
+{
+    QuarvexAudioProcessor processor;
+    const auto file = userPresetFile (folder, "keeper");
+    ASSERT_TRUE (writeUserPresetFile (file, documentText (processor, "keeper")).wasOk());
+    const auto before = file.loadFileAsString();
+
+    processor.parameters.getParameter ("drive")->setValueNotifyingHost (1.0f);
+    {
+        // As on a full disk.
+        const testfiles::ScopedNoFileWrites noWrites;
+        const auto result = writeUserPresetFile (file, documentText (processor, "keeper"));
+        ASSERT_TRUE (result.failed());
+        EXPECT_TRUE (result.getErrorMessage().contains (file.getFullPathName())) << result.getErrorMessage();
+        EXPECT_TRUE (result.getErrorMessage().containsIgnoreCase ("too large")) << result.getErrorMessage();
+    }
+    EXPECT_EQ (file.loadFileAsString(), before);
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1);
+
+    // A folder where the file should go, and a folder that does not exist.
+    const auto blocked = folder.getChildFile ("blocked.xml");
+    ASSERT_TRUE (blocked.createDirectory());
+    EXPECT_TRUE (writeUserPresetFile (blocked, documentText (processor, "blocked")).failed());
+    EXPECT_TRUE (blocked.isDirectory());
+    EXPECT_TRUE (writeUserPresetFile (folder.getChildFile ("missing/x.xml"), documentText (processor, "x")).failed());
+}
+
+TEST_F (UserPresetsTest, OnlyPlainPresetFilesAreRead)
+{
+    QuarvexAudioProcessor processor;
+    const auto good = documentText (processor, "good");
+
+    const auto write = [this] (const char* fileName, const juce::String& text)
+    {
+        const auto f = folder.getChildFile (fileName);
+        EXPECT_TRUE (f.replaceWithText (text));
+        return f;
+    };
+
+    const auto link = [this] (const char* fileName, const char* target)
+    {
+        const auto f = folder.getChildFile (fileName);
+        EXPECT_EQ (::symlink (target, f.getFullPathName().toRawUTF8()), 0);
+        return f;
+    };
+
+    const auto goodFile = write ("good.xml", good);
+    const auto folderFile = folder.getChildFile ("a folder.xml");
+    folderFile.createDirectory();
+
+    struct Case
+    {
+        const char* name;
+        juce::File file;
+        const char* why;   // nullptr: read
+        juce::String expectedName;
+    };
+
+    const Case cases[] = {
+        { "a preset", goodFile, nullptr, "good" },
+        { "a link to a preset", link ("linked.xml", goodFile.getFullPathName().toRawUTF8()), nullptr, "good" },
+        { "no displayName: the name up to the last dot", write ("two.dots.here.xml", good.replace (" displayName=\"good\"", "")), nullptr, "two.dots.here" },
+        { "an empty displayName", write ("empty.xml", good.replace ("displayName=\"good\"", "displayName=\"\"")), nullptr, "" },
+        { "missing", folder.getChildFile ("nothing.xml"), "does not exist", {} },
+        { "a folder", folderFile, "not a regular file", {} },
+        { "a link to a device", link ("device.xml", "/dev/zero"), "not a regular file", {} },
+        { "too large", write ("large.xml", good.replace ("<PARAMS", "<!-- " + juce::String::repeatedString ("x", 1100000) + " -->\r\n<PARAMS")), "larger", {} },
+        { "a DOCTYPE", write ("doctype.xml", good.replace ("<PARAMS", "<!DOCTYPE PARAMS [<!ENTITY a \"b\">]><PARAMS")), "not a Quarvex preset", {} },
+        { "another root", write ("root.xml", good.replace ("<PARAMS", "<PRESET").replace ("</PARAMS>", "</PRESET>")), "<PRESET>", {} },
+        { "the root in lower case", write ("lower.xml", good.replace ("<PARAMS", "<params").replace ("</PARAMS>", "</params>")), "<params>", {} },
+        { "not XML", write ("text.xml", "just some text"), "not a Quarvex preset", {} },
+        { "nested too deep", write ("deep.xml", good.replace ("</PARAMS>", juce::String::repeatedString ("<x>", 5000) + juce::String::repeatedString ("</x>", 5000) + "</PARAMS>")), "not a Quarvex preset", {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        UserPresetDocument out;
+        const auto result = readUserPresetFile (c.file, out);
+
+        if (c.why == nullptr)
+        {
+            ASSERT_TRUE (result.wasOk()) << c.name << ": " << result.getErrorMessage();
+            ASSERT_NE (out.document, nullptr) << c.name;
+            EXPECT_EQ (out.document->getTagName(), "PARAMS") << c.name;
+            EXPECT_EQ (out.name, c.expectedName) << c.name;
+        }
+        else
+        {
+            EXPECT_TRUE (result.failed()) << c.name;
+            EXPECT_TRUE (result.getErrorMessage().contains (c.why)) << c.name << ": " << result.getErrorMessage();
+            EXPECT_EQ (out.document, nullptr) << c.name;
+        }
+    }
+}
+
+TEST_F (UserPresetsTest, TheStoredNameTellsWhetherASaveWouldReplaceAnotherPreset)
+{
+    QuarvexAudioProcessor processor;
+    const auto file = userPresetFile (folder, "a/b");
+    EXPECT_FALSE (storedPresetName (file).has_value());
+
+    ASSERT_TRUE (writeUserPresetFile (file, documentText (processor, "a/b")).wasOk());
+    EXPECT_EQ (storedPresetName (file), juce::String ("a/b"));
+    EXPECT_EQ (userPresetFile (folder, "a:b"), file);   // another name, the same file
+
+    ASSERT_TRUE (file.replaceWithText ("not a preset"));
+    EXPECT_FALSE (storedPresetName (file).has_value());
+}
+
+TEST (UserPresetFolder, IsQuarvexUserInTheConfigFolder)
+{
+    const testfiles::ScopedTemporaryHome home;
+    EXPECT_EQ (userPresetDirectory(), home.userPresetFolder());
+}

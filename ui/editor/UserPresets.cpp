@@ -1,0 +1,184 @@
+#include "ui/editor/UserPresets.h"
+
+#include "core/StateDocument.h"
+
+#include <clocale>
+#include <cwctype>
+#include <filesystem>
+#include <locale.h>
+
+namespace quarvex::ui
+{
+namespace
+{
+// Letters and digits of every script, classified by the C library's Unicode tables of the
+// C.UTF-8 locale, whatever locale the host process runs in (a process left in the "C" locale
+// would call every non-ASCII letter a symbol). Only ASCII letters and digits when that locale
+// is missing.
+bool isLetterOrDigit (juce::juce_wchar c)
+{
+    static const locale_t unicode = newlocale (LC_CTYPE_MASK, "C.UTF-8", (locale_t) nullptr);
+
+    if (c < 128)
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+
+    return unicode != (locale_t) nullptr && iswalnum_l ((wint_t) c, unicode) != 0;
+}
+
+juce::String failure (const juce::String& what, const juce::String& why)
+{
+    return why.isEmpty() ? what : what + ": " + why;
+}
+} // namespace
+
+juce::File userPresetDirectory()
+{
+    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+        .getChildFile ("Quarvex")
+        .getChildFile ("User");
+}
+
+juce::String sanitisePresetFileName (const juce::String& name)
+{
+    const auto trimmed = name.trim();
+
+    if (trimmed.isEmpty())
+        return "preset";
+
+    juce::String result;
+    int bytes = 0;
+
+    for (auto p = trimmed.getCharPointer(); ! p.isEmpty();)
+    {
+        auto c = p.getAndAdvance();
+
+        if (! (isLetterOrDigit (c) || c == ' ' || c == '-' || c == '.' || c == '_'))
+            c = '_';
+
+        if (result.isEmpty() && c == '.')
+            c = '_';
+
+        bytes += (int) juce::CharPointer_UTF8::getBytesRequiredFor (c);
+
+        if (bytes > maxPresetStemBytes)
+            break;
+
+        result += c;
+    }
+
+    return result;
+}
+
+juce::File userPresetFile (const juce::File& folder, const juce::String& name)
+{
+    return folder.getChildFile (sanitisePresetFileName (name) + ".xml");
+}
+
+juce::String presetFileText (juce::XmlElement document, const juce::String& name)
+{
+    document.setAttribute ("displayName", name);
+    return document.toString();
+}
+
+juce::Result writeUserPresetFile (const juce::File& target, const juce::String& text)
+{
+    const auto what = "Could not save " + target.getFullPathName();
+
+    if (target.isDirectory())
+        return juce::Result::fail (failure (what, "a folder of that name is in the way"));
+
+    juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
+
+    {
+        juce::FileOutputStream out (temporary.getFile());
+
+        if (! out.openedOk())
+            return juce::Result::fail (failure (what, out.getStatus().getErrorMessage()));
+
+        const auto utf8 = text.toUTF8();
+
+        if (! out.write (utf8.getAddress(), utf8.sizeInBytes() - 1))
+            return juce::Result::fail (failure (what, out.getStatus().getErrorMessage()));
+
+        out.flush();
+
+        if (out.getStatus().failed())
+            return juce::Result::fail (failure (what, out.getStatus().getErrorMessage()));
+    }
+
+    if (temporary.getFile().getSize() != (juce::int64) (text.toUTF8().sizeInBytes() - 1))
+        return juce::Result::fail (failure (what, "the file was not written completely"));
+
+    if (! temporary.overwriteTargetFileWithTemporary())
+        return juce::Result::fail (failure (what, "the file could not be replaced"));
+
+    return juce::Result::ok();
+}
+
+juce::Result readUserPresetFile (const juce::File& file, UserPresetDocument& out)
+{
+    const auto what = "Could not load " + file.getFullPathName();
+    const std::filesystem::path path (file.getFullPathName().toStdString());
+    std::error_code error;
+    const auto status = std::filesystem::status (path, error);
+
+    if (error || ! std::filesystem::exists (status))
+        return juce::Result::fail (failure (what, "the file does not exist"));
+
+    if (! std::filesystem::is_regular_file (status))
+        return juce::Result::fail (failure (what, "it is not a regular file"));
+
+    const auto size = std::filesystem::file_size (path, error);
+
+    if (error || size > (std::uintmax_t) maxPresetFileBytes)
+        return juce::Result::fail (failure (what, "it is larger than a preset can be (1 MiB)"));
+
+    juce::FileInputStream in (file);
+
+    if (! in.openedOk())
+        return juce::Result::fail (failure (what, in.getStatus().getErrorMessage()));
+
+    // Read no more than the limit allows, also if the file grew since it was measured.
+    juce::MemoryBlock bytes;
+
+    if (in.readIntoMemoryBlock (bytes, maxPresetFileBytes + 1) > (size_t) maxPresetFileBytes)
+        return juce::Result::fail (failure (what, "it is larger than a preset can be (1 MiB)"));
+
+    auto text = juce::String::fromUTF8 (static_cast<const char*> (bytes.getData()), (int) bytes.getSize());
+
+    if (text.startsWithChar ((juce::juce_wchar) 0xfeff))
+        text = text.substring (1);
+
+    auto document = quarvex::state::parseDocument (text);
+
+    if (document == nullptr)
+        return juce::Result::fail (failure (what, "it is not a Quarvex preset (not plain, well-formed XML)"));
+
+    if (! quarvex::state::isParameterDocument (*document))
+        return juce::Result::fail (failure (what, "it is not a Quarvex preset (its root is <" + document->getTagName() + ">)"));
+
+    out.name = document->hasAttribute ("displayName") ? document->getStringAttribute ("displayName")
+                                                      : file.getFileNameWithoutExtension();
+    out.document = std::move (document);
+    return juce::Result::ok();
+}
+
+std::optional<juce::String> storedPresetName (const juce::File& file)
+{
+    if (! file.existsAsFile())
+        return std::nullopt;
+
+    UserPresetDocument stored;
+
+    if (readUserPresetFile (file, stored).failed())
+        return std::nullopt;
+
+    return stored.name;
+}
+
+bool revealFolder (const juce::File& folder)
+{
+    juce::ChildProcess process;
+    return process.start (juce::StringArray { "xdg-open", folder.getFullPathName() }, 0);
+}
+} // namespace quarvex::ui

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <memory>
+#include <optional>
+
+// The user's own presets: one XML file per preset in a per-user folder, written and read here
+// with every failure reported to the caller, which shows it to the user and changes nothing.
+namespace quarvex::ui
+{
+// ~/.config/Quarvex/User on Linux (the folder Quarvex/User in the per-user application-data
+// folder), shared by the plug-in and the standalone program. Not created here.
+juce::File userPresetDirectory();
+
+// The file name stem for a preset name: trimmed; "preset" when nothing is left; every character
+// other than a letter, a digit, a space, "-", "." or "_" replaced by "_" (letters and digits in
+// any script count, the same whatever the process's locale); a leading "." replaced by "_" so
+// the file is not hidden; cut to at most maxPresetStemBytes bytes of UTF-8 on a character
+// boundary.
+juce::String sanitisePresetFileName (const juce::String& name);
+inline constexpr int maxPresetStemBytes = 200;
+
+// Where a preset of that name is saved in the folder.
+juce::File userPresetFile (const juce::File& folder, const juce::String& name);
+
+// The preset document for a preset name: the parameter document with the root attribute
+// "displayName", as text (XML declaration, lines wrapped at 60 characters, CR LF line ends).
+juce::String presetFileText (juce::XmlElement document, const juce::String& name);
+
+// Writes the text as UTF-8 through a temporary file beside the target, flushed and checked,
+// which then replaces the target: on any failure the target keeps its previous content (or
+// stays absent) and the result says what went wrong.
+juce::Result writeUserPresetFile (const juce::File& target, const juce::String& text);
+
+// The largest preset file that is read.
+inline constexpr juce::int64 maxPresetFileBytes = 1024 * 1024;
+
+struct UserPresetDocument
+{
+    std::unique_ptr<juce::XmlElement> document;   // root "PARAMS"
+    juce::String name;                            // "displayName", or the file's name
+};
+
+// Reads a preset file: a regular file (links followed) of at most maxPresetFileBytes, holding a
+// parameter document (root "PARAMS", no DOCTYPE, no deep nesting). The name is the root's
+// "displayName" when it has one (even empty), otherwise the file name up to its last dot.
+// Anything else fails with a message for the user, and `out` is left alone.
+juce::Result readUserPresetFile (const juce::File& file, UserPresetDocument& out);
+
+// The "displayName" of the preset already stored in a file, or nothing when the file does not
+// exist or holds no readable preset (so saving over it needs no question).
+std::optional<juce::String> storedPresetName (const juce::File& file);
+
+// Opens the folder in the desktop's file manager, with xdg-open started from an argument list
+// (no shell reads the path).
+bool revealFolder (const juce::File& folder);
+} // namespace quarvex::ui
