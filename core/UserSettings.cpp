@@ -110,10 +110,33 @@ bool UserSettings::setValue (const juce::String& key, const juce::var& value)
     reloadLocked();
     properties->setValue (key, value);
     unsavedValues.set (key, properties->getValue (key));
+    unsavedRemovals.removeString (key);
+    return saveLocked();
+}
 
+bool UserSettings::removeValue (const juce::String& key)
+{
+    const juce::ScopedLock sl (lock);
+
+    reloadLocked();
+    properties->removeValue (key);
+    unsavedValues.remove (juce::StringRef (key));
+    unsavedRemovals.addIfNotAlreadyThere (key);
+    return saveLocked();
+}
+
+juce::StringPairArray UserSettings::getAllValues() const
+{
+    const juce::ScopedLock sl (lock);
+    return properties->getAllProperties();
+}
+
+bool UserSettings::saveLocked()
+{
     if (properties->saveIfNeeded())
     {
         unsavedValues.clear();
+        unsavedRemovals.clear();
         return true;
     }
 
@@ -136,6 +159,9 @@ bool UserSettings::reloadLocked()
 
     for (const auto& key : unsavedValues.getAllKeys())
         properties->setValue (key, unsavedValues[key]);
+
+    for (const auto& key : unsavedRemovals)
+        properties->removeValue (key);
 
     if (read)
         return true;

@@ -45,6 +45,13 @@ public:
     // and written with the next successful save.
     bool setValue (const juce::String& key, const juce::var& value);
 
+    // Re-reads the file, removes the key and saves at once; false when the file could not be
+    // written (the key then stays removed here and is left out of the next successful save).
+    bool removeValue (const juce::String& key);
+
+    // Every key and value held (file and memory), as stored text.
+    juce::StringPairArray getAllValues() const;
+
     // Re-reads the file: keys found there take the file's values, except the keys this holder
     // changed and could not save yet, which keep their new values; keys held only in memory
     // stay. Returns false (and logs) when the file exists but cannot be read.
@@ -52,10 +59,12 @@ public:
 
 private:
     bool reloadLocked();
+    bool saveLocked();
 
     juce::CriticalSection lock;
     std::unique_ptr<juce::PropertiesFile> properties;
     juce::StringPairArray unsavedValues { false };   // set here, not yet in the file (keys case-sensitive)
+    juce::StringArray unsavedRemovals;                // removed here, still in the file
 
     JUCE_DECLARE_NON_COPYABLE (UserSettings)
 };

@@ -1,4 +1,5 @@
 #include "core/UserSettings.h"
+#include "core/UserSettingsPropertySet.h"
 #include "support/JuceTestEnvironment.h"
 #include "support/LogCapture.h"
 #include "support/TemporaryFiles.h"
@@ -231,4 +232,42 @@ TEST_F (UserSettingsTest, TheSharedHolderIsOneObjectOnConfigQuarvex)
 
     EXPECT_EQ (readStoredValues (expectedFile), (StoredValues { { "fav_murk_line.xml", "1" } }));
     EXPECT_FALSE (folder.getChildFile (".Quarvex").exists());
+}
+
+TEST_F (UserSettingsTest, TheStandaloneWindowsSettingsShareTheFileWithoutRevertingAnything)
+{
+    writeStoredValues (file, { { "displayScale", "1.25" }, { "fav_murk_line.xml", "1" } });
+    UserSettings settings (file);
+    quarvex::UserSettingsPropertySet window (settings);
+    EXPECT_EQ (window.getValue ("fav_murk_line.xml"), "1");
+
+    // The standalone window stores its keys as it runs...
+    juce::XmlElement audioSetup ("DEVICESETUP");
+    audioSetup.setAttribute ("deviceType", "ALSA");
+    window.setValue ("audioSetup", &audioSetup);
+    window.setValue ("filterState", "VkMyIQ==");
+    EXPECT_EQ (readStoredValues (file).count ("filterState"), 1u);
+
+    // ...while the editor changes the scale and another process stars a preset...
+    settings.setValue ("displayScale", 1.5);
+    auto stored = readStoredValues (file);
+    stored["fav_tide_bed.xml"] = "1";
+    writeStoredValues (file, stored);
+
+    // ...and at quit the window's position: nothing anyone else wrote is lost or reverted.
+    window.setValue ("windowX", 10);
+    window.setValue ("windowY", 20);
+    stored = readStoredValues (file);
+    EXPECT_EQ (stored["displayScale"], "1.5");
+    EXPECT_EQ (stored["fav_murk_line.xml"], "1");
+    EXPECT_EQ (stored["fav_tide_bed.xml"], "1");
+    EXPECT_EQ (stored["filterState"], "VkMyIQ==");
+    EXPECT_EQ (stored["windowX"], "10");
+    EXPECT_EQ (stored["windowY"], "20");
+    EXPECT_EQ (stored.count ("audioSetup"), 1u);
+
+    // "Reset to default state" removes the saved state from the file too.
+    window.removeValue ("filterState");
+    EXPECT_EQ (readStoredValues (file).count ("filterState"), 0u);
+    EXPECT_EQ (readStoredValues (file)["displayScale"], "1.5");
 }
