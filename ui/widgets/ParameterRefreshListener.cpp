@@ -22,12 +22,11 @@ void ParameterRefreshListener::parameterValueChanged (int, float)
     if (posted.exchange (true))
         return;
 
-    // The safe pointer is copied, never made here: making one can allocate.
-    const bool queued = juce::MessageManager::callAsync ([target = owner, this]
+    // The safe pointer and the weak reference are copied, never made here: making one can allocate.
+    const bool queued = juce::MessageManager::callAsync ([target = owner, listener = self]
     {
-        // The listener is part of its component: while the component lives, so does it.
-        if (target != nullptr)
-            runPostedRefresh();
+        if (target != nullptr && listener != nullptr)
+            listener->runPostedRefresh();
     });
 
     if (! queued)

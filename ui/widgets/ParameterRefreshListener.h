@@ -37,6 +37,11 @@ private:
     const std::function<void()> refresh;
     std::atomic<bool> posted { false };
 
+    // A posted refresh also checks that the listener itself is still there: an owner may
+    // replace its listeners (binding another parameter) while a refresh is on its way.
+    JUCE_DECLARE_WEAK_REFERENCEABLE (ParameterRefreshListener)
+    const juce::WeakReference<ParameterRefreshListener> self { this };
+
     JUCE_DECLARE_NON_COPYABLE (ParameterRefreshListener)
 };
 } // namespace quarvex::ui::widgets
