@@ -63,6 +63,17 @@ TEST_F (DetuneBarTest, MenuEndsWithDetuneModeAndHzDetuneAndHasNoModulationOrLear
     expectOneGesture (gestures, "osc2DetuneHz");
 }
 
+TEST_F (DetuneBarTest, HzDetuneSubmenuShowsTwoDecimalsInHertz)
+{
+    struct Case { float hz; juce::String text; };
+    for (const auto& c : { Case { 1.5f, "1.50 Hz" }, Case { 0.0f, "0.00 Hz" }, Case { -20.0f, minus + "20.00 Hz" },
+                           Case { 0.125f, "0.12 Hz" }, Case { -0.001f, "0.00 Hz" } })
+    {
+        setFromHost ("osc2DetuneHz", c.hz);
+        EXPECT_TRUE (describe (bar.getKnob().buildContextMenu()).contains (">Hz detune" + middleDot + c.text)) << c.hz;
+    }
+}
+
 TEST_F (DetuneBarTest, CentreLineRunsDownTheMiddleBelowTheHeader)
 {
     struct Case { int width, height; const char* columns; };
