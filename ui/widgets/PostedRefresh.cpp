@@ -13,15 +13,15 @@ void PostedRefresh::post()
     if (pending.exchange (true))
         return;
 
-    // `this` is only touched while its owner is alive; both go on the message thread.
-    const bool queued = juce::MessageManager::callAsync ([target = owner, self = this]
+    // The safe pointer and the weak reference are copied, never made here: making one can allocate.
+    const bool queued = juce::MessageManager::callAsync ([target = owner, poster = self]
     {
-        if (target.getComponent() == nullptr)
+        if (target.getComponent() == nullptr || poster == nullptr)
             return;
 
         // Cleared first: a change that arrives while the refresh runs posts a new one.
-        self->pending = false;
-        self->refresh();
+        poster->pending = false;
+        poster->refresh();
     });
 
     // Without a message loop to take it, the next change tries again.

@@ -10,8 +10,8 @@ namespace quarvex::ui::widgets
 // Carries a refresh of a component from any thread (a parameter listener called by host
 // automation on the audio thread) to the message thread: post() only sets a flag and, when no
 // refresh is pending yet, posts one call; the call clears the flag and runs the refresh, or
-// does nothing once the component is gone. Build it on the message thread, as a member of the
-// component it refreshes (it must not outlive that component).
+// does nothing once the component or this object is gone. Build it on the message thread, as a
+// member of the component it refreshes or of something that component owns.
 class PostedRefresh
 {
 public:
@@ -26,6 +26,12 @@ private:
     const juce::Component::SafePointer<juce::Component> owner;
     const std::function<void()> refresh;
     std::atomic<bool> pending { false };
+
+    // A posted call also checks that this object is still there: an owner may replace the
+    // object (binding another parameter) while a call is on its way. Made here, on the
+    // message thread; post() only copies it.
+    JUCE_DECLARE_WEAK_REFERENCEABLE (PostedRefresh)
+    const juce::WeakReference<PostedRefresh> self { this };
 
     JUCE_DECLARE_NON_COPYABLE (PostedRefresh)
 };

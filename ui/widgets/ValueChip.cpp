@@ -25,7 +25,6 @@ bool isBareNumber (const juce::String& text)
 } // namespace
 
 //==============================================================================
-//==============================================================================
 ValueChip::ValueChip()
 {
     setSize (87, 22);
@@ -44,10 +43,7 @@ ValueChip::~ValueChip()
 {
     // A drag that never saw its release still owes the host the end of its gesture.
     endOpenDrag();
-
-    if (tree != nullptr && listener != nullptr)
-        for (const auto& id : registeredIds)
-            tree->removeParameterListener (id, listener.get());
+    listeners.clear();
 
     // Out of the member first: focus moving away while it goes must find no editor to commit.
     auto closing = std::move (editor);
@@ -58,34 +54,19 @@ ValueChip::~ValueChip()
 void ValueChip::bindParameter (juce::AudioProcessorValueTreeState& treeToUse, const char* id, const char* labelText)
 {
     endOpenDrag();
-
-    if (tree != nullptr && listener != nullptr)
-        for (const auto& registered : registeredIds)
-            tree->removeParameterListener (registered, listener.get());
+    listeners.clear();
 
     tree = &treeToUse;
     parameterId = juce::String (id);
     parameter = tree->getParameter (parameterId);
     label = juce::String (labelText);
-    registeredIds.clear();
 
     setTitle (label.isNotEmpty() ? label : parameterId);
 
-    if (listener == nullptr)
-        listener = std::make_unique<ParamListener> (*this);
-
-    if (parameterId.isNotEmpty())
-    {
-        tree->addParameterListener (parameterId, listener.get());
-        registeredIds.add (parameterId);
-
-        // The rate's text follows the sync switch.
-        if (parameterId == "lfo1Rate")
-        {
-            tree->addParameterListener ("lfo1Sync", listener.get());
-            registeredIds.add ("lfo1Sync");
-        }
-    }
+    // The rate's text follows the sync switch too.
+    for (auto* watched : { parameter, parameterId == "lfo1Rate" ? tree->getParameter ("lfo1Sync") : nullptr })
+        if (watched != nullptr)
+            listeners.push_back (std::make_unique<ParameterRefreshListener> (*watched, *this, [this] { repaint(); }));
 
     repaint();
 }

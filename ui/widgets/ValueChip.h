@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/widgets/PostedRefresh.h"
+#include "ui/widgets/ParameterRefreshListener.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -17,8 +17,8 @@ namespace quarvex::ui::widgets
 // 2000 with Shift), nudged with the wheel or the arrows, reset with Alt-click, or typed into
 // after a double-click or Return. It shows an optional label and the value text, and accepts
 // modulation sources dropped on it (text descriptions), marking itself with the source's
-// colour when the assignment succeeds. Message thread only; its parameter listener may be
-// called on any thread and only posts a repaint.
+// colour when the assignment succeeds. Message thread only; its parameter listeners may be
+// called on any thread and only post a repaint, at most one at a time.
 class ValueChip : public juce::Component,
                   public juce::DragAndDropTarget
 {
@@ -73,18 +73,6 @@ protected:
     virtual bool drawsFocused() const { return hasKeyboardFocus (false); }
 
 private:
-    // Repaints the chip after a change, from whatever thread the change came on, with at most
-    // one repaint posted at a time.
-    class ParamListener final : public juce::AudioProcessorValueTreeState::Listener
-    {
-    public:
-        explicit ParamListener (ValueChip& chipToRepaint) : repaint (chipToRepaint, [&chipToRepaint] { chipToRepaint.repaint(); }) {}
-        void parameterChanged (const juce::String&, float) override { repaint.post(); }
-
-    private:
-        PostedRefresh repaint;
-    };
-
     bool isBool() const;
     juce::AudioParameterChoice* asChoice() const;
     float normalisedValue() const;
@@ -106,8 +94,8 @@ private:
     juce::RangedAudioParameter* parameter = nullptr;
     juce::String label;
 
-    juce::StringArray registeredIds;
-    std::unique_ptr<ParamListener> listener;
+    // The bound parameter's and, for the LFO rate, the sync switch's.
+    std::vector<std::unique_ptr<ParameterRefreshListener>> listeners;
 
     std::unique_ptr<juce::TextEditor> editor;
     // Editors closed from inside their own callbacks, deleted once those have returned.

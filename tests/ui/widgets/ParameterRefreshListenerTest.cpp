@@ -87,3 +87,24 @@ TEST (ParameterRefreshListener, NothingRunsOnceTheComponentHasGone)
     parameter->setValueNotifyingHost (0.7f);
     EXPECT_FALSE (uitest::runPendingMessages());
 }
+
+TEST (ParameterRefreshListener, ARefreshPostedBeforeItsListenerWasReplacedDoesNotRun)
+{
+    Watched w;
+    int oldRuns = 0, newRuns = 0;
+    w.listener = std::make_unique<ParameterRefreshListener> (w.parameter, w.owner, [&oldRuns] { ++oldRuns; });
+
+    w.parameter.setValueNotifyingHost (0.5f);
+    ASSERT_TRUE (w.listener->isRefreshPending());
+
+    // The owner lives on and binds a new listener while the old one's refresh is queued.
+    w.listener = std::make_unique<ParameterRefreshListener> (w.parameter, w.owner, [&newRuns] { ++newRuns; });
+    uitest::runPendingMessages();
+    EXPECT_EQ (oldRuns, 0);
+    EXPECT_EQ (newRuns, 0);
+
+    w.parameter.setValueNotifyingHost (0.6f);
+    uitest::runPendingMessages();
+    EXPECT_EQ (oldRuns, 0);
+    EXPECT_EQ (newRuns, 1);
+}

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 #include <cmath>
+#include <thread>
 
 using namespace quarvex::ui;
 using quarvex::ui::widgets::ValueChip;
@@ -515,6 +516,31 @@ TEST_F (ValueChipTest, ParameterChangeAfterTheChipIsGoneIsHarmless)
     setNormalised ("lfo1Rate", 0.6f);
     setNormalised ("lfo1Sync", 0.0f);
     EXPECT_FALSE (uitest::runPendingMessages());
+}
+
+TEST_F (ValueChipTest, RebindingWhileARepaintIsOnItsWayLeavesNothingDangling)
+{
+    auto chip = makeChip ("lfo1Rate");
+
+    std::thread automation ([this]
+    {
+        for (int i = 0; i <= 100; ++i)
+        {
+            setNormalised ("lfo1Rate", (float) i / 100.0f);
+            setNormalised ("lfo1Sync", (float) (i % 2));
+        }
+    });
+    automation.join();
+
+    // The posted repaints of the old parameters run after their listeners have gone.
+    chip->bindParameter (processor.parameters, "oscDrift", "");
+    uitest::runPendingMessages();
+
+    setNormalised ("lfo1Rate", 0.4f);
+    setNormalised ("lfo1Sync", 0.0f);
+    EXPECT_FALSE (uitest::runPendingMessages()) << "the old parameters are no longer watched";
+    setNormalised ("oscDrift", 0.4f);
+    EXPECT_TRUE (uitest::runPendingMessages());
 }
 
 TEST_F (ValueChipTest, DropInterest)
