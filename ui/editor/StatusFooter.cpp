@@ -33,6 +33,11 @@ void StatusFooter::FooterButton::paintButton (juce::Graphics& g, bool highlighte
 }
 
 StatusFooter::StatusFooter (juce::AudioProcessorValueTreeState&)
+    : StatusFooter()
+{
+}
+
+StatusFooter::StatusFooter()
 {
     matrixButton.setTitle ("MATRIX");
     matrixButton.onClick = [this] { matrixClicked(); };

@@ -26,7 +26,8 @@ public:
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FooterButton)
     };
 
-    // The tree is not read; the footer takes it to sit beside the other views.
+    StatusFooter();
+    // The same footer; the tree is not read.
     explicit StatusFooter (juce::AudioProcessorValueTreeState& parameters);
     ~StatusFooter() override;
 

@@ -27,20 +27,6 @@ juce::Image paintButton (ButtonType& button, bool highlighted, bool down)
                                  1.0f, palette::background);
 }
 
-// The brightest pixel: the glyph colour where the glyph covers a whole pixel (the chip's fill,
-// washes and outline are darker than every glyph colour).
-juce::Colour brightestPixel (const juce::Image& image)
-{
-    juce::Colour best = juce::Colours::black;
-
-    for (int y = 0; y < image.getHeight(); ++y)
-        for (int x = 0; x < image.getWidth(); ++x)
-            if (image.getPixelAt (x, y).getPerceivedBrightness() > best.getPerceivedBrightness())
-                best = image.getPixelAt (x, y);
-
-    return best;
-}
-
 int clicksOf (juce::Button& button, const std::function<void()>& gesture)
 {
     int clicks = 0;
@@ -121,7 +107,7 @@ TEST (HeaderButtons, GlyphColourFollowsTheState)
 
         for (const auto& image : images)
         {
-            const auto brightest = brightestPixel (image);
+            const auto brightest = uitest::brightestPixel (image);
             EXPECT_TRUE (uitest::coloursClose (brightest, c.expected, 4)) << brightest.toDisplayString (true);
         }
     }
