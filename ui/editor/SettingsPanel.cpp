@@ -73,7 +73,7 @@ SettingsPanel::SettingsPanel()
     for (size_t i = 0; i < scaleButtons.size(); ++i)
     {
         auto& button = scaleButtons[i];
-        const auto scale = scaleSteps[i];
+        const auto scale = kScaleSteps[i];
         const auto percent = juce::String (juce::roundToInt (scale * 100.0f));
 
         setUpButton (button, percent, percent + "% editor scale", [this, scale] { if (onScaleChange) onScaleChange (scale); });
@@ -118,7 +118,7 @@ SettingsPanel::~SettingsPanel() = default;
 void SettingsPanel::setScale (float scale)
 {
     for (size_t i = 0; i < scaleButtons.size(); ++i)
-        scaleButtons[i].setToggleState (juce::approximatelyEqual (scale, scaleSteps[i]), juce::dontSendNotification);
+        scaleButtons[i].setToggleState (juce::approximatelyEqual (scale, kScaleSteps[i]), juce::dontSendNotification);
 }
 
 void SettingsPanel::setTooltipsOn (bool on)

@@ -7,6 +7,9 @@
 
 namespace quarvex::ui
 {
+// The editor's scales, in ascending order: 75, 100, 125 and 150 per cent.
+inline constexpr std::array<float, 4> kScaleSteps { 0.75f, 1.0f, 1.25f, 1.5f };
+
 // One-call set-up of a row of the About section: text (set without notification), the
 // Caption role's font, the muted text colour, top-left justification, click-through.
 void styleAboutLabel (juce::Label& label, const juce::String& text);
@@ -14,17 +17,14 @@ void styleAboutLabel (juce::Label& label, const juce::String& text);
 
 namespace quarvex::ui::widgets
 {
-// The panel that slides over the right of the synth canvas: the editor scale (75, 100, 125,
-// 150 %), tooltips on or off, a button that opens the user preset folder, and the About rows.
-// It holds no settings: its buttons only report through the callbacks, and the editor, which
+// The panel that slides over the right of the synth canvas: the editor scale (a button per
+// step of kScaleSteps), tooltips on or off, a button that opens the user preset folder, and
+// the About rows. It holds no settings: its buttons only report through the callbacks, and the editor, which
 // applies and stores the settings, tells it which buttons to light (setScale, setTooltipsOn).
 // Message thread only.
 class SettingsPanel : public juce::Component
 {
 public:
-    // The editor scales the scale buttons offer, in their order.
-    static constexpr std::array<float, 4> scaleSteps { 0.75f, 1.0f, 1.25f, 1.5f };
-
     // The close button: a text button whose text "✕" is its name, drawn as a cross (the
     // embedded faces have no such glyph, and a 20-px button leaves no room for text margins).
     class CloseButton : public juce::TextButton
