@@ -318,6 +318,20 @@ inline bool coloursClose (juce::Colour a, juce::Colour b, int tolerance = 2)
         && std::abs ((int) a.getBlue() - (int) b.getBlue()) <= tolerance;
 }
 
+// The brightest pixel of the image: a text or glyph colour where a glyph covers a whole pixel,
+// on controls whose fills, washes and outlines are all darker than their text colours.
+inline juce::Colour brightestPixel (const juce::Image& image)
+{
+    juce::Colour best = juce::Colours::black;
+
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            if (image.getPixelAt (x, y).getPerceivedBrightness() > best.getPerceivedBrightness())
+                best = image.getPixelAt (x, y);
+
+    return best;
+}
+
 // The number of pixels in `area` that differ from `background` by more than `tolerance`.
 inline int countInk (const juce::Image& image, juce::Rectangle<int> area, juce::Colour background, int tolerance = 24)
 {

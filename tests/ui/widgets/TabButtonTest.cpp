@@ -11,20 +11,6 @@ using quarvex::ui::widgets::TabButton;
 
 namespace
 {
-// The brightest pixel: the text colour where a glyph covers a whole pixel (the background,
-// its washes and outlines are all darker than the text colours).
-juce::Colour brightestPixel (const juce::Image& image)
-{
-    juce::Colour best = juce::Colours::black;
-
-    for (int y = 0; y < image.getHeight(); ++y)
-        for (int x = 0; x < image.getWidth(); ++x)
-            if (image.getPixelAt (x, y).getPerceivedBrightness() > best.getPerceivedBrightness())
-                best = image.getPixelAt (x, y);
-
-    return best;
-}
-
 juce::Image paintTab (TabButton& tab, bool highlighted, bool down)
 {
     return uitest::paintToImage (tab.getWidth(), tab.getHeight(),
@@ -77,7 +63,7 @@ TEST (TabButton, TextColourFollowsTheState)
         tab.setEnabled (c.enabled);
         parent.setEnabled (c.parentEnabled);
 
-        const auto brightest = brightestPixel (paintTab (tab, c.highlighted, false));
+        const auto brightest = uitest::brightestPixel (paintTab (tab, c.highlighted, false));
         EXPECT_TRUE (uitest::coloursClose (brightest, c.expected, 3)) << brightest.toDisplayString (true);
     }
 }
