@@ -1,0 +1,78 @@
+#include "ui/widgets/cards/SubStrip.h"
+
+#include "ui/widgets/ValueFormatter.h"
+#include "ui/widgets/cards/CardLayout.h"
+
+#include <cmath>
+
+namespace quarvex::ui::widgets
+{
+namespace
+{
+// The top of the content area that the title, the caption and the glyph take.
+constexpr int headerHeight = 84;
+constexpr int titleHeight = 18;
+
+// The glyph: one sine period, 56 px wide and 6.3 px in amplitude, 38 px below the title's top.
+constexpr int glyphSegments = 23;
+constexpr float glyphWidth = 56.0f;
+constexpr float glyphAmplitude = 18.0f * 0.35f;
+constexpr float glyphOffset = 38.0f;
+} // namespace
+
+SubStrip::SubStrip (juce::AudioProcessorValueTreeState& treeToUse)
+    : tree (treeToUse)
+{
+    knob.setLabel ("LEVEL");
+    knob.setTooltipText ("Fixed sine sub oscillator one octave below the played note.");
+    knob.setMenuExtender ([this] (juce::PopupMenu& menu)
+    {
+        hidden::addChoiceSubmenu (menu, tree, "subMode", "Sub mode");
+        hidden::addChoiceSubmenu (menu, tree, "subWave", "Sub wave");
+        hidden::addFloatSubmenu (menu, tree, "subDcwDepth", "Sub DCW", [] (double v) { return formatParameterValue ("subDcwDepth", v); }, prompt);
+        hidden::addChoiceSubmenu (menu, tree, "subRouting", "Sub routing");
+    });
+    addAndMakeVisible (knob);
+    attachment = attachSliderToParameter (tree, "subLevel", knob);
+}
+
+SubStrip::~SubStrip()
+{
+    attachment.reset();
+}
+
+void SubStrip::resized()
+{
+    CardSlicer slicer (cardContentArea (getLocalBounds()));
+    slicer.slice (headerHeight);
+    const auto size = knobComponentSize (knobSizeClass);
+    knob.setBounds (centredBox (slicer.remaining(), size.width, size.height));
+}
+
+void SubStrip::paint (juce::Graphics& g)
+{
+    const auto content = cardContentArea (getLocalBounds());
+    const int t = juce::jmin (titleHeight, content.getHeight());
+
+    paintCardBackground (g, getLocalBounds());
+    paintCardTitle (g, "SUB", content.withHeight (t));
+
+    const float x0 = (float) getWidth() * 0.5f - glyphWidth * 0.5f;
+    const float y0 = (float) t + glyphOffset;
+    juce::Path sine;
+    sine.startNewSubPath (x0, y0);
+
+    for (int i = 1; i <= glyphSegments; ++i)
+    {
+        const auto phase = (float) i / (float) glyphSegments;
+        sine.lineTo (x0 + glyphWidth * phase, y0 - std::sin (juce::MathConstants<float>::twoPi * phase) * glyphAmplitude);
+    }
+
+    g.setColour (palette::accent);
+    g.strokePath (sine, juce::PathStrokeType (1.5f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+
+    paintCardText (g, FontRole::Caption, "Fixed sine  -1 oct",
+                   { content.getX(), t + 12, content.getWidth(), juce::jmin (40, content.getHeight() - t) },
+                   palette::textMuted, juce::Justification::centredTop);
+}
+} // namespace quarvex::ui::widgets
