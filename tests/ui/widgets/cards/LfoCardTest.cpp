@@ -107,6 +107,14 @@ TEST_F (LfoCardTest, TogglesSetShapeAndSyncAndTheSourceChipCarriesTheLfo)
     clickCell (*card->getShapeToggle(), 3);
     EXPECT_EQ (matrix::getChoiceIndex (processor.parameters, "lfo1Shape"), 3);
 
+    // A preset lights its shape and sync mode.
+    applyPresetWith ("lfo1Shape", 1.0f);
+    applyPresetWith ("lfo1Sync", 1.0f);
+    EXPECT_TRUE (card->getShapeToggle()->getCell (1).getToggleState());
+    EXPECT_FALSE (card->getShapeToggle()->getCell (3).getToggleState());
+    EXPECT_TRUE (card->getSyncToggle()->getCell (1).getToggleState());
+    EXPECT_FALSE (card->getSyncToggle()->getCell (0).getToggleState());
+
     EXPECT_EQ (card->getSourceChip().tag, "lfo1");
     EXPECT_EQ (card->getSourceChip().label, "LFO");
 }

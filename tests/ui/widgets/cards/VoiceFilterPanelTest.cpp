@@ -87,7 +87,7 @@ TEST_F (VoiceFilterPanelTest, DimmedControlsKeepWorking)
     EXPECT_FALSE (panel->showsEnabled());
 }
 
-TEST_F (VoiceFilterPanelTest, TheModelToggleNamesTheFourModels)
+TEST_F (VoiceFilterPanelTest, TheModelToggleNamesTheFourModelsSetsTheModelAndFollowsPresets)
 {
     auto panel = makePanel();
     auto* toggle = panel->getModelToggle();
@@ -101,6 +101,11 @@ TEST_F (VoiceFilterPanelTest, TheModelToggleNamesTheFourModels)
     auto& phase = toggle->getCell (3);
     uitest::click (phase, phase.getLocalBounds().getCentre().toFloat());
     EXPECT_EQ (matrix::getChoiceIndex (processor.parameters, "filterModel"), 3);
+
+    // A preset lights its model.
+    applyPresetWith ("filterModel", 2.0f);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ (toggle->getCell (i).getToggleState(), i == 2) << i;
 }
 
 TEST_F (VoiceFilterPanelTest, KnobsShowTheirValueTexts)
