@@ -5,6 +5,7 @@
 #include "ui/widgets/PlotPainting.h"
 
 #include <cmath>
+#include <limits>
 
 namespace quarvex::ui::widgets
 {
@@ -16,6 +17,7 @@ constexpr float bottomDb = -36.0f;
 constexpr float rangeDb = 48.0f;
 constexpr int curvePoints = 96;
 constexpr int labelBand = 12;
+constexpr float labelSpacing = 6.0f;
 constexpr float cutoffReach = 8.0f;
 constexpr float envelopeReach = 12.0f;
 constexpr float envelopeDragSpan = 200.0f;
@@ -242,18 +244,41 @@ void FilterResponseStrip::paint (juce::Graphics& g)
     g.setColour (palette::textMuted);
 
     // Each label centred under its frequency; one that would stick out of the strip starts (or
-    // ends) at the plot's edge instead.
-    for (const auto& [text, hz] : { std::pair<const char*, float> { "20", 20.0f }, { "100", 100.0f }, { "1k", 1000.0f },
-                                    { "10k", 10000.0f }, { "20k", 20000.0f } })
+    // ends) at the plot's edge instead. From the right: a label that would come closer than
+    // labelSpacing to the one drawn to its right is left out (on a narrow strip, "10k" next
+    // to "20k").
+    const auto labelFont = g.getCurrentFont();
+    float nextLeft = std::numeric_limits<float>::max();
+    const std::pair<const char*, float> labels[] { { "20", 20.0f }, { "100", 100.0f }, { "1k", 1000.0f },
+                                                   { "10k", 10000.0f }, { "20k", 20000.0f } };
+
+    for (auto it = std::rbegin (labels); it != std::rend (labels); ++it)
     {
+        const auto [text, hz] = *it;
         const juce::Rectangle<int> box ((int) xForFrequency (hz) - 16, plot.getBottom(), 32, labelBand);
+        const auto textWidth = labelFont.getStringWidthFloat (text);
+        auto area = box;
+        auto justification = juce::Justification::centred;
+        auto left = (float) box.getCentreX() - textWidth / 2.0f;
 
         if (box.getX() < 0)
-            g.drawText (text, box.withX (plot.getX()), juce::Justification::centredLeft, false);
+        {
+            area = box.withX (plot.getX());
+            justification = juce::Justification::centredLeft;
+            left = (float) plot.getX();
+        }
         else if (box.getRight() > getWidth())
-            g.drawText (text, box.withRightX (plot.getRight()), juce::Justification::centredRight, false);
-        else
-            g.drawText (text, box, juce::Justification::centred, false);
+        {
+            area = box.withRightX (plot.getRight());
+            justification = juce::Justification::centredRight;
+            left = (float) plot.getRight() - textWidth;
+        }
+
+        if (left + textWidth + labelSpacing > nextLeft)
+            continue;
+
+        g.drawText (text, area, justification, false);
+        nextLeft = left;
     }
 
     if (std::abs (plainValue (envAmount)) > 0.01f)

@@ -73,25 +73,39 @@ void WaveRow::selectWave (int waveIndex)
     wave->endChangeGesture();
 }
 
+void WaveRow::setCellsPerRow (int cellsInARow)
+{
+    const int clamped = juce::jlimit (1, numCells, cellsInARow);
+
+    if (clamped == cellsPerRow)
+        return;
+
+    cellsPerRow = clamped;
+    resized();
+}
+
 void WaveRow::resized()
 {
     const int width = getWidth();
-    const int rowHeight = juce::jmax (28, (getHeight() - 4) / 2);
-    const int cellWidth = (width - 12) / 4;
+    const int rows = (numCells + cellsPerRow - 1) / cellsPerRow;
+    const int rowHeight = juce::jmax (28, (getHeight() - 4 * (rows - 1)) / rows);
+    const int cellWidth = (width - 4 * (cellsPerRow - 1)) / cellsPerRow;
 
-    for (int row = 0; row < 2; ++row)
+    for (int i = 0; i < numCells; ++i)
     {
-        const int y = row == 0 ? 0 : 4 + rowHeight;
+        const int row = i / cellsPerRow, column = i % cellsPerRow;
+        const bool lastInRow = column == cellsPerRow - 1 || i == numCells - 1;
         int x = 0;
 
-        for (int column = 0; column < 4; ++column)
+        for (int c = 0; c < column; ++c)
         {
-            const int remaining = width - x;
-            const int w = column < 3 ? juce::jlimit (0, juce::jmax (0, remaining), cellWidth) : juce::jmax (0, remaining);
-            cells[(size_t) (row * 4 + column)]->setBounds (x, y, w, rowHeight);
-            x += w;
+            x += juce::jlimit (0, juce::jmax (0, width - x), cellWidth);
             x += juce::jlimit (0, juce::jmax (0, width - x), 4);
         }
+
+        const int remaining = juce::jmax (0, width - x);
+        const int w = lastInRow ? remaining : juce::jlimit (0, remaining, cellWidth);
+        cells[(size_t) i]->setBounds (x, row * (rowHeight + 4), w, rowHeight);
     }
 }
 } // namespace quarvex::ui::widgets

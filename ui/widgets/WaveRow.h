@@ -35,8 +35,13 @@ public:
     int getRadioGroupId() const noexcept { return radioGroupId; }
     WaveCell& getCell (int index) { return *cells[(size_t) index]; }
 
-    // Row height max(28, (height - 4) / 2); cells 0..3 in the top row, 4..7 below it after a
-    // 4 px gap; in a row, cells of (width - 12) / 4 with 4 px gaps, the last taking what remains.
+    // How many cells share a row (1..8; 4 when built: two rows of four, 8: one row of eight).
+    void setCellsPerRow (int cellsInARow);
+    int getCellsPerRow() const noexcept { return cellsPerRow; }
+
+    // Rows of getCellsPerRow() cells from the top, 4 px apart, each max(28, (height - the gaps)
+    // / rows) high; in a row, cells of (width - the gaps) / cells-per-row with 4 px gaps, the
+    // last taking what remains.
     void resized() override;
 
 private:
@@ -59,6 +64,7 @@ private:
     const juce::String parameterId;
     const int radioGroupId;
     std::array<std::unique_ptr<WaveCell>, numCells> cells;
+    int cellsPerRow = 4;
     std::unique_ptr<WaveListener> listener;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WaveRow)

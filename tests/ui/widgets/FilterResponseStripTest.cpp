@@ -1,4 +1,5 @@
 #include "ui/widgets/FilterResponseStrip.h"
+#include "ui/lookandfeel/FontRoles.h"
 #include "ui/lookandfeel/Palette.h"
 #include "core/QuarvexAudioProcessor.h"
 #include "support/JuceTestEnvironment.h"
@@ -122,6 +123,49 @@ TEST_F (FilterStripTest, PlotAndAxes)
     const auto band = juce::Rectangle<int> (0, 80, 580, 12);
     EXPECT_GT (uitest::countInk (image, band, palette::plotBackground, 60), 20);
     EXPECT_EQ (uitest::countInk (image, { 2, 93, 576, 5 }, palette::plotBackground, 60), 0);
+}
+
+// The frequency labels as the user reads them: separate words, none running into the next.
+// A narrow strip (as in the filter card) leaves out "10k", which would touch "20k".
+TEST_F (FilterStripTest, FrequencyLabelsNeverRunIntoEachOther)
+{
+    struct Case { int width; std::vector<const char*> labels; };
+    const Case cases[] { { 580, { "20", "100", "1k", "10k", "20k" } }, { 206, { "20", "100", "1k", "20k" } } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.width);
+        FilterResponseStrip strip (processor.parameters);
+        strip.setSize (c.width, 97);
+        strip.refresh();
+        const auto image = uitest::paintComponent (strip);
+        const auto plot = strip.getPlotArea();
+
+        // Runs of columns with ink in the lower rows of the label band (the handles on the
+        // plot's bottom edge reach into its top rows), parted by at least 4 blank columns.
+        std::vector<juce::Range<int>> words;
+
+        for (int x = 2; x < c.width - 2; ++x) // inside the strip's outline
+        {
+            const bool ink = uitest::countInk (image, { x, plot.getBottom() + 5, 1, 6 }, palette::plotBackground, 60) > 0;
+
+            if (ink && (words.empty() || x - words.back().getEnd() >= 4))
+                words.push_back ({ x, x + 1 });
+            else if (ink)
+                words.back().setEnd (x + 1);
+        }
+
+        juce::String found;
+        for (auto w : words)
+            found << w.getStart() << "-" << w.getEnd() << " ";
+        ASSERT_EQ (words.size(), c.labels.size()) << found;
+        const auto font = quarvex::ui::makeFont (quarvex::ui::FontRole::Label);
+
+        for (size_t i = 0; i < words.size(); ++i)
+        {
+            EXPECT_LE (words[i].getLength(), (int) std::ceil (font.getStringWidthFloat (c.labels[i])) + 1) << c.labels[i];
+        }
+    }
 }
 
 // The curve the user sees, for each model, at low and high resonance.

@@ -336,21 +336,26 @@ TEST_F (WaveRowTest, PostedRefreshOutlivingTheRowDoesNothing)
     EXPECT_EQ (wave (1).getIndex(), 3);
 }
 
-TEST_F (WaveRowTest, CellsInTwoRowsOfFour)
+TEST_F (WaveRowTest, CellsInRowsOfFourOrInOneRowOfEight)
 {
-    struct Case { int width, height; juce::Rectangle<int> cell0, cell3, cell4, cell7; };
+    struct Case { int perRow, width, height; juce::Rectangle<int> cell0, cell3, cell4, cell7; };
     const Case cases[] {
-        { 156, 76, { 0, 0, 36, 36 }, { 120, 0, 36, 36 }, { 0, 40, 36, 36 }, { 120, 40, 36, 36 } },
-        { 190, 76, { 0, 0, 44, 36 }, { 144, 0, 46, 36 }, { 0, 40, 44, 36 }, { 144, 40, 46, 36 } },
-        { 100, 40, { 0, 0, 22, 28 }, { 78, 0, 22, 28 }, { 0, 32, 22, 28 }, { 78, 32, 22, 28 } },
-        { 8, 76, { 0, 0, 0, 36 }, { 8, 0, 0, 36 }, { 0, 40, 0, 36 }, { 8, 40, 0, 36 } },
+        { 4, 156, 76, { 0, 0, 36, 36 }, { 120, 0, 36, 36 }, { 0, 40, 36, 36 }, { 120, 40, 36, 36 } },
+        { 4, 190, 76, { 0, 0, 44, 36 }, { 144, 0, 46, 36 }, { 0, 40, 44, 36 }, { 144, 40, 46, 36 } },
+        { 4, 100, 40, { 0, 0, 22, 28 }, { 78, 0, 22, 28 }, { 0, 32, 22, 28 }, { 78, 32, 22, 28 } },
+        { 4, 8, 76, { 0, 0, 0, 36 }, { 8, 0, 0, 36 }, { 0, 40, 0, 36 }, { 8, 40, 0, 36 } },
+        { 8, 285, 28, { 0, 0, 32, 28 }, { 108, 0, 32, 28 }, { 144, 0, 32, 28 }, { 252, 0, 33, 28 } },
+        { 8, 285, 40, { 0, 0, 32, 40 }, { 108, 0, 32, 40 }, { 144, 0, 32, 40 }, { 252, 0, 33, 40 } },
+        { 8, 20, 28, { 0, 0, 0, 28 }, { 12, 0, 0, 28 }, { 16, 0, 0, 28 }, { 20, 0, 0, 28 } },
     };
 
     WaveRow row (processor.parameters, "osc1Wave");
+    EXPECT_EQ (row.getCellsPerRow(), 4);
 
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (juce::String (c.width) + " x " + juce::String (c.height));
+        SCOPED_TRACE (juce::String (c.perRow) + " a row, " + juce::String (c.width) + " x " + juce::String (c.height));
+        row.setCellsPerRow (c.perRow);
         row.setSize (c.width, c.height);
         EXPECT_EQ (row.getCell (0).getBounds(), c.cell0);
         EXPECT_EQ (row.getCell (3).getBounds(), c.cell3);
