@@ -228,14 +228,19 @@ void QuarvexAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     }
 
     float tempo = rawLfoSyncBpm != nullptr ? juce::jlimit (40.0f, 240.0f, readParameter (rawLfoSyncBpm, 120.0f)) : 120.0f;
+    bool hostTempo = false;
 
     if (auto* playHead = getPlayHead())
         if (const auto position = playHead->getPosition())
             if (const auto hostBpm = position->getBpm())
                 if (std::isfinite (*hostBpm) && *hostBpm > 0.0)
+                {
                     tempo = (float) *hostBpm;
+                    hostTempo = true;
+                }
 
     engine.bpm.store (tempo, std::memory_order_relaxed);
+    tempoFromHost.store (hostTempo, std::memory_order_relaxed);
 
     int rendered = 0;
 

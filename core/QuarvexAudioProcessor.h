@@ -73,6 +73,9 @@ public:
     SynthEngine engine { engineValues };
 
     std::atomic<float> cpuLoadPercent { 0.0f };
+    // Whether the last processed block took its tempo (engine.bpm) from the host's play head
+    // rather than from "lfoSyncBpm". Written by the audio thread; read by the editor's read-out.
+    std::atomic<bool> tempoFromHost { false };
     std::atomic<bool> presetDirty { false };
     std::atomic<int> learnArmedParam { -1 };
 

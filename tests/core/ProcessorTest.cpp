@@ -512,14 +512,16 @@ TEST_F (ProcessorFixture, ControllersAndTempoReachTheEngine)
         bool withPlayHead;
         juce::Optional<double> hostBpm;
         float expectedBpm;
+        bool fromHost;
     };
     const Case cases[] = {
-        { "no play head", false, {}, 90.0f },
-        { "play head without tempo", true, {}, 90.0f },
-        { "host tempo, not clamped", true, 300.0, 300.0f },
-        { "zero host tempo", true, 0.0, 90.0f },
-        { "NaN host tempo", true, std::numeric_limits<double>::quiet_NaN(), 90.0f },
-        { "infinite host tempo", true, std::numeric_limits<double>::infinity(), 90.0f },
+        { "no play head", false, {}, 90.0f, false },
+        { "host tempo, not clamped", true, 300.0, 300.0f, true },
+        { "play head without tempo", true, {}, 90.0f, false },
+        { "zero host tempo", true, 0.0, 90.0f, false },
+        { "host tempo again", true, 20.0, 20.0f, true },
+        { "NaN host tempo", true, std::numeric_limits<double>::quiet_NaN(), 90.0f, false },
+        { "infinite host tempo", true, std::numeric_limits<double>::infinity(), 90.0f, false },
     };
 
     juce::AudioBuffer<float> block (2, 64);
@@ -530,6 +532,7 @@ TEST_F (ProcessorFixture, ControllersAndTempoReachTheEngine)
         processor.setPlayHead (c.withPlayHead ? &playHead : nullptr);
         processor.processBlock (block, midi);
         EXPECT_FLOAT_EQ (processor.engine.bpm.load(), c.expectedBpm) << c.name;
+        EXPECT_EQ (processor.tempoFromHost.load(), c.fromHost) << c.name;
     }
     processor.setPlayHead (nullptr);
 

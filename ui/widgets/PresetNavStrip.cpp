@@ -11,6 +11,28 @@ juce::Rectangle<float> outlineRect (const juce::Component& c)
 {
     return { 0.5f, 0.5f, juce::jmax (0.0f, (float) c.getWidth() - 1.0f), juce::jmax (0.0f, (float) c.getHeight() - 1.0f) };
 }
+
+// The name line in the current font, cut with an ellipsis when too long. The unsaved-changes
+// mark that the editor appends (" *") stays in sight after the ellipsis of a cut name.
+void drawName (juce::Graphics& g, const juce::String& name, juce::Rectangle<int> area)
+{
+    const juce::String mark (" *"), ellipsis ("...");
+    const auto font = g.getCurrentFont();
+    const auto fits = [&font, &area] (const juce::String& text) { return font.getStringWidthFloat (text) <= (float) area.getWidth(); };
+
+    if (! name.endsWith (mark) || fits (name))
+    {
+        g.drawText (name, area, juce::Justification::centredLeft, true);
+        return;
+    }
+
+    auto kept = name.dropLastCharacters (mark.length());
+
+    while (kept.isNotEmpty() && ! fits (kept.trimEnd() + ellipsis + mark))
+        kept = kept.dropLastCharacters (1);
+
+    g.drawText (kept.trimEnd() + ellipsis + mark, area, juce::Justification::centredLeft, true);
+}
 } // namespace
 
 //==============================================================================
@@ -173,7 +195,7 @@ void PresetNavStrip::paint (juce::Graphics& g)
     {
         g.setColour (palette::textPrimary);
         g.setFont (makeFont (FontRole::Body));
-        g.drawText (presetName, 36, h / 2, lineWidth, h - h / 2, juce::Justification::centredLeft, true);
+        drawName (g, presetName, { 36, h / 2, lineWidth, h - h / 2 });
     }
 }
 

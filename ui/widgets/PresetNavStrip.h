@@ -54,7 +54,8 @@ public:
     std::function<void()> onLoad;
     std::function<void()> onRevealFolder;
 
-    // The name line, shown exactly as given (the editor appends its unsaved-changes marker).
+    // The name line, shown exactly as given (the editor appends its unsaved-changes marker
+    // " *", which stays in sight when a long name is cut short).
     void setPresetName (const juce::String& name);
     // The position line's two numbers.
     void setPresetPosition (int index, int count);

@@ -203,3 +203,41 @@ TEST (PresetNavStrip, PaintsThePositionAndTheName)
     const auto renaming = uitest::paintComponent (host.strip);
     EXPECT_EQ (uitest::countInk (renaming, nameLine, juce::Colours::black), 0);
 }
+
+TEST (PresetNavStrip, ALongNameIsCutBeforeItsUnsavedChangesMark)
+{
+    const juce::String longName ("Subterranean Reese Growl With A Very Long Tail");
+    const juce::Rectangle<int> nameLine { 36, 24, 204, 24 };
+
+    struct Case { const char* name; juce::String text, shown; };
+    const Case cases[] {
+        { "long, edited: the mark after the ellipsis", longName + " *", "Subterranean Reese Growl With A... *" },
+        { "long, saved", longName, longName },
+        { "short, edited", "murk line *", "murk line *" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        StripHost host;
+        host.strip.setPresetName (c.text);
+        EXPECT_EQ (host.strip.getPresetName(), c.text);
+
+        const auto image = uitest::paintComponent (host.strip);
+        const auto expected = uitest::paintToImage (372, 48, [&] (juce::Graphics& g)
+        {
+            g.setColour (palette::textPrimary);
+            g.setFont (makeFont (FontRole::Body));
+            g.drawText (c.shown, nameLine, juce::Justification::centredLeft, true);
+        });
+
+        int differing = 0;
+
+        for (int y = nameLine.getY(); y < nameLine.getBottom(); ++y)
+            for (int x = nameLine.getX(); x < nameLine.getRight(); ++x)
+                differing += image.getPixelAt (x, y) == expected.getPixelAt (x, y) ? 0 : 1;
+
+        EXPECT_EQ (differing, 0);
+        EXPECT_GT (uitest::countInk (image, nameLine, juce::Colours::black), 60);
+    }
+}
