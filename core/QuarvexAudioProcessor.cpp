@@ -507,7 +507,7 @@ void QuarvexAudioProcessor::sanitiseStateValues (juce::ValueTree& tree) const
 
 juce::AudioProcessorEditor* QuarvexAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return createQuarvexEditor (*this);
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

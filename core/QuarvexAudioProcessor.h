@@ -9,6 +9,11 @@
 #include <memory>
 #include <vector>
 
+class QuarvexAudioProcessor;
+
+// The editor; made by the user interface (ui/editor), which the processor does not include.
+juce::AudioProcessorEditor* createQuarvexEditor (QuarvexAudioProcessor& processor);
+
 class QuarvexAudioProcessor : public juce::AudioProcessor,
                               private juce::Timer
 {

@@ -1,0 +1,722 @@
+#include "ui/editor/Editor.h"
+
+#include "core/QuarvexAudioProcessor.h"
+#include "ui/editor/UserPresets.h"
+#include "ui/lookandfeel/Palette.h"
+
+#include <cmath>
+
+namespace quarvex::ui
+{
+namespace
+{
+const juce::String factorySourcePrefix ("factory:");
+const juce::String userSourcePrefix ("user:");
+
+juce::String modulationStatusText (int active)
+{
+    if (active == 0)
+        return "No modulations active";
+    if (active == 1)
+        return "1 modulation active";
+    return juce::String (active) + " modulations active";
+}
+
+int scaledSize (int designSize, float scale)
+{
+    return juce::roundToInt ((float) designSize * scale);
+}
+} // namespace
+
+//==============================================================================
+float computeSnappedScale (float scale)
+{
+    float best = kScaleSteps.front();
+    float bestDistance = std::abs (scale - best);
+
+    for (const auto step : kScaleSteps)
+    {
+        const float distance = std::abs (scale - step);
+
+        if (distance < bestDistance)
+        {
+            best = step;
+            bestDistance = distance;
+        }
+    }
+
+    return best;
+}
+
+float scaleForSize (int width, int height)
+{
+    const float mean = ((float) width / (float) designWidth + (float) height / (float) designHeight) * 0.5f;
+    return computeSnappedScale (mean);
+}
+
+void Editor::SnapScaleConstrainer::checkBounds (juce::Rectangle<int>& bounds, const juce::Rectangle<int>& previousBounds,
+                                                const juce::Rectangle<int>& limits, bool isStretchingTop, bool isStretchingLeft,
+                                                bool isStretchingBottom, bool isStretchingRight)
+{
+    // The step comes from the size asked for. (JUCE's own aspect-ratio step would first widen a
+    // drag towards 1200 x 700 to 1242 x 700, past what the user dragged, and snap it up to the
+    // next step.) The four steps lie within the size limits and keep the aspect ratio.
+    juce::ignoreUnused (limits);
+    const float scale = scaleForSize (bounds.getWidth(), bounds.getHeight());
+    const int width = scaledSize (designWidth, scale);
+    const int height = scaledSize (designHeight, scale);
+
+    if (isStretchingLeft && ! isStretchingRight)
+        bounds.setX (previousBounds.getRight() - width);
+    if (isStretchingTop && ! isStretchingBottom)
+        bounds.setY (previousBounds.getBottom() - height);
+
+    bounds.setSize (width, height);
+}
+
+//==============================================================================
+Editor::Editor (QuarvexAudioProcessor& processorToEdit)
+    : Editor (processorToEdit, presets::Catalogue::load())
+{
+}
+
+Editor::Editor (QuarvexAudioProcessor& processorToEdit, presets::Catalogue catalogueToUse)
+    : juce::AudioProcessorEditor (processorToEdit),
+      processor (processorToEdit),
+      catalogue (std::move (catalogueToUse)),
+      header (processorToEdit),
+      footer (processorToEdit.parameters),
+      matrixSlideOut (processorToEdit)
+{
+    setLookAndFeel (&lookAndFeel);
+
+    addAndMakeVisible (content);
+    content.addAndMakeVisible (header);
+    content.addAndMakeVisible (footer);
+
+    canvas = std::make_unique<views::SingleCanvasView> (processor);
+    browser = std::make_unique<views::BrowseView> (processor, catalogue);
+
+    content.addAndMakeVisible (*canvas);
+    content.addChildComponent (*browser);
+    content.addChildComponent (matrixSlideOut);
+
+    matrixSlideOut.onClose = [this] { showPanel (EditorPanel::Main); };
+
+    content.addChildComponent (settingsPanel);
+    settingsPanel.onClose = [this] { showPanel (EditorPanel::Main); };
+    settingsPanel.onScaleChange = [this] (float scale)
+    {
+        setScale (scale);
+        settingsPanel.setScale (displayScale);
+    };
+    settingsPanel.onTooltipsChanged = [this] (bool on) { setShowTooltips (on); };
+    settingsPanel.onRevealUserFolder = [this] { revealUserPresetFolder(); };
+
+    displayScale = computeSnappedScale ((float) settings->getDoubleValue ("displayScale", 1.0));
+    setShowTooltips (settings->getBoolValue ("showTooltips", true));
+
+    constrainer.setSizeLimits (scaledSize (designWidth, kScaleSteps.front()), scaledSize (designHeight, kScaleSteps.front()),
+                               scaledSize (designWidth, kScaleSteps.back()), scaledSize (designHeight, kScaleSteps.back()));
+    constrainer.setFixedAspectRatio ((double) designWidth / (double) designHeight);
+    setResizable (true, true);
+    setConstrainer (&constrainer);
+    setSize (scaledSize (designWidth, displayScale), scaledSize (designHeight, displayScale));
+    layoutContent();
+
+    installDefaultDialogs();
+    wireCallbacks();
+
+    const auto source = processor.getPresetSource();
+
+    if (source.startsWith (factorySourcePrefix))
+        findFactoryIndex (source.substring (factorySourcePrefix.length()));
+
+    lastDirty = processor.presetDirty.load();
+    refreshPresetDisplay();
+
+    settingsPanel.setTooltipsOn (showTooltips);
+    showPanel (EditorPanel::Main);
+    startTimer (50);
+}
+
+Editor::~Editor()
+{
+    stopTimer();
+    setLookAndFeel (nullptr);
+    matrixHooks = nullptr;
+
+    // Dialogs that are still open go first; their callbacks find the editor gone.
+    nameDialog = nullptr;
+    questionDialog = nullptr;
+    errorDialog = nullptr;
+    loadChooser = nullptr;
+}
+
+void Editor::wireCallbacks()
+{
+    header.onBrowse = [this] { showPanel (EditorPanel::Browse); };
+    header.onSettings = [this] { showPanel (EditorPanel::Settings); };
+    header.onPrev = [this] { loadFactoryPresetByIndex (currentPresetIndex - 1); };
+    header.onNext = [this] { loadFactoryPresetByIndex (currentPresetIndex + 1); };
+
+    auto& strip = header.presetStrip;
+    strip.onRename = [this] (const juce::String& name)
+    {
+        processor.setPresetName (name);
+        refreshPresetDisplay();
+    };
+    strip.onSave = [this] { saveCurrentPreset (false); };
+    strip.onSaveAs = [this] { saveCurrentPreset (true); };
+    strip.onLoad = [this] { loadPresetFromFile(); };
+    strip.onRevealFolder = [this] { revealUserPresetFolder(); };
+
+    browser->onClose = [this] { showPanel (EditorPanel::Main); };
+    browser->onPresetLoaded = [this] (const juce::String& xml) { onFactoryPresetLoaded (xml); };
+
+    const juce::Component::SafePointer<Editor> self (this);
+    matrixHooks = std::make_unique<matrix::ScopedMatrixHooks> (
+        [self] (int)
+        {
+            if (self != nullptr)
+                self->showPanel (EditorPanel::Matrix);
+        },
+        [self] (int)
+        {
+            if (self != nullptr && self->activePanel != EditorPanel::Matrix)
+                self->repaint();
+        });
+
+    footer.onMatrixToggle = [this]
+    {
+        showPanel (activePanel == EditorPanel::Matrix ? EditorPanel::Main : EditorPanel::Matrix);
+    };
+}
+
+//==============================================================================
+void Editor::showPanel (EditorPanel panel)
+{
+    canvas->setVisible (panel != EditorPanel::Browse);
+    browser->setVisible (panel == EditorPanel::Browse);
+    settingsPanel.setVisible (panel == EditorPanel::Settings);
+    matrixSlideOut.setVisible (panel == EditorPanel::Matrix);
+
+    if (panel == EditorPanel::Settings)
+    {
+        settingsPanel.toFront (false);
+        settingsPanel.setScale (displayScale);
+        settingsPanel.setTooltipsOn (showTooltips);
+    }
+    else if (panel == EditorPanel::Matrix)
+    {
+        matrixSlideOut.toFront (false);
+    }
+
+    footer.setVisible (panel != EditorPanel::Browse);
+    footer.setMatrixOpen (panel == EditorPanel::Matrix);
+
+    juce::Component* focusTarget = nullptr;
+
+    switch (panel)
+    {
+        case EditorPanel::Browse:   focusTarget = browser.get(); break;
+        case EditorPanel::Settings: focusTarget = &settingsPanel; break;
+        case EditorPanel::Matrix:   focusTarget = &matrixSlideOut; break;
+        case EditorPanel::Main:     break;
+    }
+
+    panelFocusTarget = focusTarget;
+
+    if (focusTarget != nullptr)
+    {
+        focusTarget->setWantsKeyboardFocus (true);
+        focusTarget->grabKeyboardFocus();
+    }
+
+    activePanel = panel;
+    settingsPanel.setBounds (740, 56, 360, 532);
+    repaint();
+}
+
+void Editor::setShowTooltips (bool on)
+{
+    showTooltips = on;
+
+    if (on)
+    {
+        auto replacement = std::make_unique<juce::TooltipWindow> (this, 500);
+        tooltipWindow = std::move (replacement);
+    }
+    else
+    {
+        tooltipWindow = nullptr;
+    }
+
+    settings->setValue ("showTooltips", on);
+    settingsPanel.setTooltipsOn (on);
+}
+
+//==============================================================================
+void Editor::setScale (float scale)
+{
+    displayScale = computeSnappedScale (scale);
+    saveDisplayScale();
+    setSize (scaledSize (designWidth, displayScale), scaledSize (designHeight, displayScale));
+    layoutContent();
+    settingsPanel.setScale (displayScale);
+}
+
+void Editor::saveDisplayScale()
+{
+    settings->setValue ("displayScale", (double) displayScale);
+}
+
+void Editor::layoutContent()
+{
+    content.setBounds (0, 0, designWidth, designHeight);
+    content.setTransform (juce::AffineTransform::scale (displayScale));
+}
+
+void Editor::resized()
+{
+    const float scale = scaleForSize (getWidth(), getHeight());
+
+    if (! juce::approximatelyEqual (scale, displayScale))
+    {
+        displayScale = scale;
+        saveDisplayScale();
+        settingsPanel.setScale (displayScale);
+    }
+
+    if (getWidth() != scaledSize (designWidth, displayScale) || getHeight() != scaledSize (designHeight, displayScale))
+    {
+        // Off the steps: corrected one message later, never from inside resized.
+        juce::MessageManager::callAsync ([self = juce::Component::SafePointer<Editor> (this)]
+        {
+            if (self != nullptr)
+                self->setScale (self->displayScale);
+        });
+    }
+
+    layoutContent();
+
+    header.setBounds (0, 0, designWidth, 48);
+    if (canvas != nullptr)
+        canvas->setBounds (0, 56, designWidth, 532);
+    footer.setBounds (0, 596, designWidth, 24);
+    if (browser != nullptr)
+        browser->setBounds (0, 0, designWidth, designHeight);
+    settingsPanel.setBounds (740, 56, 360, 532);
+    matrixSlideOut.setBounds (16, 268, 1068, 320);
+}
+
+bool Editor::keyPressed (const juce::KeyPress& key)
+{
+    const auto modifiers = key.getModifiers();
+
+    if (key.getKeyCode() == juce::KeyPress::escapeKey && ! modifiers.isShiftDown() && ! modifiers.isCtrlDown()
+        && ! modifiers.isAltDown() && ! modifiers.isCommandDown())
+    {
+        if (activePanel == EditorPanel::Main)
+            return false;
+
+        showPanel (EditorPanel::Main);
+        return true;
+    }
+
+    if (! modifiers.isCommandDown())
+        return false;
+
+    const auto character = key.getTextCharacter();
+    const auto code = key.getKeyCode();
+    const auto is = [&] (juce::juce_wchar c) { return character == c || code == (int) c; };
+
+    if (is ('+') || is ('='))
+    {
+        for (size_t i = 0; i + 1 < kScaleSteps.size(); ++i)
+        {
+            if (juce::approximatelyEqual (displayScale, kScaleSteps[i]))
+            {
+                setScale (kScaleSteps[i + 1]);
+                break;
+            }
+        }
+        return true;
+    }
+
+    if (is ('-') || is ('_'))
+    {
+        for (size_t i = kScaleSteps.size() - 1; i > 0; --i)
+        {
+            if (juce::approximatelyEqual (displayScale, kScaleSteps[i]))
+            {
+                setScale (kScaleSteps[i - 1]);
+                break;
+            }
+        }
+        return true;
+    }
+
+    if (is ('0'))
+    {
+        setScale (1.0f);
+        return true;
+    }
+
+    return false;
+}
+
+//==============================================================================
+void Editor::paint (juce::Graphics& g)
+{
+    g.fillAll (palette::background);
+}
+
+juce::Image Editor::makeGrainTile()
+{
+    juce::Image tile (juce::Image::ARGB, 96, 96, true);
+    juce::Random random (12760416);
+    const juce::Image::BitmapData pixels (tile, juce::Image::BitmapData::writeOnly);
+
+    for (int y = 0; y < 96; ++y)
+    {
+        for (int x = 0; x < 96; ++x)
+        {
+            const auto grey = (juce::uint8) random.nextInt (7);
+            const auto alpha = (juce::uint8) random.nextInt (10);
+            auto* pixel = pixels.getPixelPointer (x, y);
+            // Stored as drawn, in the premultiplied ARGB layout.
+            reinterpret_cast<juce::PixelARGB*> (pixel)->setARGB (alpha, grey, grey, grey);
+        }
+    }
+
+    return tile;
+}
+
+void Editor::paintOverChildren (juce::Graphics& g)
+{
+    if (grainTile.isNull())
+        grainTile = makeGrainTile();
+
+    g.setOpacity (1.0f);
+    g.setTiledImageFill (grainTile, 0, 0, 1.0f);
+    g.fillRect (getLocalBounds());
+}
+
+//==============================================================================
+void Editor::timerCallback()
+{
+    header.refreshSyncDisplay();
+    matrix::refreshKnobModulation (processor);
+
+    footer.setSampleRate (processor.getSampleRate());
+    footer.setVoiceCount (1);
+    footer.setCpuLoad (processor.cpuLoadPercent.load (std::memory_order_relaxed));
+    footer.setStatusText (modulationStatusText (matrix::countActiveModulations (processor)));
+
+    const bool dirty = processor.presetDirty.load();
+
+    if (dirty != lastDirty)
+    {
+        lastDirty = dirty;
+        refreshPresetDisplay();
+    }
+}
+
+//==============================================================================
+std::vector<const presets::CatalogueEntry*> Editor::factoryList() const
+{
+    return catalogue.allEntries();
+}
+
+void Editor::loadFactoryPresetByIndex (int position)
+{
+    const int total = catalogue.totalEntryCount();
+
+    if (catalogue.categories.empty() || total <= 0)
+        return;
+
+    const int target = position <= 0 ? 1 : std::min (position, total);
+    const auto* entry = factoryList()[(size_t) (target - 1)];
+    currentPresetIndex = target;
+
+    // A preset that cannot be read counts as unavailable: nothing is loaded, and the identity
+    // is cleared rather than naming a sound that is not there.
+    std::unique_ptr<juce::XmlElement> document;
+
+    if (entry->available)
+        document = presets::embeddedPresetDocument (entry->xml);
+
+    if (document != nullptr && processor.applyStateXml (*document))
+        processor.setPresetInfo (entry->displayName, factorySourcePrefix + entry->xml);
+    else
+        processor.setPresetInfo ({}, {});
+
+    refreshPresetDisplay();
+}
+
+void Editor::findFactoryIndex (const juce::String& xmlFileName)
+{
+    const auto entries = factoryList();
+
+    for (size_t i = 0; i < entries.size(); ++i)
+    {
+        if (entries[i]->xml == xmlFileName)
+        {
+            currentPresetIndex = (int) i + 1;
+            return;
+        }
+    }
+}
+
+void Editor::onFactoryPresetLoaded (const juce::String& xmlFileName)
+{
+    findFactoryIndex (xmlFileName);
+
+    juce::String name;
+
+    for (const auto* entry : factoryList())
+    {
+        if (entry->xml == xmlFileName)
+        {
+            name = entry->displayName;
+            break;
+        }
+    }
+
+    processor.setPresetInfo (name, factorySourcePrefix + xmlFileName);
+    refreshPresetDisplay();
+}
+
+void Editor::refreshPresetDisplay()
+{
+    const int total = catalogue.totalEntryCount();
+    header.setPresetPosition (currentPresetIndex, total < 2 ? 1 : total);
+
+    auto text = processor.getPresetName();
+
+    if (text.isEmpty())
+    {
+        const auto entries = factoryList();
+
+        if (juce::isPositiveAndNotGreaterThan (currentPresetIndex, (int) entries.size()) && currentPresetIndex > 0)
+            text = entries[(size_t) (currentPresetIndex - 1)]->displayName;
+    }
+
+    if (processor.presetDirty.load() && text.isNotEmpty())
+        text << " *";
+
+    header.setPresetName (text);
+}
+
+//==============================================================================
+void Editor::saveCurrentPreset (bool saveAs)
+{
+    userPresetDirectory().createDirectory();
+
+    auto name = processor.getPresetName();
+
+    if (name.isEmpty())
+        name = "untitled";
+
+    if (! saveAs)
+    {
+        writeUserPreset (name);
+        return;
+    }
+
+    const juce::Component::SafePointer<Editor> self (this);
+    dialogs.askForPresetName (name, [self] (std::optional<juce::String> answer)
+    {
+        if (self == nullptr || ! answer.has_value())
+            return;
+
+        const auto typed = answer->trim();
+
+        if (typed.isNotEmpty())
+            self->writeUserPreset (typed);
+    });
+}
+
+void Editor::writeUserPreset (const juce::String& name)
+{
+    const auto folder = userPresetDirectory();
+    folder.createDirectory();
+    const auto file = userPresetFile (folder, name);
+
+    // Two names can share a file ("a/b" and "a:b"): replacing another preset asks first.
+    const auto stored = storedPresetName (file);
+
+    if (! stored.has_value() || *stored == name)
+    {
+        performWrite (file, name);
+        return;
+    }
+
+    const juce::Component::SafePointer<Editor> self (this);
+    dialogs.confirm ("Replace preset",
+                     "The file " + file.getFileName() + " holds the preset \"" + *stored + "\". Replace it with \"" + name + "\"?",
+                     "Replace",
+                     [self, file, name] (bool replace)
+                     {
+                         if (self != nullptr && replace)
+                             self->performWrite (file, name);
+                     });
+}
+
+void Editor::performWrite (const juce::File& file, const juce::String& name)
+{
+    const auto document = processor.getStateXml();
+
+    if (document == nullptr)
+        return;
+
+    const auto result = writeUserPresetFile (file, presetFileText (*document, name));
+
+    if (result.failed())
+    {
+        // The old file, the preset identity and the dirty flag stay as they were.
+        dialogs.showError ("Preset not saved", result.getErrorMessage());
+        return;
+    }
+
+    processor.setPresetInfo (name, userSourcePrefix + file.getFullPathName());
+    refreshPresetDisplay();
+}
+
+void Editor::handleSaveDialogResult (int result)
+{
+    auto answer = std::move (pendingNameAnswer);
+    std::optional<juce::String> name;
+
+    if (result == 1 && nameDialog != nullptr)
+        name = nameDialog->getTextEditorContents ("name");
+
+    // Deleted after its callback has returned.
+    juce::MessageManager::callAsync ([dialog = std::shared_ptr<juce::AlertWindow> (std::move (nameDialog))] {});
+
+    if (answer)
+        answer (name);
+}
+
+void Editor::loadPresetFromFile()
+{
+    const auto folder = userPresetDirectory();
+    folder.createDirectory();
+
+    const juce::Component::SafePointer<Editor> self (this);
+    dialogs.chooseFileToLoad (folder, [self] (const juce::File& file)
+    {
+        if (self != nullptr)
+            self->applyPresetFile (file);
+    });
+}
+
+void Editor::applyPresetFile (const juce::File& file)
+{
+    if (file == juce::File())
+        return;
+
+    UserPresetDocument loaded;
+    const auto result = readUserPresetFile (file, loaded);
+
+    if (result.failed() || ! processor.applyStateXml (*loaded.document))
+    {
+        dialogs.showError ("Preset not loaded", result.failed() ? result.getErrorMessage()
+                                                                 : "Could not load " + file.getFullPathName());
+        return;
+    }
+
+    processor.setPresetInfo (loaded.name, userSourcePrefix + file.getFullPathName());
+    refreshPresetDisplay();
+}
+
+void Editor::revealUserPresetFolder()
+{
+    const auto folder = userPresetDirectory();
+    folder.createDirectory();
+    dialogs.revealFolder (folder);
+}
+
+//==============================================================================
+void Editor::installDefaultDialogs()
+{
+    const juce::Component::SafePointer<Editor> self (this);
+
+    dialogs.askForPresetName = [self] (const juce::String& initialName, std::function<void (std::optional<juce::String>)> answer)
+    {
+        if (self == nullptr)
+            return;
+
+        auto dialog = std::make_unique<juce::AlertWindow> ("Save preset", "Name your preset", juce::MessageBoxIconType::NoIcon);
+        dialog->addTextEditor ("name", initialName, "Preset name:", false);
+        dialog->addButton ("Save", 1, juce::KeyPress (juce::KeyPress::returnKey));
+        dialog->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+
+        self->pendingNameAnswer = std::move (answer);
+        self->nameDialog = std::move (dialog);
+        self->nameDialog->enterModalState (true, juce::ModalCallbackFunction::create ([self] (int result)
+        {
+            if (self != nullptr)
+                self->handleSaveDialogResult (result);
+        }), false);
+    };
+
+    dialogs.confirm = [self] (const juce::String& title, const juce::String& question, const juce::String& yesText,
+                              std::function<void (bool)> answer)
+    {
+        if (self == nullptr)
+            return;
+
+        auto dialog = std::make_unique<juce::AlertWindow> (title, question, juce::MessageBoxIconType::QuestionIcon);
+        dialog->addButton (yesText, 1, juce::KeyPress (juce::KeyPress::returnKey));
+        dialog->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+        self->questionDialog = std::move (dialog);
+        self->questionDialog->enterModalState (true, juce::ModalCallbackFunction::create ([self, answer] (int result)
+        {
+            if (self == nullptr)
+                return;
+
+            juce::MessageManager::callAsync ([dialog = std::shared_ptr<juce::AlertWindow> (std::move (self->questionDialog))] {});
+            answer (result == 1);
+        }), false);
+    };
+
+    dialogs.showError = [self] (const juce::String& title, const juce::String& message)
+    {
+        if (self == nullptr)
+            return;
+
+        auto dialog = std::make_unique<juce::AlertWindow> (title, message, juce::MessageBoxIconType::WarningIcon);
+        dialog->addButton ("OK", 0, juce::KeyPress (juce::KeyPress::returnKey));
+        self->errorDialog = std::move (dialog);
+        self->errorDialog->enterModalState (true, juce::ModalCallbackFunction::create ([self] (int)
+        {
+            if (self != nullptr)
+                juce::MessageManager::callAsync ([dialog = std::shared_ptr<juce::AlertWindow> (std::move (self->errorDialog))] {});
+        }), false);
+    };
+
+    dialogs.chooseFileToLoad = [self] (const juce::File& startFolder, std::function<void (const juce::File&)> answer)
+    {
+        if (self == nullptr)
+            return;
+
+        self->loadChooser = std::make_unique<juce::FileChooser> ("Load Quarvex preset", startFolder, "*.xml", true);
+        self->loadChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                                        [self, answer] (const juce::FileChooser& chooser)
+                                        {
+                                            if (self != nullptr)
+                                                answer (chooser.getResult());
+                                        });
+    };
+
+    dialogs.revealFolder = [] (const juce::File& folder) { ui::revealFolder (folder); };
+}
+} // namespace quarvex::ui
+
+//==============================================================================
+juce::AudioProcessorEditor* createQuarvexEditor (QuarvexAudioProcessor& processor)
+{
+    return new quarvex::ui::Editor (processor);
+}

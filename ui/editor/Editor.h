@@ -1,0 +1,182 @@
+#pragma once
+
+#include "core/PresetCatalogue.h"
+#include "core/UserSettings.h"
+#include "ui/editor/Header.h"
+#include "ui/editor/SettingsPanel.h"
+#include "ui/editor/SingleCanvasView.h"
+#include "ui/editor/StatusFooter.h"
+#include "ui/lookandfeel/LookAndFeel.h"
+#include "ui/matrix/KnobRegistry.h"
+#include "ui/matrix/MatrixSlideOut.h"
+#include "ui/views/BrowseView.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QuarvexAudioProcessor;
+
+namespace quarvex::ui
+{
+// What shows over the synth canvas: nothing, the preset browser, the settings panel or the
+// modulation-matrix slide-out.
+enum class EditorPanel
+{
+    Main = 0,
+    Browse = 1,
+    Settings = 2,
+    Matrix = 3
+};
+
+// The design is laid out at 1100 x 620 and shown at one of kScaleSteps.
+inline constexpr int designWidth = 1100;
+inline constexpr int designHeight = 620;
+
+// The nearest scale step (a tie keeps the smaller step; below the first or not a number gives
+// the first, above the last gives the last).
+float computeSnappedScale (float scale);
+
+// The scale step for a window size: the nearest step to the mean of width / 1100 and height / 620.
+float scaleForSize (int width, int height);
+
+// The plug-in editor: header, synth canvas, footer, and the panels over them (browser,
+// settings, matrix). It owns the look-and-feel and the preset catalogue, routes its children's
+// callbacks, runs the preset actions and keeps the display scale and the tooltip choice in the
+// per-user settings file. Message thread only.
+class Editor final : public juce::AudioProcessorEditor,
+                     public juce::DragAndDropContainer,
+                     private juce::Timer
+{
+public:
+    // With the catalogue of the embedded manifest.
+    explicit Editor (QuarvexAudioProcessor& processor);
+    // With another catalogue (tests).
+    Editor (QuarvexAudioProcessor& processor, presets::Catalogue catalogue);
+    ~Editor() override;
+
+    //==============================================================================
+    // Panels, scale, tooltips.
+    void showPanel (EditorPanel panel);
+    EditorPanel getActivePanel() const noexcept { return activePanel; }
+    // The child that the last showPanel gave the keyboard focus to (none for Main).
+    juce::Component* getPanelFocusTarget() const noexcept { return panelFocusTarget.getComponent(); }
+
+    void setScale (float scale);
+    float getDisplayScale() const noexcept { return displayScale; }
+    void saveDisplayScale();
+    void layoutContent();
+
+    void setShowTooltips (bool on);
+    bool getShowTooltips() const noexcept { return showTooltips; }
+    juce::TooltipWindow* getTooltipWindow() const noexcept { return tooltipWindow.get(); }
+
+    //==============================================================================
+    // User presets, in the folder given by userPresetDirectory().
+    void saveCurrentPreset (bool saveAs);
+    // Writes the current sound under the name, asking first when the file holds another preset;
+    // on failure the user is told and nothing changes.
+    void writeUserPreset (const juce::String& name);
+    void handleSaveDialogResult (int result);
+    void loadPresetFromFile();
+    // Loads a chosen file (an empty file: the choice was cancelled); on failure the user is
+    // told and nothing changes.
+    void applyPresetFile (const juce::File& file);
+    void revealUserPresetFolder();
+
+    // How the editor asks and tells the user. The program shows JUCE's dialogs (owned by the
+    // editor; a result that arrives after the editor is gone does nothing); tests answer here.
+    struct Dialogs
+    {
+        // Asks for a preset name (Save as); the answer is nothing when cancelled.
+        std::function<void (const juce::String& initialName, std::function<void (std::optional<juce::String>)> answer)> askForPresetName;
+        // Asks a yes/no question.
+        std::function<void (const juce::String& title, const juce::String& question, const juce::String& yesText,
+                            std::function<void (bool)> answer)> confirm;
+        std::function<void (const juce::String& title, const juce::String& message)> showError;
+        // Lets the user pick a file to load; the answer is an empty file when cancelled.
+        std::function<void (const juce::File& startFolder, std::function<void (const juce::File&)> answer)> chooseFileToLoad;
+        // Opens a folder in the file manager.
+        std::function<void (const juce::File& folder)> revealFolder;
+    };
+    Dialogs dialogs;
+
+    //==============================================================================
+    // Factory presets.
+    void loadFactoryPresetByIndex (int position);
+    void findFactoryIndex (const juce::String& xmlFileName);
+    void onFactoryPresetLoaded (const juce::String& xmlFileName);
+    void refreshPresetDisplay();
+    int getCurrentPresetIndex() const noexcept { return currentPresetIndex; }
+
+    //==============================================================================
+    void paint (juce::Graphics&) override;
+    void paintOverChildren (juce::Graphics&) override;
+    bool keyPressed (const juce::KeyPress&) override;
+    void resized() override;
+
+    // Snaps every size the host or the corner resizer asks for to one of the four scales.
+    class SnapScaleConstrainer final : public juce::ComponentBoundsConstrainer
+    {
+    public:
+        void checkBounds (juce::Rectangle<int>& bounds, const juce::Rectangle<int>& previousBounds,
+                          const juce::Rectangle<int>& limits, bool isStretchingTop, bool isStretchingLeft,
+                          bool isStretchingBottom, bool isStretchingRight) override;
+    };
+
+    // Children, for tests and the gallery.
+    Header& getHeader() noexcept { return header; }
+    widgets::StatusFooter& getFooter() noexcept { return footer; }
+    widgets::SettingsPanel& getSettingsPanel() noexcept { return settingsPanel; }
+    widgets::MatrixSlideOut& getMatrixSlideOut() noexcept { return matrixSlideOut; }
+    views::SingleCanvasView& getCanvas() noexcept { return *canvas; }
+    views::BrowseView& getBrowser() noexcept { return *browser; }
+    juce::Component& getContent() noexcept { return content; }
+    const presets::Catalogue& getCatalogue() const noexcept { return catalogue; }
+
+    // The 96 x 96 grain drawn over everything (fixed seed: the same in every editor and run).
+    static juce::Image makeGrainTile();
+
+    // The editor's 50 ms tick, callable by tests.
+    void tick() { timerCallback(); }
+
+private:
+    void timerCallback() override;
+    void installDefaultDialogs();
+    void wireCallbacks();
+    void performWrite (const juce::File& file, const juce::String& name);
+    std::vector<const presets::CatalogueEntry*> factoryList() const;
+
+    QuarvexAudioProcessor& processor;
+    LookAndFeel lookAndFeel;
+    presets::Catalogue catalogue;
+    std::unique_ptr<juce::TooltipWindow> tooltipWindow;
+    juce::Component content;
+    Header header;
+    widgets::StatusFooter footer;
+    widgets::SettingsPanel settingsPanel;
+    widgets::MatrixSlideOut matrixSlideOut;
+    std::unique_ptr<views::SingleCanvasView> canvas;
+    std::unique_ptr<views::BrowseView> browser;
+    EditorPanel activePanel = EditorPanel::Main;
+    int currentPresetIndex = 1;
+    bool lastDirty = false;
+    juce::Image grainTile;
+    float displayScale = 1.0f;
+    bool showTooltips = true;
+    SharedUserSettings settings;
+    SnapScaleConstrainer constrainer;
+    std::unique_ptr<matrix::ScopedMatrixHooks> matrixHooks;
+    juce::Component::SafePointer<juce::Component> panelFocusTarget;
+
+    // The dialogs of the default Dialogs, owned here so that they go with the editor.
+    std::unique_ptr<juce::AlertWindow> nameDialog, questionDialog, errorDialog;
+    std::function<void (std::optional<juce::String>)> pendingNameAnswer;
+    std::unique_ptr<juce::FileChooser> loadChooser;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Editor)
+};
+} // namespace quarvex::ui
