@@ -110,7 +110,9 @@ void DetailPanel::paintSignature (juce::Graphics& g)
 {
     const int n = (int) entry->signature.size();
     const int rows = (n + 1) / 2;
-    const int rowHeight = juce::jmax (20, 60 / rows);
+    // Rows of at least 26 px: a label line of 11 and a value line that holds the value font's
+    // descenders clear of the label below (the grid ends above the LOAD button either way).
+    const int rowHeight = juce::jmax (26, 60 / rows);
 
     for (int k = 0; k < n; ++k)
     {

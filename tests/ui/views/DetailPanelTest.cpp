@@ -122,7 +122,7 @@ TEST (DetailPanel, ShowsCaptionNameDescriptionAndSignature)
         EXPECT_GT (uitest::countInk (image, { 24, 114, 232, 60 }, palette::background), 100);
 
         // The signature grid: three rows of label and value in two columns, or nothing.
-        const int signatureInk = uitest::countInk (image, { 24, 302, 232, 60 }, palette::background);
+        const int signatureInk = uitest::countInk (image, { 24, 302, 232, 78 }, palette::background);
         if (c.entry.signature.empty())
         {
             EXPECT_EQ (signatureInk, 0);
@@ -132,13 +132,11 @@ TEST (DetailPanel, ShowsCaptionNameDescriptionAndSignature)
             for (int k = 0; k < 6; ++k)
             {
                 SCOPED_TRACE (k);
-                const int x = 24 + 116 * (k % 2), y = 302 + 20 * (k / 2);
+                // Rows of 26: a label, and under it its value, clear of the next row's label.
+                const int x = 24 + 116 * (k % 2), y = 302 + 26 * (k / 2);
                 const auto& [label, value] = c.entry.signature[(size_t) k];
-                // A value's descenders may reach 2 px into the label below it, so the labels of
-                // later rows are compared below their top 2 rows.
-                const juce::Rectangle<int> labelArea { x, y, 116, 11 }, valueArea { x, y + 11, 116, 9 };
-                const auto labelCompared = k < 2 ? labelArea : labelArea.withTrimmedTop (2);
-                EXPECT_TRUE (sameInside (image, textAlone (FontRole::Label, palette::textMuted, label, labelArea, juce::Justification::topLeft), labelCompared));
+                const juce::Rectangle<int> labelArea { x, y, 116, 11 }, valueArea { x, y + 11, 116, 15 };
+                EXPECT_TRUE (sameInside (image, textAlone (FontRole::Label, palette::textMuted, label, labelArea, juce::Justification::topLeft), labelArea));
                 EXPECT_TRUE (sameInside (image, textAlone (FontRole::Value, palette::textPrimary, value, valueArea, juce::Justification::topLeft), valueArea));
                 EXPECT_GT (uitest::countInk (image, labelArea, palette::background), 5);
             }
