@@ -1,6 +1,7 @@
 // Loads the built VST3 module the way a host does, through JUCE's own VST3 hosting.
 #include "support/AudioAnalysis.h"
 #include "support/JuceTestEnvironment.h"
+#include "support/TemporaryFiles.h"
 #include "core/ParameterDefinitions.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -659,4 +660,22 @@ TEST_F (PluginHostTest, ALearnedControllerFromAStateMovesTheSoundInTheNextBlock)
     EXPECT_GT (opened, closed + 30.0) << "closed " << closed << " dB, opened " << opened << " dB";
 
     target->releaseResources();
+}
+
+TEST_F (PluginHostTest, OpensItsOwnEditorAtTheDesignSize)
+{
+    // The editor stores its settings under HOME: never the user's own.
+    const testfiles::ScopedTemporaryHome home;
+    auto target = createFreshInstance();
+    ASSERT_NE (target, nullptr);
+    EXPECT_TRUE (target->hasEditor());
+
+    // The host's window around the plug-in's view takes the size the view asks for.
+    std::unique_ptr<juce::AudioProcessorEditor> editor (target->createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    EXPECT_EQ (editor->getWidth(), 1100);
+    EXPECT_EQ (editor->getHeight(), 620);
+    dispatchPendingMessages();
+    editor.reset();
+    dispatchPendingMessages();
 }
