@@ -200,10 +200,15 @@ Header::~Header()
 //==============================================================================
 void Header::refreshSyncDisplay()
 {
-    tempoDisplay.synced = isLfoSynced (parameters);
-    tempoDisplay.repaint();
+    // The editor calls this twenty times a second: the read-out repaints only when it changes.
+    const bool synced = isLfoSynced (parameters);
+    const double bpm = effectiveSyncBpm (processor);
 
-    tempoDisplay.bpm = effectiveSyncBpm (processor);
+    if (synced == tempoDisplay.synced && bpm == tempoDisplay.bpm)
+        return;
+
+    tempoDisplay.synced = synced;
+    tempoDisplay.bpm = bpm;
     tempoDisplay.repaint();
 }
 

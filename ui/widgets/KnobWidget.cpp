@@ -187,13 +187,22 @@ void KnobWidget::setModulatable()
 
 void KnobWidget::setModulated (bool shouldShowRing)
 {
+    // The editor sets these twenty times a second: an idle window repaints nothing.
+    if (modulated == shouldShowRing)
+        return;
+
     modulated = shouldShowRing;
     repaint();
 }
 
 void KnobWidget::setLiveModValue (double value)
 {
-    liveModValue = juce::jlimit (0.0, 1.0, value);
+    const auto clamped = juce::jlimit (0.0, 1.0, value);
+
+    if (liveModValue == clamped)
+        return;
+
+    liveModValue = clamped;
     repaint();
 }
 

@@ -95,6 +95,17 @@ float LfoPreviewStrip::previewRate() const
     return hz;
 }
 
+LfoPreviewStrip::Picture LfoPreviewStrip::currentPicture() const
+{
+    const auto* shapeParameter = parameters[shape];
+    const int shapeIndex = shapeParameter != nullptr ? juce::roundToInt (shapeParameter->convertFrom0to1 (shapeParameter->getValue())) : 0;
+    const float depthValue = parameters[depth] != nullptr ? parameters[depth]->getValue() : 0.5f;
+    const bool faint = depthValue < faintDepth;
+
+    // An LFO at no depth moves nothing: its placeholder stands still.
+    return { shapeIndex, faint ? 0.22f : depthValue, faint, faint ? 0.0f : previewPhase };
+}
+
 void LfoPreviewStrip::timerCallback()
 {
     previewPhase += previewRate() / ticksPerSecond;
@@ -102,7 +113,12 @@ void LfoPreviewStrip::timerCallback()
     if (previewPhase > wrapCycles)
         previewPhase -= wrapCycles;
 
-    repaint();
+    // Repainted only when the picture changes, so an idle editor draws nothing here.
+    if (const auto now = currentPicture(); now != shown)
+    {
+        shown = now;
+        repaint();
+    }
 }
 
 void LfoPreviewStrip::paint (juce::Graphics& g)
@@ -118,11 +134,10 @@ void LfoPreviewStrip::paint (juce::Graphics& g)
     const float plotHeight = juce::jmax (h - 16.0f, 0.0f);
     const float centre = plotHeight / 2.0f + 8.0f;
 
-    const auto* shapeParameter = parameters[shape];
-    const int shapeIndex = shapeParameter != nullptr ? juce::roundToInt (shapeParameter->convertFrom0to1 (shapeParameter->getValue())) : 0;
-    const float depthValue = parameters[depth] != nullptr ? parameters[depth]->getValue() : 0.5f;
-    const bool faint = depthValue < faintDepth;
-    const float amplitude = faint ? 0.22f : depthValue;
+    const auto picture = currentPicture();
+    const int shapeIndex = picture.shape;
+    const bool faint = picture.faint;
+    const float amplitude = picture.amplitude;
 
     g.setColour (palette::line.withAlpha ((juce::uint8) 46));
     g.drawLine (8.0f, centre, 8.0f + plotWidth, centre, 1.0f);
@@ -131,7 +146,7 @@ void LfoPreviewStrip::paint (juce::Graphics& g)
     {
         const float along = (float) i / (float) (curvePoints - 1);
         return juce::Point<float> (8.0f + plotWidth * along,
-                                   centre - amplitude * lfoPreviewShape (shapeIndex, previewPhase + 2.0f * along) * 0.4f * plotHeight);
+                                   centre - amplitude * lfoPreviewShape (shapeIndex, picture.phase + 2.0f * along) * 0.4f * plotHeight);
     });
 
     const auto colour = matrix::sourceColourForTag ("lfo1");

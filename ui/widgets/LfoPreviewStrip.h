@@ -33,7 +33,8 @@ public:
     // The rate the preview scrolls at, in cycles per second.
     float previewRate() const;
 
-    // Advances the preview by one tick and repaints.
+    // Advances the preview by one tick and repaints when the picture changed (an LFO at no
+    // depth shows a placeholder that stands still).
     void timerCallback() override;
 
     void paint (juce::Graphics& g) override;
@@ -44,10 +45,26 @@ public:
 private:
     enum Index { rate = 0, depth, shape, sync, syncBpm, numParameters };
 
+    // What a paint draws: when it is what the last tick asked for, nothing needs repainting.
+    struct Picture
+    {
+        int shape = -1;
+        float amplitude = 0.0f;
+        bool faint = false;
+        float phase = 0.0f;
+
+        bool operator!= (const Picture& other) const
+        {
+            return shape != other.shape || amplitude != other.amplitude || faint != other.faint || phase != other.phase;
+        }
+    };
+
     void endDrag();
+    Picture currentPicture() const;
 
     std::array<juce::RangedAudioParameter*, numParameters> parameters {};
     float previewPhase = 0.0f;
+    Picture shown;
     bool dragging = false;
     juce::Point<int> dragStart;
     float startRate = 0.0f, startDepth = 0.0f;

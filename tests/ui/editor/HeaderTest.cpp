@@ -3,7 +3,7 @@
 #include "ui/lookandfeel/FontRoles.h"
 #include "ui/lookandfeel/Palette.h"
 #include "EditorTestSupport.h"
-#include "RepaintCounter.h"
+#include "support/RepaintCounter.h"
 #include "support/JuceTestEnvironment.h"
 #include "support/UiTestSupport.h"
 
@@ -355,9 +355,12 @@ TEST_F (HeaderTest, ManyChangesFromAnotherThreadPostOneRefreshAndNoneReachesAGon
 {
     RepaintCounter tempoRepaints (header.tempoDisplay);
 
-    // Every tempo refresh repaints the read-out twice, changed or not.
+    // A tempo refresh repaints the read-out only when what it shows changes.
     header.refreshSyncDisplay();
-    EXPECT_EQ (tempoRepaints.get(), 2);
+    EXPECT_EQ (tempoRepaints.get(), 0);
+    setPlain (processor, "lfoSyncBpm", 133.0f);
+    header.refreshSyncDisplay();
+    EXPECT_EQ (tempoRepaints.get(), 1);
     tempoRepaints.reset();
 
     changeFromAnotherThread ([this]
@@ -373,7 +376,7 @@ TEST_F (HeaderTest, ManyChangesFromAnotherThreadPostOneRefreshAndNoneReachesAGon
     EXPECT_EQ (tempoRepaints.get(), 0);
     EXPECT_EQ (header.octaveLabel.getText(), "OCT 0");
     uitest::runPendingMessages();
-    EXPECT_EQ (tempoRepaints.get(), 2); // one refresh for both tempo parameters
+    EXPECT_EQ (tempoRepaints.get(), 1); // one refresh for both tempo parameters
     EXPECT_EQ (TransportBpmDisplay::formatBpm (header.tempoDisplay.bpm), "240"); // 259, clamped to the range
     EXPECT_TRUE (header.tempoDisplay.synced); // the last changes: 199 % 2 and 199 % 5
     EXPECT_EQ (header.octaveLabel.getText(), "OCT +2");

@@ -3,7 +3,7 @@
 #include "ui/lookandfeel/FontRoles.h"
 #include "ui/lookandfeel/Palette.h"
 #include "EditorTestSupport.h"
-#include "RepaintCounter.h"
+#include "support/RepaintCounter.h"
 #include "support/JuceTestEnvironment.h"
 #include "support/UiTestSupport.h"
 

@@ -2,6 +2,7 @@
 
 #include "core/QuarvexAudioProcessor.h"
 #include "support/JuceTestEnvironment.h"
+#include "support/RepaintCounter.h"
 #include "support/UiTestSupport.h"
 #include "ui/lookandfeel/Palette.h"
 
@@ -898,4 +899,22 @@ TEST_F (KnobFixture, SourceDropsNeedAModulatableKnobAndAnAcceptingCallback)
 
         EXPECT_EQ (knob.isModulated(), c.ringAfterDrop) << c.description.toString();
     }
+}
+
+// The editor pushes the ring and the live dot twenty times a second: only a change repaints.
+TEST_F (KnobFixture, ModulationReadOutsRepaintOnlyOnAChange)
+{
+    auto knob = makeKnob ("filterCutoff");
+    knob->setVisible (true);
+    knob->setModulated (true);
+    knob->setLiveModValue (0.25);
+
+    const RepaintCounter repaints (*knob);
+    knob->setModulated (true);
+    knob->setLiveModValue (0.25);
+    EXPECT_EQ (repaints.get(), 0);
+
+    knob->setLiveModValue (0.3);
+    knob->setModulated (false);
+    EXPECT_EQ (repaints.get(), 2);
 }

@@ -3,6 +3,7 @@
 #include "ui/lookandfeel/Palette.h"
 #include "core/QuarvexAudioProcessor.h"
 #include "support/JuceTestEnvironment.h"
+#include "support/RepaintCounter.h"
 #include "support/UiTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -244,6 +245,42 @@ TEST_F (LfoPreviewTest, ZeroDepthShowsAFaintPlaceholder)
         else
             EXPECT_GT (brightestGreen, 150);
     }
+}
+
+// An idle window draws nothing: ticks repaint the preview only while its picture moves.
+TEST_F (LfoPreviewTest, RepaintsOnlyWhileThePictureMoves)
+{
+    struct Case { const char* name; float depth; float rateHz; bool moves; };
+    const Case cases[] { { "no depth: a still placeholder", 0.0f, 2.0f, false },
+                         { "depth, running", 0.5f, 2.0f, true } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        parameter ("lfo1Depth").setValueNotifyingHost (c.depth);
+        setPlain ("lfo1Rate", c.rateHz);
+        LfoPreviewStrip strip (processor.parameters);
+        strip.setSize (272, 116);
+        strip.setVisible (true);
+        strip.timerCallback();   // the first tick shows the current picture
+
+        const RepaintCounter repaints (strip);
+        for (int i = 0; i < 10; ++i)
+            strip.timerCallback();
+        EXPECT_EQ (repaints.get() > 0, c.moves);
+    }
+
+    // A still placeholder repaints once its shape changes.
+    parameter ("lfo1Depth").setValueNotifyingHost (0.0f);
+    LfoPreviewStrip strip (processor.parameters);
+    strip.setSize (272, 116);
+    strip.setVisible (true);
+    strip.timerCallback();
+    const RepaintCounter repaints (strip);
+    setPlain ("lfo1Shape", 1.0f);
+    strip.timerCallback();
+    strip.timerCallback();
+    EXPECT_EQ (repaints.get(), 1);
 }
 
 // Dragging: 240 px to the right cover the rate's range, 200 px up the depth's, each in one
