@@ -41,7 +41,7 @@ SynthEngine::SynthEngine (const ParameterSource& parameters)
 
     oversampler = std::make_unique<juce::dsp::Oversampling<float>> (2);
     oversampler->addOversamplingStage (juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR,
-                                       0.05f, -90.0f, 0.06f, -75.0f);
+                                       0.05f, -90.0f, downTransitionWidth, downStopbandDb);
 
     cutoffSmoother.setCurrentAndTargetValue (1.0f);
 }
@@ -115,8 +115,9 @@ void SynthEngine::prepare (double newSampleRate, int maxBlockSize)
     // 7. LFO.
     lfo.prepare (sampleRate);
 
-    // 8.-11. Buffers for the largest chunk.
-    oversampler->initProcessing ((size_t) chunk);
+    // 8.-11. Buffers for the largest chunk (the oversampler itself only reports the latency).
+    oversampledFrames.assign ((size_t) (4 * chunk), 0.0f);
+    downsampler.reset();
     blockGain.assign ((size_t) chunk, 0.0f);
     for (auto& buffer : postNoise)
         buffer.assign ((size_t) chunk, 0.0f);
@@ -632,14 +633,10 @@ void SynthEngine::renderBlock (juce::AudioBuffer<float>& buffer, int startSample
     stereoMode = (int) readParameter (refs.stereoMode);
     autoMakeup = readParameter (refs.driveAutoMakeup) > 0.5f;
 
-    // 8. The oversampled work buffer.
-    juce::dsp::AudioBlock<float> scratch (scratchBuffer);
-    auto chunkBlock = scratch.getSubBlock (0, (size_t) n);
-    chunkBlock.clear();
-    auto upsampled = oversampler->processSamplesUp (chunkBlock);
-    upsampled.clear();
-    float* osLeft = upsampled.getChannelPointer (0);
-    float* osRight = upsampled.getChannelPointer (1);
+    // 8. The oversampled work buffer. The voice makes its signal at the oversampled rate, so
+    //    nothing is up-sampled into it: up-sampling silence gives silence. Every frame the
+    //    loop renders is written; frames after the voice's end are not read.
+    float* const frames = oversampledFrames.data();
 
     // When nothing can make the two channels differ for the whole chunk, the right channel
     // is a copy of the left and only the left is computed.
@@ -866,9 +863,9 @@ void SynthEngine::renderBlock (juce::AudioBuffer<float>& buffer, int startSample
                     y[ch] = runChain (ch, chainInput[ch], drivePositionFade.getCurrent(), false, driveMix, filterMix, driveOutGain);
             }
 
-            const int index = 2 * j + step;
-            osLeft[index] = y[0] + postShare[0];
-            osRight[index] = linked ? osLeft[index] : y[1] + postShare[1];
+            float* const frame = frames + 4 * j + 2 * step;
+            frame[0] = y[0] + postShare[0];
+            frame[1] = linked ? frame[0] : y[1] + postShare[1];
         }
 
         // The voice ends at the sample its release finishes, wherever the host's blocks fall.
@@ -879,8 +876,9 @@ void SynthEngine::renderBlock (juce::AudioBuffer<float>& buffer, int startSample
         }
     }
 
-    // Back to the base rate.
-    oversampler->processSamplesDown (chunkBlock);
+    // Back to the base rate. When the voice ended inside the chunk, the signal state is
+    // cleared below, so what would follow its end need not be filtered.
+    downsampler.process (frames, scratchBuffer.getWritePointer (0), scratchBuffer.getWritePointer (1), rendered);
 
     // Output stage: gain, fade-in after a note from silence, DC blocker, write-out.
     const float* left = scratchBuffer.getReadPointer (0);
@@ -937,5 +935,5 @@ void SynthEngine::clearSignalState() noexcept
         outputDcBlocker[ch].reset();
     }
 
-    oversampler->reset();
+    downsampler.reset();
 }

@@ -3,6 +3,7 @@
 #include "DcBlocker.h"
 #include "DriveShaper.h"
 #include "Envelope.h"
+#include "HalfBandDownsampler.h"
 #include "Lfo.h"
 #include "ModMatrix.h"
 #include "ModeCrossfade.h"
@@ -146,7 +147,9 @@ private:
     VoiceFilter spareFilter[2];
     Envelope ampEnvelope, filterEnvelope, dcwEnvelope1, dcwEnvelope2;
     Lfo lfo;
-    std::unique_ptr<juce::dsp::Oversampling<float>> oversampler;
+    std::unique_ptr<juce::dsp::Oversampling<float>> oversampler;   // reports the latency
+    static constexpr float downTransitionWidth = 0.06f, downStopbandDb = -75.0f;
+    HalfBandDownsampler downsampler { downTransitionWidth, downStopbandDb };   // its down-sampling half
 
     juce::SmoothedValue<float> smoothers[numSmoothers];
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Multiplicative> cutoffSmoother;
@@ -188,6 +191,7 @@ private:
     bool autoMakeup = false;
 
     juce::AudioBuffer<float> scratchBuffer;
+    std::vector<float> oversampledFrames;   // per base sample: even left, even right, odd left, odd right
     std::vector<float> blockGain;
     std::vector<float> postNoise[2];
 };

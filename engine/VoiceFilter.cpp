@@ -9,6 +9,9 @@ namespace
 {
 constexpr double pi = 3.141592653589793;
 
+// 4^(1/5) rounded to float (1.31950796), what std::pow (4.0f, 0.2f) gives.
+constexpr float allPassCornerRatio = 0x1.51cb46p+0f;
+
 // One trapezoidal one-pole low-pass section.
 inline float onePole (float in, float& s, float g) noexcept
 {
@@ -42,23 +45,42 @@ VoiceFilter::Coefficients VoiceFilter::makeCoefficients (float cutoffHz, double 
     const auto clampCutoff = [nyquistLimit] (float f) { return std::clamp (f, 20.0f, nyquistLimit); };
 
     const float fc = clampCutoff (cutoffHz);
-    c.bigG = fasttrig::tanTurns (halfOverRate * fc);
-    c.g = c.bigG / (1.0f + c.bigG);
     c.highPass = (float) std::clamp (2.0 * pi * 30.0 / rate, 0.0, 1.0);
 
-    if (withAllPass)
+    if (! withAllPass)
     {
-        // Six all-pass corners spread evenly on a log scale from half to twice the cutoff.
-        const float ratio = std::pow (2.0f * fc / std::max (1.0f, fc / 2.0f), 0.2f);
-        float corner = fc / 2.0f;
-
-        for (int i = 0; i < 6; ++i)
-        {
-            const float t = fasttrig::tanTurns (halfOverRate * clampCutoff (corner));
-            c.allPass[i] = (1.0f - t) / (1.0f + t);
-            corner *= ratio;
-        }
+        c.bigG = fasttrig::tanTurns (halfOverRate * fc);
+        c.g = c.bigG / (1.0f + c.bigG);
+        return c;
     }
+
+    // Six all-pass corners spread evenly on a log scale from half to twice the cutoff: a
+    // ratio of 4^(1/5) from one to the next (the cutoff is at least 20 Hz, so its half is
+    // never below 1). The seven tangents go four at a time.
+    float corner = fc / 2.0f;
+    alignas (16) float arguments[8];
+    arguments[0] = halfOverRate * fc;
+
+    for (int i = 0; i < 6; ++i)
+    {
+        arguments[i + 1] = halfOverRate * clampCutoff (corner);
+        corner *= allPassCornerRatio;
+    }
+
+    arguments[7] = arguments[6];
+
+    const __m128 one = _mm_set1_ps (1.0f);
+    alignas (16) float tangents[8];
+    const __m128 low = fasttrig::tanTurns (_mm_load_ps (arguments));
+    const __m128 high = fasttrig::tanTurns (_mm_load_ps (arguments + 4));
+    _mm_store_ps (tangents, _mm_div_ps (_mm_sub_ps (one, low), _mm_add_ps (one, low)));
+    _mm_store_ps (tangents + 4, _mm_div_ps (_mm_sub_ps (one, high), _mm_add_ps (one, high)));
+
+    c.bigG = _mm_cvtss_f32 (low);
+    c.g = c.bigG / (1.0f + c.bigG);
+
+    for (int i = 0; i < 6; ++i)
+        c.allPass[i] = tangents[i + 1];
 
     return c;
 }
