@@ -646,6 +646,23 @@ void SynthEngine::renderBlock (juce::AudioBuffer<float>& buffer, int startSample
     const bool anyPhaseFilter = liveFilter[0].runsModel (VoiceFilter::phase) || spareFilter[0].runsModel (VoiceFilter::phase)
                                 || liveFilter[1].runsModel (VoiceFilter::phase) || spareFilter[1].runsModel (VoiceFilter::phase);
 
+    // The drive shapers and filters whose settings matter in this chunk: the spare pair runs
+    // only during a drive-position fade, which starts only between chunks, and a right
+    // channel that is not computed takes the left's state and settings when it next runs.
+    DriveShaper* runningShapers[4];
+    VoiceFilter* runningFilters[4];
+    int numRunning = 0;
+    for (int ch = 0; ch < channels; ++ch)
+    {
+        runningShapers[numRunning] = &liveDrive[ch];
+        runningFilters[numRunning++] = &liveFilter[ch];
+        if (drivePositionFade.isFading())
+        {
+            runningShapers[numRunning] = &spareDrive[ch];
+            runningFilters[numRunning++] = &spareFilter[ch];
+        }
+    }
+
     ModResult mod;
     float sources[numModSources] {};
     float lastCutoff = -1.0f, lastResonance = -1.0f;
@@ -750,8 +767,8 @@ void SynthEngine::renderBlock (juce::AudioBuffer<float>& buffer, int startSample
         const float driveMix = std::clamp (nextSmoothed (smDriveEnabled), 0.0f, 1.0f);
         const float filterMix = std::clamp (nextSmoothed (smFilterEnabled), 0.0f, 1.0f);
         const float preGain = preGainCache.get (std::clamp (k, 0.0f, 24.0f) / 20.0f);
-        for (auto* shaper : { &liveDrive[0], &liveDrive[1], &spareDrive[0], &spareDrive[1] })
-            shaper->setPreGain (preGain);
+        for (int i = 0; i < numRunning; ++i)
+            runningShapers[i]->setPreGain (preGain);
 
         // 13. Cutoff: computed once, shared by all four filters.
         const float baseCutoff = cutoffSmoother.getNextValue();
@@ -761,8 +778,8 @@ void SynthEngine::renderBlock (juce::AudioBuffer<float>& buffer, int startSample
         if (cutoff != lastCutoff)
         {
             const auto coefficients = VoiceFilter::makeCoefficients (cutoff, 2.0 * sampleRate, anyPhaseFilter);
-            for (auto* filter : { &liveFilter[0], &liveFilter[1], &spareFilter[0], &spareFilter[1] })
-                filter->setCoefficients (coefficients);
+            for (int i = 0; i < numRunning; ++i)
+                runningFilters[i]->setCoefficients (coefficients);
             lastCutoff = cutoff;
         }
 
@@ -770,8 +787,8 @@ void SynthEngine::renderBlock (juce::AudioBuffer<float>& buffer, int startSample
         const float resonance = std::clamp (nextSmoothed (smFilterReso) + mod.sums[modDestResonance], 0.0f, 1.0f);
         if (resonance != lastResonance)
         {
-            for (auto* filter : { &liveFilter[0], &liveFilter[1], &spareFilter[0], &spareFilter[1] })
-                filter->setResonance (resonance);
+            for (int i = 0; i < numRunning; ++i)
+                runningFilters[i]->setResonance (resonance);
             lastResonance = resonance;
         }
 
