@@ -36,8 +36,7 @@ SynthEngine::SynthEngine (const ParameterSource& parameters)
         envelope->setParameters ({ 0.1f, 0.1f, 1.0f, 0.1f });
     }
 
-    for (auto& n : noise)
-        n.setSeed (0xc0ffee13u);
+    noise.setSeeds (0xc0ffee13u, 0xc0ffee13u);
 
     oversampler = std::make_unique<juce::dsp::Oversampling<float>> (2);
     oversampler->addOversamplingStage (juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR,
@@ -91,10 +90,8 @@ void SynthEngine::prepare (double newSampleRate, int maxBlockSize)
     subRoutingFade.setLength (fadeLength);
 
     // 3. Noise at the base rate.
-    noise[0].prepare (sampleRate);
-    noise[1].prepare (sampleRate);
-    noise[0].setSeed (0xa1b2c3d4u);
-    noise[1].setSeed (0xd4c3b2a1u);
+    noise.prepare (sampleRate);
+    noise.setSeeds (0xa1b2c3d4u, 0xd4c3b2a1u);
 
     // 4. Hard-sync partners.
     oscillators[0].setSyncPartner (&oscillators[2]);
@@ -376,8 +373,7 @@ void SynthEngine::applySourceSettings() noexcept
     }
 
     const int colour = (int) readParameter (refs.noiseColour);
-    noise[0].setColour (colour);
-    noise[1].setColour (colour);
+    noise.setColour (colour);
 }
 
 void SynthEngine::applyNoteTimeSettings() noexcept
@@ -806,8 +802,17 @@ void SynthEngine::renderBlock (juce::AudioBuffer<float>& buffer, int startSample
         const float noiseGain = applyDecibelModulation (nextSmoothed (smNoiseLevel), mod.sums[modDestNoiseLevel]);
         const float preNoiseGain = (1.0f - routingMix) * noiseGain;
         const float postNoiseGain = routingMix * noiseGain;
-        for (int ch = 0; ch < 2; ++ch)
-            postNoise[ch][(size_t) j] = postNoiseGain != 0.0f ? noise[ch].next() * postNoiseGain : 0.0f;
+        if (postNoiseGain != 0.0f)
+        {
+            alignas (16) float values[4];
+            _mm_store_ps (values, _mm_mul_ps (noise.next(), _mm_set1_ps (postNoiseGain)));
+            postNoise[0][(size_t) j] = values[0];
+            postNoise[1][(size_t) j] = values[1];
+        }
+        else
+        {
+            postNoise[0][(size_t) j] = postNoise[1][(size_t) j] = 0.0f;
+        }
 
         // Silent sources still advance, but nothing is computed for them.
         const bool ring = mixMode == 1;
@@ -833,10 +838,9 @@ void SynthEngine::renderBlock (juce::AudioBuffer<float>& buffer, int startSample
                     subOscillators[ch].advance();
             }
 
-            float preNoise[2] {};
+            alignas (16) float preNoise[4] {};
             if (preNoiseGain != 0.0f)
-                for (int ch = 0; ch < 2; ++ch)
-                    preNoise[ch] = noise[ch].next() * preNoiseGain;
+                _mm_store_ps (preNoise, _mm_mul_ps (noise.next(), _mm_set1_ps (preNoiseGain)));
 
             float preWeight, postWeight;
             subRoutingWeights (subRoutingFade.getCurrent(), preWeight, postWeight);

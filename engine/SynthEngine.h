@@ -142,7 +142,7 @@ private:
     DcBlocker outputDcBlocker[2];
     DriveShaper liveDrive[2];
     VoiceFilter liveFilter[2];
-    NoiseSource noise[2];
+    NoiseSourcePair noise;   // left and right
     DriveShaper spareDrive[2];
     VoiceFilter spareFilter[2];
     Envelope ampEnvelope, filterEnvelope, dcwEnvelope1, dcwEnvelope2;
