@@ -2,6 +2,8 @@
 
 #include "ModeCrossfade.h"
 
+#include <emmintrin.h>
+
 // The drive stage's saturator: soft (tanh), diode (implicit diode clipper) or fold
 // (sine folder with first-order antiderivative anti-aliasing). A change of curve is
 // crossfaded with equal power over the fade length.
@@ -29,6 +31,14 @@ public:
     float shape (int curveMode, float x) const noexcept;
     // One sample through the current curve (and the fade), updating the memory.
     float process (float x) noexcept;
+
+    // One sample of each of two shapers (the engine's left and right): exactly what `process`
+    // gives for each, within the rounding of its exponential and logarithm. Two diode curves
+    // with the same pre-gain, the common case, run as two lanes of one vector.
+    static void processPair (DriveShaper& first, DriveShaper& second, float& x1, float& x2) noexcept;
+
+    // The diode curve at pre-gain g > 1.000001 for lanes 0 and 1 of x.
+    static __m128 diodePair (float g, __m128 x) noexcept;
 
 private:
     ModeCrossfade fade;

@@ -580,6 +580,37 @@ float SynthEngine::runChain (int channel, float u, int order, bool spare, float 
     return (d * driveOutGain - v) * driveMix + v;
 }
 
+void SynthEngine::runChainPair (const float (&u)[2], int order, bool spare, float driveMix, float filterMix, float driveOutGain,
+                                float (&out)[2]) noexcept
+{
+    // runChain for left and right, the two drive shapers together.
+    auto* shapers = spare ? spareDrive : liveDrive;
+    auto* filters = spare ? spareFilter : liveFilter;
+
+    if (order == 0)
+    {
+        float d[2] = { u[0], u[1] };
+        DriveShaper::processPair (shapers[0], shapers[1], d[0], d[1]);
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            const float v = (d[ch] * driveOutGain - u[ch]) * driveMix + u[ch];
+            const float w = filters[ch].process (v);
+            out[ch] = (w - v) * filterMix + v;
+        }
+        return;
+    }
+
+    float v[2], d[2];
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        const float w = filters[ch].process (u[ch]);
+        v[ch] = d[ch] = (w - u[ch]) * filterMix + u[ch];
+    }
+    DriveShaper::processPair (shapers[0], shapers[1], d[0], d[1]);
+    for (int ch = 0; ch < 2; ++ch)
+        out[ch] = (d[ch] * driveOutGain - v[ch]) * driveMix + v[ch];
+}
+
 void SynthEngine::renderBlock (juce::AudioBuffer<float>& buffer, int startSample, int n) noexcept
 {
     // 1.-3. Targets, matrix slots, envelope settings.
@@ -871,17 +902,30 @@ void SynthEngine::renderBlock (juce::AudioBuffer<float>& buffer, int startSample
                 const int oldOrder = drivePositionFade.getPrevious();
                 const int newOrder = drivePositionFade.getCurrent();
                 const auto w = drivePositionFade.next();
-                for (int ch = 0; ch < channels; ++ch)
-                    y[ch] = runChain (ch, chainInput[ch], oldOrder, false, driveMix, filterMix, driveOutGain) * w.previous
-                            + runChain (ch, chainInput[ch], newOrder, true, driveMix, filterMix, driveOutGain) * w.current;
+                if (channels == 2)
+                {
+                    float yOld[2], yNew[2];
+                    runChainPair (chainInput, oldOrder, false, driveMix, filterMix, driveOutGain, yOld);
+                    runChainPair (chainInput, newOrder, true, driveMix, filterMix, driveOutGain, yNew);
+                    for (int ch = 0; ch < 2; ++ch)
+                        y[ch] = yOld[ch] * w.previous + yNew[ch] * w.current;
+                }
+                else
+                {
+                    y[0] = runChain (0, chainInput[0], oldOrder, false, driveMix, filterMix, driveOutGain) * w.previous
+                           + runChain (0, chainInput[0], newOrder, true, driveMix, filterMix, driveOutGain) * w.current;
+                }
 
                 if (! drivePositionFade.isFading())
                     finishDrivePositionFade();
             }
+            else if (channels == 2)
+            {
+                runChainPair (chainInput, drivePositionFade.getCurrent(), false, driveMix, filterMix, driveOutGain, y);
+            }
             else
             {
-                for (int ch = 0; ch < channels; ++ch)
-                    y[ch] = runChain (ch, chainInput[ch], drivePositionFade.getCurrent(), false, driveMix, filterMix, driveOutGain);
+                y[0] = runChain (0, chainInput[0], drivePositionFade.getCurrent(), false, driveMix, filterMix, driveOutGain);
             }
 
             float* const frame = frames + 4 * j + 2 * step;

@@ -110,6 +110,8 @@ private:
     void resetPhases (float osc2OffsetTurns) noexcept;
     void renderBlock (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept;
     float runChain (int channel, float input, int order, bool spare, float driveMix, float filterMix, float driveOutGain) noexcept;
+    void runChainPair (const float (&input)[2], int order, bool spare, float driveMix, float filterMix, float driveOutGain,
+                       float (&output)[2]) noexcept;
     void swapSparePair() noexcept;
     void finishDrivePositionFade() noexcept;
     bool updateChannelLink() noexcept;
