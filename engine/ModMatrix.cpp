@@ -46,6 +46,59 @@ float modDestinationScale (int destination) noexcept
     return destination >= 0 && destination < numModDestinations ? scales[destination] : 0.0f;
 }
 
+namespace
+{
+bool isActive (const ModSlot& slot) noexcept
+{
+    return ! (slot.source == modSourceOff || slot.destination == modDestOff || slot.amount == 0.0f);
+}
+
+void addSlot (const ModSlot& slot, int i, const float (&sources)[numModSources], ModResult& result) noexcept
+{
+    float v = slot.source > 0 && slot.source < numModSources ? sources[slot.source] : 0.0f;
+
+    if (slot.curve == 1)
+        v = v * std::abs (v);
+
+    const float output = slot.amount * v;
+    result.slotOutputs[i] = output;
+
+    if (slot.destination == modDestAmp)
+    {
+        const float depth = std::abs (slot.amount);
+        result.ampFactor *= (1.0f - depth) + depth * (slot.amount >= 0.0f ? v : 1.0f - v);
+    }
+    else if (slot.destination > 0 && slot.destination < numModDestinations)
+    {
+        result.sums[slot.destination] += output * modDestinationScale (slot.destination);
+    }
+}
+} // namespace
+
+ActiveModSlots findActiveModSlots (const ModSlot (&slots)[numModSlots]) noexcept
+{
+    ActiveModSlots active;
+    for (int i = 0; i < numModSlots; ++i)
+        if (isActive (slots[i]))
+            active.index[active.count++] = i;
+    return active;
+}
+
+void evaluateActiveModSlots (const ModSlot (&slots)[numModSlots], const ActiveModSlots& active,
+                             const float (&sources)[numModSources], ModResult& result) noexcept
+{
+    result.ampFactor = 1.0f;
+    for (int k = 0; k < active.count; ++k)
+    {
+        const int destination = slots[active.index[k]].destination;
+        if (destination > 0 && destination < numModDestinations)
+            result.sums[destination] = 0.0f;
+    }
+
+    for (int k = 0; k < active.count; ++k)
+        addSlot (slots[active.index[k]], active.index[k], sources, result);
+}
+
 void evaluateModMatrix (const ModSlot (&slots)[numModSlots], const float (&sources)[numModSources], ModResult& result) noexcept
 {
     std::fill (std::begin (result.sums), std::end (result.sums), 0.0f);
@@ -53,28 +106,6 @@ void evaluateModMatrix (const ModSlot (&slots)[numModSlots], const float (&sourc
     result.ampFactor = 1.0f;
 
     for (int i = 0; i < numModSlots; ++i)
-    {
-        const auto& slot = slots[i];
-
-        if (slot.source == modSourceOff || slot.destination == modDestOff || slot.amount == 0.0f)
-            continue;
-
-        float v = slot.source > 0 && slot.source < numModSources ? sources[slot.source] : 0.0f;
-
-        if (slot.curve == 1)
-            v = v * std::abs (v);
-
-        const float output = slot.amount * v;
-        result.slotOutputs[i] = output;
-
-        if (slot.destination == modDestAmp)
-        {
-            const float depth = std::abs (slot.amount);
-            result.ampFactor *= (1.0f - depth) + depth * (slot.amount >= 0.0f ? v : 1.0f - v);
-        }
-        else if (slot.destination > 0 && slot.destination < numModDestinations)
-        {
-            result.sums[slot.destination] += output * modDestinationScale (slot.destination);
-        }
-    }
+        if (isActive (slots[i]))
+            addSlot (slots[i], i, sources, result);
 }

@@ -60,6 +60,22 @@ float modDestinationScale (int destination) noexcept;
 // Evaluates the four slots against this sample's source values.
 void evaluateModMatrix (const ModSlot (&slots)[numModSlots], const float (&sources)[numModSources], ModResult& result) noexcept;
 
+// The slots that can contribute (source, destination and amount all set), in slot order,
+// worked out once for as long as the slots stay as they are.
+struct ActiveModSlots
+{
+    int count = 0;
+    int index[numModSlots] {};
+};
+
+ActiveModSlots findActiveModSlots (const ModSlot (&slots)[numModSlots]) noexcept;
+
+// evaluateModMatrix for a result that holds nothing but what the same active slots left in
+// it (or is fresh): only their entries are cleared and summed again, in the same order, so
+// the result is the same, at the cost of the slots that run.
+void evaluateActiveModSlots (const ModSlot (&slots)[numModSlots], const ActiveModSlots& active,
+                             const float (&sources)[numModSources], ModResult& result) noexcept;
+
 // A linear gain modulated by a decibel sum: unchanged at 0 dB, silenced at -90 dB or below.
 inline float applyDecibelModulation (float gain, float decibels) noexcept
 {

@@ -690,7 +690,8 @@ void SynthEngine::renderBlock (juce::AudioBuffer<float>& buffer, int startSample
         }
     }
 
-    ModResult mod;
+    ModResult mod;   // every entry no active slot touches stays 0 for the chunk
+    const auto activeSlots = findActiveModSlots (matrixSlots);
     float sources[numModSources] {};
     float lastCutoff = -1.0f, lastResonance = -1.0f;
     int rendered = n;
@@ -723,7 +724,7 @@ void SynthEngine::renderBlock (juce::AudioBuffer<float>& buffer, int startSample
         sources[modSourceLfo1] = lfoOut;
         sources[modSourceDcwEnv1] = dcw1;
         sources[modSourceDcwEnv2] = dcw2;
-        evaluateModMatrix (matrixSlots, sources, mod);
+        evaluateActiveModSlots (matrixSlots, activeSlots, sources, mod);
         osc2PhaseMod = mod.sums[modDestOsc2Phase];
         for (int s = 0; s < numModSlots; ++s)
             modSlotValues[(size_t) s].store (mod.slotOutputs[s], std::memory_order_relaxed);
