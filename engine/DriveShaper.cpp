@@ -190,7 +190,7 @@ float DriveShaper::shape (int curveMode, float x) const noexcept
     }
 }
 
-float DriveShaper::process (float x) noexcept
+float DriveShaper::processShaped (float x) noexcept
 {
     if (! fade.isFading())
     {

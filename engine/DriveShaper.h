@@ -30,7 +30,16 @@ public:
     // The curve of `curveMode` at input x, with the current pre-gain and memory.
     float shape (int curveMode, float x) const noexcept;
     // One sample through the current curve (and the fade), updating the memory.
-    float process (float x) noexcept;
+    float process (float x) noexcept
+    {
+        // Below the threshold every curve passes its input.
+        if (! fade.isFading() && preGain <= 1.000001f)
+        {
+            lastInput = x;
+            return x;
+        }
+        return processShaped (x);
+    }
 
     // One sample of each of two shapers (the engine's left and right): exactly what `process`
     // gives for each, within the rounding of its exponential and logarithm. Two diode curves
@@ -41,6 +50,8 @@ public:
     static __m128 diodePair (float g, __m128 x) noexcept;
 
 private:
+    float processShaped (float x) noexcept;
+
     ModeCrossfade fade;
     float preGain = 1.0f;
     float lastInput = 0.0f;

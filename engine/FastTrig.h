@@ -4,8 +4,9 @@
 #include <emmintrin.h>
 
 // Sine and cosine of an angle given in turns (1 turn = 2 pi), for the per-sample paths.
-// The argument is reduced to an octant and evaluated with short polynomials; the error
-// is below 2e-6 (about 1e-7 for arguments within one turn).
+// The argument (below 2^29 turns; the engine's are a few at most) is reduced to an octant
+// and evaluated with short polynomials; the error is below 2e-6 (about 1e-7 for arguments
+// within one turn).
 //
 // The four-lane forms compute, lane by lane, exactly what the scalar forms compute: the
 // same operations in the same order, so they can stand in for each other.
@@ -30,6 +31,21 @@ inline __m128 floorOf (__m128 v) noexcept
     const __m128 down = _mm_sub_ps (t, _mm_and_ps (_mm_cmplt_ps (v, t), _mm_set1_ps (1.0f)));
     const __m128 small = _mm_cmplt_ps (_mm_andnot_ps (_mm_set1_ps (-0.0f), v), _mm_set1_ps (8388608.0f));
     return _mm_or_ps (_mm_and_ps (small, down), _mm_andnot_ps (small, v));
+}
+
+// floor (x) for |x| < 2^31, where truncation and one step down for a negative value with a
+// fraction is all it takes; NaN gives a finite value (the callers' results stay NaN).
+inline float floorOfModest (float x) noexcept
+{
+    const __m128 v = _mm_set_ss (x);
+    const __m128 t = _mm_cvtepi32_ps (_mm_cvttps_epi32 (v));
+    return _mm_cvtss_f32 (_mm_sub_ss (t, _mm_and_ps (_mm_cmplt_ss (v, t), _mm_set_ss (1.0f))));
+}
+
+inline __m128 floorOfModest (__m128 v) noexcept
+{
+    const __m128 t = _mm_cvtepi32_ps (_mm_cvttps_epi32 (v));
+    return _mm_sub_ps (t, _mm_and_ps (_mm_cmplt_ps (v, t), _mm_set1_ps (1.0f)));
 }
 
 // x - floor (x) for a value known to be >= 0 and below 2^31: truncation is its floor.
@@ -81,7 +97,7 @@ namespace detail
 inline float cosTurns (float x) noexcept
 {
     // Nearest quarter turn q and the remainder r in [-1/8, 1/8].
-    const float quarters = floorOf (x * 4.0f + 0.5f);
+    const float quarters = floorOfModest (x * 4.0f + 0.5f);
     const float r = x - quarters * 0.25f;
     const int quadrant = (int) ((long long) quarters & 3);
 
@@ -105,10 +121,10 @@ inline float tanTurns (float x) noexcept
     return sinTurns (x) / cosTurns (x);
 }
 
-// Four cosines at once, each as cosTurns gives it, for arguments below 2^31 quarter turns.
+// Four cosines at once, each as cosTurns gives it.
 inline __m128 cosTurns (__m128 x) noexcept
 {
-    const __m128 quarters = floorOf (_mm_add_ps (_mm_mul_ps (x, _mm_set1_ps (4.0f)), _mm_set1_ps (0.5f)));
+    const __m128 quarters = floorOfModest (_mm_add_ps (_mm_mul_ps (x, _mm_set1_ps (4.0f)), _mm_set1_ps (0.5f)));
     const __m128 r = _mm_sub_ps (x, _mm_mul_ps (quarters, _mm_set1_ps (0.25f)));
     const __m128i quadrant = _mm_and_si128 (_mm_cvttps_epi32 (quarters), _mm_set1_epi32 (3));
 

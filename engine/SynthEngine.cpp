@@ -861,13 +861,18 @@ void SynthEngine::renderBlock (juce::AudioBuffer<float>& buffer, int startSample
                 if (! linked || (i & 1) == 0)
                     osc[i] = oscillators[i].nextSample (i < 2 ? hear1 : hear2);
 
+            // The two subs have the same settings, increment and phase whenever both run (no
+            // detune, drift or noise reaches them), so the right one takes the left's value.
             float sub[2] {};
-            for (int ch = 0; ch < channels; ++ch)
+            if (hearSub)
+                sub[0] = subOscillators[0].tick() * gs;
+            else
+                subOscillators[0].advance();
+
+            if (channels == 2)
             {
-                if (hearSub)
-                    sub[ch] = subOscillators[ch].tick() * gs;
-                else
-                    subOscillators[ch].advance();
+                subOscillators[1].phase = subOscillators[0].phase;
+                sub[1] = sub[0];
             }
 
             alignas (16) float preNoise[4] {};

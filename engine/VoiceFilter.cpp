@@ -178,11 +178,8 @@ float VoiceFilter::processModel (int whichModel, float x) noexcept
     }
 }
 
-float VoiceFilter::process (float x) noexcept
+float VoiceFilter::processFading (float x) noexcept
 {
-    if (! fade.isFading())
-        return processModel (fade.getCurrent(), x);
-
     const float yNew = processModel (fade.getCurrent(), x);
     const float yOld = processModel (fade.getPrevious(), x);
     const auto w = fade.next();

@@ -45,10 +45,16 @@ public:
         return fade.getCurrent() == whichModel || (fade.isFading() && fade.getPrevious() == whichModel);
     }
 
-    float process (float x) noexcept;
+    float process (float x) noexcept
+    {
+        return fade.isFading() ? processFading (x) : processModel (fade.getCurrent(), x);
+    }
+
     float processModel (int whichModel, float x) noexcept;
 
 private:
+    float processFading (float x) noexcept;
+
     ModeCrossfade fade;
     double sampleRate = 44100.0;
     Coefficients coefficients = makeCoefficients (1000.0f, 44100.0);
