@@ -88,23 +88,3 @@ const std::array<float, numWaves>& waveNormGains()
 
     return gains;
 }
-
-float polyBlep (float t, float dt) noexcept
-{
-    if (dt <= 0.0f)
-        return 0.0f;
-
-    if (t < dt)
-    {
-        const float u = t / dt;
-        return u + u - u * u - 1.0f;
-    }
-
-    if (t > 1.0f - dt)
-    {
-        const float u = (t - 1.0f) / dt;
-        return u * u + u + u + 1.0f;
-    }
-
-    return 0.0f;
-}

@@ -106,4 +106,22 @@ const std::array<float, numWaves>& waveNormGains();
 
 // Two-sample polynomial band-limited step residual for a falling unit-height-2 step at
 // phase 0 (the saw's wrap): t is the phase 0..1, dt the phase increment.
-float polyBlep (float t, float dt) noexcept;
+inline float polyBlep (float t, float dt) noexcept
+{
+    if (dt <= 0.0f)
+        return 0.0f;
+
+    if (t < dt)
+    {
+        const float u = t / dt;
+        return u + u - u * u - 1.0f;
+    }
+
+    if (t > 1.0f - dt)
+    {
+        const float u = (t - 1.0f) / dt;
+        return u * u + u + u + 1.0f;
+    }
+
+    return 0.0f;
+}
