@@ -63,13 +63,26 @@ inline __m128 logPair (__m128 x) noexcept
     return _mm_cvtpd_ps (_mm_add_pd (_mm_mul_pd (e, _mm_set1_pd (0.6931471805599453)), lnM));
 }
 
+// Both for all four lanes: the upper two through a second double-precision pair.
+inline __m128 expLanes (__m128 x, bool fourLanes) noexcept
+{
+    const __m128 low = expPair (x);
+    return fourLanes ? _mm_movelh_ps (low, expPair (_mm_movehl_ps (x, x))) : low;
+}
+
+inline __m128 logLanes (__m128 x, bool fourLanes) noexcept
+{
+    const __m128 low = logPair (x);
+    return fourLanes ? _mm_movelh_ps (low, logPair (_mm_movehl_ps (x, x))) : low;
+}
+
 // The solution's start and the curve's constants, shared by the scalar and the paired form.
 constexpr float inverseVt = 38.461536f;
 constexpr float restVoltage = -0.0040132557f;
 constexpr float restSlope = 7.4376967f;
 } // namespace
 
-__m128 DriveShaper::diodePair (float g, __m128 x) noexcept
+__m128 DriveShaper::diodeLanes (float g, __m128 x, bool fourLanes) noexcept
 {
     const auto k = [] (float c) { return _mm_set1_ps (c); };
     const __m128 sign = k (-0.0f);
@@ -81,14 +94,14 @@ __m128 DriveShaper::diodePair (float g, __m128 x) noexcept
     const __m128 near = _mm_cmplt_ps (a, k (1.0e8f));
     const __m128 argument = _mm_or_ps (_mm_and_ps (near, _mm_add_ps (a, _mm_sqrt_ps (_mm_add_ps (_mm_mul_ps (a, a), k (1.0f))))),
                                        _mm_andnot_ps (near, _mm_mul_ps (k (2.0f), a)));
-    const __m128 asinh = _mm_or_ps (_mm_andnot_ps (sign, logPair (argument)), _mm_and_ps (sign, w));
+    const __m128 asinh = _mm_or_ps (_mm_andnot_ps (sign, logLanes (argument, fourLanes)), _mm_and_ps (sign, w));
     __m128 y = _mm_div_ps (_mm_sub_ps (asinh, k (0.17833747f)), k (inverseVt));
 
     for (int step = 0; step < 2; ++step)
     {
         // Clamped as std::clamp does, a value that is not a number staying one.
         const __m128 b = _mm_min_ps (k (30.0f), _mm_max_ps (k (-30.0f), _mm_mul_ps (k (inverseVt), y)));
-        const __m128 c = expPair (b);
+        const __m128 c = expLanes (b, fourLanes);
         const __m128 d = _mm_div_ps (k (0.7f), c);
         const __m128 numerator = _mm_add_ps (_mm_mul_ps (_mm_sub_ps (c, d), k (0.1f)), _mm_sub_ps (y, v));
         const __m128 denominator = _mm_add_ps (_mm_mul_ps (_mm_add_ps (c, d), k (3.8461537f)), k (1.0f));
@@ -111,9 +124,24 @@ void DriveShaper::processPair (DriveShaper& first, DriveShaper& second, float& x
     first.lastInput = x1;
     second.lastInput = x2;
     alignas (16) float out[4];
-    _mm_store_ps (out, diodePair (first.preGain, _mm_setr_ps (x1, x2, 0.0f, 0.0f)));
+    _mm_store_ps (out, diodeLanes (first.preGain, _mm_setr_ps (x1, x2, 0.0f, 0.0f), false));
     x1 = out[0];
     x2 = out[1];
+}
+
+void DriveShaper::processTwoSteps (DriveShaper& first, DriveShaper& second, float (&x)[4]) noexcept
+{
+    if (first.fade.isFading() || second.fade.isFading() || first.fade.getCurrent() != diode
+        || second.fade.getCurrent() != diode || first.preGain != second.preGain || first.preGain <= 1.000001f)
+    {
+        for (int i = 0; i < 4; ++i)
+            x[i] = (i % 2 == 0 ? first : second).process (x[i]);
+        return;
+    }
+
+    first.lastInput = x[2];
+    second.lastInput = x[3];
+    _mm_storeu_ps (x, diodeLanes (first.preGain, _mm_loadu_ps (x), true));
 }
 
 void DriveShaper::prepare (int newFadeLength) noexcept

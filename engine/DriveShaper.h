@@ -46,8 +46,12 @@ public:
     // with the same pre-gain, the common case, run as two lanes of one vector.
     static void processPair (DriveShaper& first, DriveShaper& second, float& x1, float& x2) noexcept;
 
-    // The diode curve at pre-gain g > 1.000001 for lanes 0 and 1 of x.
-    static __m128 diodePair (float g, __m128 x) noexcept;
+    // Two samples of each, in the order first, second, first, second: as four calls of `process`
+    // in that order, the four diode curves as four lanes.
+    static void processTwoSteps (DriveShaper& first, DriveShaper& second, float (&x)[4]) noexcept;
+
+    // The diode curve at pre-gain g > 1.000001 for lanes 0 and 1 of x, or all four.
+    static __m128 diodeLanes (float g, __m128 x, bool fourLanes) noexcept;
 
 private:
     float processShaped (float x) noexcept;

@@ -611,6 +611,40 @@ void SynthEngine::runChainPair (const float (&u)[2], int order, bool spare, floa
         out[ch] = (d[ch] * driveOutGain - v[ch]) * driveMix + v[ch];
 }
 
+void SynthEngine::runChainTwoSteps (const float (&u)[2][2], int order, float driveMix, float filterMix, float driveOutGain,
+                                    float (&out)[2][2]) noexcept
+{
+    // runChainPair for both oversampled steps of the live pair; each filter still takes its
+    // two steps in order, the drive shapers take all four inputs at once.
+    if (order == 0)
+    {
+        float d[4] = { u[0][0], u[0][1], u[1][0], u[1][1] };
+        DriveShaper::processTwoSteps (liveDrive[0], liveDrive[1], d);
+        for (int step = 0; step < 2; ++step)
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                const float x = u[step][ch];
+                const float v = (d[2 * step + ch] * driveOutGain - x) * driveMix + x;
+                const float w = liveFilter[ch].process (v);
+                out[step][ch] = (w - v) * filterMix + v;
+            }
+        return;
+    }
+
+    float v[4], d[4];
+    for (int step = 0; step < 2; ++step)
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            const float x = u[step][ch];
+            const float w = liveFilter[ch].process (x);
+            v[2 * step + ch] = d[2 * step + ch] = (w - x) * filterMix + x;
+        }
+    DriveShaper::processTwoSteps (liveDrive[0], liveDrive[1], d);
+    for (int step = 0; step < 2; ++step)
+        for (int ch = 0; ch < 2; ++ch)
+            out[step][ch] = (d[2 * step + ch] * driveOutGain - v[2 * step + ch]) * driveMix + v[2 * step + ch];
+}
+
 void SynthEngine::renderBlock (juce::AudioBuffer<float>& buffer, int startSample, int n) noexcept
 {
     // 1.-3. Targets, matrix slots, envelope settings.
@@ -852,7 +886,10 @@ void SynthEngine::renderBlock (juce::AudioBuffer<float>& buffer, int startSample
         const bool hear2 = g2 != 0.0f && (! ring || g1 != 0.0f);
         const bool hearSub = gs != 0.0f;
 
-        // 18. Two oversampled steps.
+        // 18. Two oversampled steps: first what enters the chain at each, then the chain. The
+        //     chain's input never depends on its output, so the drive shapers (memoryless but
+        //     for the fold's last input, kept in order) can take both steps at once.
+        float chainInputs[2][2] {}, postShares[2][2] {};
         for (int step = 0; step < 2; ++step)
         {
             // Oscillator 1 left, 1 right, 2 left, 2 right: the order hard sync relies on.
@@ -890,7 +927,8 @@ void SynthEngine::renderBlock (juce::AudioBuffer<float>& buffer, int startSample
                 postWeight = oldPost * w.previous + postWeight * w.current;
             }
 
-            float chainInput[2] {}, postShare[2] {};
+            float (&chainInput)[2] = chainInputs[step];
+            float (&postShare)[2] = postShares[step];
             for (int ch = 0; ch < channels; ++ch)
             {
                 const float o1 = osc[ch] * g1;
@@ -900,43 +938,59 @@ void SynthEngine::renderBlock (juce::AudioBuffer<float>& buffer, int startSample
                 chainInput[ch] = x + preWeight * sub[ch];
                 postShare[ch] = postWeight * sub[ch];
             }
+        }
 
-            float y[2] {};
-            if (drivePositionFade.isFading())
+        if (channels == 2 && ! drivePositionFade.isFading())
+        {
+            float y[2][2];
+            runChainTwoSteps (chainInputs, drivePositionFade.getCurrent(), driveMix, filterMix, driveOutGain, y);
+            for (int step = 0; step < 2; ++step)
             {
-                // The live pair runs the order being left, the spare pair the new one.
-                const int oldOrder = drivePositionFade.getPrevious();
-                const int newOrder = drivePositionFade.getCurrent();
-                const auto w = drivePositionFade.next();
-                if (channels == 2)
+                float* const frame = frames + 4 * j + 2 * step;
+                frame[0] = y[step][0] + postShares[step][0];
+                frame[1] = y[step][1] + postShares[step][1];
+            }
+        }
+        else
+        {
+            for (int step = 0; step < 2; ++step)
+            {
+                const float (&chainInput)[2] = chainInputs[step];
+                const float (&postShare)[2] = postShares[step];
+                float y[2] {};
+
+                if (drivePositionFade.isFading())
                 {
-                    float yOld[2], yNew[2];
-                    runChainPair (chainInput, oldOrder, false, driveMix, filterMix, driveOutGain, yOld);
-                    runChainPair (chainInput, newOrder, true, driveMix, filterMix, driveOutGain, yNew);
-                    for (int ch = 0; ch < 2; ++ch)
-                        y[ch] = yOld[ch] * w.previous + yNew[ch] * w.current;
+                    // The live pair runs the order being left, the spare pair the new one.
+                    const int oldOrder = drivePositionFade.getPrevious();
+                    const int newOrder = drivePositionFade.getCurrent();
+                    const auto w = drivePositionFade.next();
+                    if (channels == 2)
+                    {
+                        float yOld[2], yNew[2];
+                        runChainPair (chainInput, oldOrder, false, driveMix, filterMix, driveOutGain, yOld);
+                        runChainPair (chainInput, newOrder, true, driveMix, filterMix, driveOutGain, yNew);
+                        for (int ch = 0; ch < 2; ++ch)
+                            y[ch] = yOld[ch] * w.previous + yNew[ch] * w.current;
+                    }
+                    else
+                    {
+                        y[0] = runChain (0, chainInput[0], oldOrder, false, driveMix, filterMix, driveOutGain) * w.previous
+                               + runChain (0, chainInput[0], newOrder, true, driveMix, filterMix, driveOutGain) * w.current;
+                    }
+
+                    if (! drivePositionFade.isFading())
+                        finishDrivePositionFade();
                 }
                 else
                 {
-                    y[0] = runChain (0, chainInput[0], oldOrder, false, driveMix, filterMix, driveOutGain) * w.previous
-                           + runChain (0, chainInput[0], newOrder, true, driveMix, filterMix, driveOutGain) * w.current;
+                    y[0] = runChain (0, chainInput[0], drivePositionFade.getCurrent(), false, driveMix, filterMix, driveOutGain);
                 }
 
-                if (! drivePositionFade.isFading())
-                    finishDrivePositionFade();
+                float* const frame = frames + 4 * j + 2 * step;
+                frame[0] = y[0] + postShare[0];
+                frame[1] = linked ? frame[0] : y[1] + postShare[1];
             }
-            else if (channels == 2)
-            {
-                runChainPair (chainInput, drivePositionFade.getCurrent(), false, driveMix, filterMix, driveOutGain, y);
-            }
-            else
-            {
-                y[0] = runChain (0, chainInput[0], drivePositionFade.getCurrent(), false, driveMix, filterMix, driveOutGain);
-            }
-
-            float* const frame = frames + 4 * j + 2 * step;
-            frame[0] = y[0] + postShare[0];
-            frame[1] = linked ? frame[0] : y[1] + postShare[1];
         }
 
         // The voice ends at the sample its release finishes, wherever the host's blocks fall.

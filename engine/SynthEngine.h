@@ -112,6 +112,8 @@ private:
     float runChain (int channel, float input, int order, bool spare, float driveMix, float filterMix, float driveOutGain) noexcept;
     void runChainPair (const float (&input)[2], int order, bool spare, float driveMix, float filterMix, float driveOutGain,
                        float (&output)[2]) noexcept;
+    void runChainTwoSteps (const float (&input)[2][2], int order, float driveMix, float filterMix, float driveOutGain,
+                           float (&output)[2][2]) noexcept;
     void swapSparePair() noexcept;
     void finishDrivePositionFade() noexcept;
     bool updateChannelLink() noexcept;

@@ -61,6 +61,51 @@ TEST (DriveShaperPair, EachShaperGivesWhatItsOwnProcessGives)
     }
 }
 
+// The engine's chain runs both oversampled steps of both shapers as four lanes.
+TEST (DriveShaperPair, TwoStepsOfBothShapersGiveWhatFourCallsGive)
+{
+    struct Case
+    {
+        int mode;
+        float preGain;
+        bool exact;
+    };
+
+    const Case cases[] = { { DriveShaper::diode, 15.848932f, false }, { DriveShaper::diode, 1.5f, false },
+                           { DriveShaper::fold, 3.2f, true }, { DriveShaper::soft, 1.0f, true } };
+
+    std::mt19937 random (11);
+    std::uniform_real_distribution<float> input (-3.0f, 3.0f);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << "mode " << c.mode << ", pre-gain " << c.preGain);
+        DriveShaper quadLeft, quadRight, left, right;
+        for (auto* s : { &quadLeft, &quadRight, &left, &right })
+        {
+            s->prepare (480);
+            s->setModeImmediately (c.mode);
+            s->setPreGain (c.preGain);
+        }
+
+        for (int i = 0; i < 10000; ++i)
+        {
+            float x[4] = { input (random), input (random), input (random), input (random) };
+            const float expected[4] = { left.process (x[0]), right.process (x[1]), left.process (x[2]), right.process (x[3]) };
+            DriveShaper::processTwoSteps (quadLeft, quadRight, x);
+
+            for (int lane = 0; lane < 4; ++lane)
+            {
+                if (c.exact)
+                    ASSERT_EQ (x[lane], expected[lane]) << "sample " << i << ", lane " << lane;
+                else
+                    ASSERT_NEAR (x[lane], expected[lane], 1.0e-6f * std::max (1.0f, std::abs (expected[lane])))
+                        << "sample " << i << ", lane " << lane;
+            }
+        }
+    }
+}
+
 // A mode change fades inside each shaper; the pair then runs each on its own and stays exact.
 TEST (DriveShaperPair, AFadingShaperRunsOnItsOwn)
 {
