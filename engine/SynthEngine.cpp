@@ -284,11 +284,6 @@ void SynthEngine::snapSmoothers() noexcept
     cutoffSmoother.setCurrentAndTargetValue (cutoffSmoother.getTargetValue());
 }
 
-inline float SynthEngine::nextSmoothed (int index) noexcept
-{
-    return smoothers[index].getNextValue();
-}
-
 void SynthEngine::readMatrixSlots() noexcept
 {
     for (int i = 0; i < numModSlots; ++i)
@@ -645,84 +640,16 @@ void SynthEngine::runChainTwoSteps (const float (&u)[2][2], int order, float dri
             out[step][ch] = (d[2 * step + ch] * driveOutGain - v[2 * step + ch]) * driveMix + v[2 * step + ch];
 }
 
-void SynthEngine::renderBlock (juce::AudioBuffer<float>& buffer, int startSample, int n) noexcept
+template <bool smoothersAtRest>
+int SynthEngine::renderSamples (const ChunkContext& context, int n) noexcept
 {
-    // 1.-3. Targets, matrix slots, envelope settings.
-    updateSmootherTargets();
-    readMatrixSlots();
-    applyEnvelopeParameters();
-
-    // 4. A held note follows the octave (through the glide).
-    if (const int note = currentNote.load (std::memory_order_relaxed); note >= 0)
-    {
-        targetNote = (float) std::clamp (note + octaveShift(), 0, 127);
-        noteKey = targetNote / 127.0f;
-        updateGlideCoefficient();
-    }
-
-    // 5. Discrete settings.
-    {
-        applySourceSettings();
-
-        const int driveMode = (int) readParameter (refs.driveMode);
-        for (auto* shaper : { &liveDrive[0], &liveDrive[1], &spareDrive[0], &spareDrive[1] })
-            shaper->setMode (driveMode);
-
-        const int filterModel = (int) readParameter (refs.filterModel);
-        for (auto* filter : { &liveFilter[0], &liveFilter[1], &spareFilter[0], &spareFilter[1] })
-            filter->setModel (filterModel);
-
-        // Reversed mid-fade, the pair running the order being left becomes the fading-out one
-        // and the fade runs back from where it stands, so nothing jumps.
-        if (drivePositionFade.change ((int) readParameter (refs.drivePosition)))
-            swapSparePair();
-
-        subRoutingFade.change ((int) readParameter (refs.subRouting));
-    }
-
-    // 6. LFO tempo and settings.
-    {
-        const float tempo = bpm.load (std::memory_order_relaxed);
-        lfo.setTempo (tempo > 0.0f ? tempo : 120.0f);
-        updateLfoSettings (smoothers[smLfo1Rate].getCurrentValue(), smoothers[smLfo1Rate].getCurrentValue(),
-                           smoothers[smLfo1Phase].getCurrentValue());
-    }
-
-    // 7. Chunk constants.
-    mixMode = (int) readParameter (refs.mode);
-    detuneMode = (int) readParameter (refs.detuneMode);
-    stereoMode = (int) readParameter (refs.stereoMode);
-    autoMakeup = readParameter (refs.driveAutoMakeup) > 0.5f;
-
-    // 8. The oversampled work buffer. The voice makes its signal at the oversampled rate, so
-    //    nothing is up-sampled into it: up-sampling silence gives silence. Every frame the
-    //    loop renders is written; frames after the voice's end are not read.
-    float* const frames = oversampledFrames.data();
-
-    // When nothing can make the two channels differ for the whole chunk, the right channel
-    // is a copy of the left and only the left is computed.
-    const bool linked = updateChannelLink();
-    const int channels = linked ? 1 : 2;
-
-    const bool anyPhaseFilter = liveFilter[0].runsModel (VoiceFilter::phase) || spareFilter[0].runsModel (VoiceFilter::phase)
-                                || liveFilter[1].runsModel (VoiceFilter::phase) || spareFilter[1].runsModel (VoiceFilter::phase);
-
-    // The drive shapers and filters whose settings matter in this chunk: the spare pair runs
-    // only during a drive-position fade, which starts only between chunks, and a right
-    // channel that is not computed takes the left's state and settings when it next runs.
-    DriveShaper* runningShapers[4];
-    VoiceFilter* runningFilters[4];
-    int numRunning = 0;
-    for (int ch = 0; ch < channels; ++ch)
-    {
-        runningShapers[numRunning] = &liveDrive[ch];
-        runningFilters[numRunning++] = &liveFilter[ch];
-        if (drivePositionFade.isFading())
-        {
-            runningShapers[numRunning] = &spareDrive[ch];
-            runningFilters[numRunning++] = &spareFilter[ch];
-        }
-    }
+    float* const frames = context.frames;
+    const bool linked = context.linked;
+    const int channels = context.channels;
+    const bool anyPhaseFilter = context.anyPhaseFilter;
+    DriveShaper* const* runningShapers = context.runningShapers;
+    VoiceFilter* const* runningFilters = context.runningFilters;
+    const int numRunning = context.numRunning;
 
     ModResult mod;   // every entry no active slot touches stays 0 for the chunk
     const auto activeSlots = findActiveModSlots (matrixSlots);
@@ -737,16 +664,16 @@ void SynthEngine::renderBlock (juce::AudioBuffer<float>& buffer, int startSample
 
         // 2.-4. Control envelopes and controllers.
         const float fe = filterEnvelope.getNextSample();
-        const float wheel = nextSmoothed (smModWheel);
-        const float pressure = nextSmoothed (smAftertouch);
+        const float wheel = smoothed<smoothersAtRest> (smModWheel);
+        const float pressure = smoothed<smoothersAtRest> (smAftertouch);
         const float dcw1 = dcwEnvelope1.getNextSample();
         const float dcw2 = dcwEnvelope2.getNextSample();
 
         // 5.-6. LFO.
-        const float lfoRate = nextSmoothed (smLfo1Rate);
-        const float lfoPhase = nextSmoothed (smLfo1Phase);
+        const float lfoRate = smoothed<smoothersAtRest> (smLfo1Rate);
+        const float lfoPhase = smoothed<smoothersAtRest> (smLfo1Phase);
         updateLfoSettings (std::clamp (lfoRate + lfoRateMod, 0.001f, 200.0f), lfoRate, lfoPhase);
-        const float depth = std::clamp (nextSmoothed (smLfo1Depth) + lfoDepthMod, 0.0f, 1.0f);
+        const float depth = std::clamp (smoothed<smoothersAtRest> (smLfo1Depth) + lfoDepthMod, 0.0f, 1.0f);
         const float lfoOut = depth != 0.0f ? depth * lfo.currentValue() : 0.0f;
         lfo.advance();
 
@@ -764,7 +691,7 @@ void SynthEngine::renderBlock (juce::AudioBuffer<float>& buffer, int startSample
             modSlotValues[(size_t) s].store (mod.slotOutputs[s], std::memory_order_relaxed);
 
         // 8. Pitch.
-        const float bend = nextSmoothed (smPitchBend);
+        const float bend = smoothed<smoothersAtRest> (smPitchBend);
         const float semitones = mod.sums[modDestPitch] + bend;
         const float f = 440.0f * pitchCache.get (glidedNote - 69.0f + semitones);
 
@@ -772,27 +699,27 @@ void SynthEngine::renderBlock (juce::AudioBuffer<float>& buffer, int startSample
         float f2Left, f2Right;
         if (detuneMode == 1)
         {
-            const float h = nextSmoothed (smOsc2DetuneHz) + mod.sums[modDestOsc2DetuneHz];
-            nextSmoothed (smOsc2Detune);
+            const float h = smoothed<smoothersAtRest> (smOsc2DetuneHz) + mod.sums[modDestOsc2DetuneHz];
+            smoothed<smoothersAtRest> (smOsc2Detune);
             f2Left = f + h;
             f2Right = stereoMode == 1 ? f + h : f - h;
         }
         else
         {
-            const float c = nextSmoothed (smOsc2Detune) + mod.sums[modDestOsc2Detune];
-            nextSmoothed (smOsc2DetuneHz);
+            const float c = smoothed<smoothersAtRest> (smOsc2Detune) + mod.sums[modDestOsc2Detune];
+            smoothed<smoothersAtRest> (smOsc2DetuneHz);
             const float q = detuneCache.get (c / 100.0f);
             f2Left = f * q;
             f2Right = stereoMode == 1 ? f * q : f / q;
         }
 
         // 10. Oscillator settings.
-        const float depth1 = std::clamp (nextSmoothed (smOsc1DcwDepth) + mod.sums[modDestOsc1Dcw], 0.0f, 1.0f);
-        const float depth2 = std::clamp (nextSmoothed (smOsc2DcwDepth) + mod.sums[modDestOsc2Dcw], 0.0f, 1.0f);
-        const float drift = std::clamp (nextSmoothed (smOscDrift) + mod.sums[modDestDrift], 0.0f, 1.0f);
-        const float subDcw = std::clamp (nextSmoothed (smSubDcwDepth) + mod.sums[modDestSubDcw], 0.0f, 1.0f);
-        const float pw1 = std::clamp (nextSmoothed (smOsc1PulseWidth) + mod.sums[modDestOsc1Pw], 0.05f, 0.95f);
-        const float pw2 = std::clamp (nextSmoothed (smOsc2PulseWidth) + mod.sums[modDestOsc2Pw], 0.05f, 0.95f);
+        const float depth1 = std::clamp (smoothed<smoothersAtRest> (smOsc1DcwDepth) + mod.sums[modDestOsc1Dcw], 0.0f, 1.0f);
+        const float depth2 = std::clamp (smoothed<smoothersAtRest> (smOsc2DcwDepth) + mod.sums[modDestOsc2Dcw], 0.0f, 1.0f);
+        const float drift = std::clamp (smoothed<smoothersAtRest> (smOscDrift) + mod.sums[modDestDrift], 0.0f, 1.0f);
+        const float subDcw = std::clamp (smoothed<smoothersAtRest> (smSubDcwDepth) + mod.sums[modDestSubDcw], 0.0f, 1.0f);
+        const float pw1 = std::clamp (smoothed<smoothersAtRest> (smOsc1PulseWidth) + mod.sums[modDestOsc1Pw], 0.05f, 0.95f);
+        const float pw2 = std::clamp (smoothed<smoothersAtRest> (smOsc2PulseWidth) + mod.sums[modDestOsc2Pw], 0.05f, 0.95f);
         const float oscFrequencies[4] = { f, f, f2Left, f2Right };
 
         for (int i = 0; i < 4; ++i)
@@ -812,12 +739,12 @@ void SynthEngine::renderBlock (juce::AudioBuffer<float>& buffer, int startSample
         }
 
         // 11. Levels.
-        const float g1 = applyDecibelModulation (nextSmoothed (smOsc1Level), mod.sums[modDestOsc1Level]);
-        const float g2 = applyDecibelModulation (nextSmoothed (smOsc2Level), mod.sums[modDestOsc2Level]);
-        const float gs = applyDecibelModulation (nextSmoothed (smSubLevel), mod.sums[modDestSubLevel]);
+        const float g1 = applyDecibelModulation (smoothed<smoothersAtRest> (smOsc1Level), mod.sums[modDestOsc1Level]);
+        const float g2 = applyDecibelModulation (smoothed<smoothersAtRest> (smOsc2Level), mod.sums[modDestOsc2Level]);
+        const float gs = applyDecibelModulation (smoothed<smoothersAtRest> (smSubLevel), mod.sums[modDestSubLevel]);
 
         // 12. Drive.
-        const float k = nextSmoothed (smDrive) * driveVelocityScale + mod.sums[modDestDrive];
+        const float k = smoothed<smoothersAtRest> (smDrive) * driveVelocityScale + mod.sums[modDestDrive];
         float makeup = 1.0f;
         if (autoMakeup && k > 0.01f)
         {
@@ -825,16 +752,16 @@ void SynthEngine::renderBlock (juce::AudioBuffer<float>& buffer, int startSample
             const float m = curve == DriveShaper::diode ? 0.55f : (curve == DriveShaper::fold ? 0.4f : 0.5f);
             makeup = makeupCache.get (m * k / 20.0f);
         }
-        const float driveOutGain = nextSmoothed (smDriveGain) * makeup;
-        const float driveMix = std::clamp (nextSmoothed (smDriveEnabled), 0.0f, 1.0f);
-        const float filterMix = std::clamp (nextSmoothed (smFilterEnabled), 0.0f, 1.0f);
+        const float driveOutGain = smoothed<smoothersAtRest> (smDriveGain) * makeup;
+        const float driveMix = std::clamp (smoothed<smoothersAtRest> (smDriveEnabled), 0.0f, 1.0f);
+        const float filterMix = std::clamp (smoothed<smoothersAtRest> (smFilterEnabled), 0.0f, 1.0f);
         const float preGain = preGainCache.get (std::clamp (k, 0.0f, 24.0f) / 20.0f);
         for (int i = 0; i < numRunning; ++i)
             runningShapers[i]->setPreGain (preGain);
 
         // 13. Cutoff: computed once, shared by all four filters.
         const float baseCutoff = cutoffSmoother.getNextValue();
-        const float envAmount = nextSmoothed (smFilterEnvAmount);
+        const float envAmount = smoothed<smoothersAtRest> (smFilterEnvAmount);
         const float exponent = ((envAmount * filterEnvVelocityScale + mod.sums[modDestFilterEnv]) * fe + mod.sums[modDestCutoff]) / 12.0f;
         const float cutoff = std::clamp (baseCutoff * std::exp2 (exponent), 20.0f, 20000.0f);
         if (cutoff != lastCutoff)
@@ -846,7 +773,7 @@ void SynthEngine::renderBlock (juce::AudioBuffer<float>& buffer, int startSample
         }
 
         // 14. Resonance.
-        const float resonance = std::clamp (nextSmoothed (smFilterReso) + mod.sums[modDestResonance], 0.0f, 1.0f);
+        const float resonance = std::clamp (smoothed<smoothersAtRest> (smFilterReso) + mod.sums[modDestResonance], 0.0f, 1.0f);
         if (resonance != lastResonance)
         {
             for (int i = 0; i < numRunning; ++i)
@@ -856,7 +783,7 @@ void SynthEngine::renderBlock (juce::AudioBuffer<float>& buffer, int startSample
 
         // 15. Amplitude, applied after downsampling.
         const float amp = ampEnvelope.getNextSample();
-        const float output = applyDecibelModulation (nextSmoothed (smOutputGain), mod.sums[modDestOutput]);
+        const float output = applyDecibelModulation (smoothed<smoothersAtRest> (smOutputGain), mod.sums[modDestOutput]);
         blockGain[(size_t) j] = output * amp * mod.ampFactor;
 
         // 16. The LFO's own modulation acts from the next sample.
@@ -864,8 +791,8 @@ void SynthEngine::renderBlock (juce::AudioBuffer<float>& buffer, int startSample
         lfoDepthMod = mod.sums[modDestLfo1Depth];
 
         // 17. Noise split before and after the filter.
-        const float routingMix = std::clamp (nextSmoothed (smNoiseRouting), 0.0f, 1.0f);
-        const float noiseGain = applyDecibelModulation (nextSmoothed (smNoiseLevel), mod.sums[modDestNoiseLevel]);
+        const float routingMix = std::clamp (smoothed<smoothersAtRest> (smNoiseRouting), 0.0f, 1.0f);
+        const float noiseGain = applyDecibelModulation (smoothed<smoothersAtRest> (smNoiseLevel), mod.sums[modDestNoiseLevel]);
         const float preNoiseGain = (1.0f - routingMix) * noiseGain;
         const float postNoiseGain = routingMix * noiseGain;
         if (postNoiseGain != 0.0f)
@@ -1000,6 +927,98 @@ void SynthEngine::renderBlock (juce::AudioBuffer<float>& buffer, int startSample
             break;
         }
     }
+
+    return rendered;
+}
+
+void SynthEngine::renderBlock (juce::AudioBuffer<float>& buffer, int startSample, int n) noexcept
+{
+    // 1.-3. Targets, matrix slots, envelope settings.
+    updateSmootherTargets();
+    readMatrixSlots();
+    applyEnvelopeParameters();
+
+    // 4. A held note follows the octave (through the glide).
+    if (const int note = currentNote.load (std::memory_order_relaxed); note >= 0)
+    {
+        targetNote = (float) std::clamp (note + octaveShift(), 0, 127);
+        noteKey = targetNote / 127.0f;
+        updateGlideCoefficient();
+    }
+
+    // 5. Discrete settings.
+    {
+        applySourceSettings();
+
+        const int driveMode = (int) readParameter (refs.driveMode);
+        for (auto* shaper : { &liveDrive[0], &liveDrive[1], &spareDrive[0], &spareDrive[1] })
+            shaper->setMode (driveMode);
+
+        const int filterModel = (int) readParameter (refs.filterModel);
+        for (auto* filter : { &liveFilter[0], &liveFilter[1], &spareFilter[0], &spareFilter[1] })
+            filter->setModel (filterModel);
+
+        // Reversed mid-fade, the pair running the order being left becomes the fading-out one
+        // and the fade runs back from where it stands, so nothing jumps.
+        if (drivePositionFade.change ((int) readParameter (refs.drivePosition)))
+            swapSparePair();
+
+        subRoutingFade.change ((int) readParameter (refs.subRouting));
+    }
+
+    // 6. LFO tempo and settings.
+    {
+        const float tempo = bpm.load (std::memory_order_relaxed);
+        lfo.setTempo (tempo > 0.0f ? tempo : 120.0f);
+        updateLfoSettings (smoothers[smLfo1Rate].getCurrentValue(), smoothers[smLfo1Rate].getCurrentValue(),
+                           smoothers[smLfo1Phase].getCurrentValue());
+    }
+
+    // 7. Chunk constants.
+    mixMode = (int) readParameter (refs.mode);
+    detuneMode = (int) readParameter (refs.detuneMode);
+    stereoMode = (int) readParameter (refs.stereoMode);
+    autoMakeup = readParameter (refs.driveAutoMakeup) > 0.5f;
+
+    // 8. The oversampled work buffer. The voice makes its signal at the oversampled rate, so
+    //    nothing is up-sampled into it: up-sampling silence gives silence. Every frame the
+    //    loop renders is written; frames after the voice's end are not read.
+    float* const frames = oversampledFrames.data();
+
+    // When nothing can make the two channels differ for the whole chunk, the right channel
+    // is a copy of the left and only the left is computed.
+    const bool linked = updateChannelLink();
+    const int channels = linked ? 1 : 2;
+
+    ChunkContext context;
+    context.frames = frames;
+    context.linked = linked;
+    context.channels = channels;
+    context.anyPhaseFilter = liveFilter[0].runsModel (VoiceFilter::phase) || spareFilter[0].runsModel (VoiceFilter::phase)
+                                || liveFilter[1].runsModel (VoiceFilter::phase) || spareFilter[1].runsModel (VoiceFilter::phase);
+
+    // The drive shapers and filters whose settings matter in this chunk: the spare pair runs
+    // only during a drive-position fade, which starts only between chunks, and a right
+    // channel that is not computed takes the left's state and settings when it next runs.
+    for (int ch = 0; ch < channels; ++ch)
+    {
+        context.runningShapers[context.numRunning] = &liveDrive[ch];
+        context.runningFilters[context.numRunning++] = &liveFilter[ch];
+        if (drivePositionFade.isFading())
+        {
+            context.runningShapers[context.numRunning] = &spareDrive[ch];
+            context.runningFilters[context.numRunning++] = &spareFilter[ch];
+        }
+    }
+
+    // Smoothers at rest stay at rest for the chunk (targets change only between chunks): then
+    // every one of them gives its target, and the loop runs without stepping them.
+    bool atRest = true;
+    for (int index = 0; index < smFilterAttack; ++index)
+        atRest = atRest && ! smoothers[index].isSmoothing();
+
+    const int rendered = atRest ? renderSamples<true> (context, n) : renderSamples<false> (context, n);
+
 
     // Back to the base rate. When the voice ended inside the chunk, the signal state is
     // cleared below, so what would follow its end need not be filtered.

@@ -98,7 +98,6 @@ private:
     void bindParameters();
     void updateSmootherTargets() noexcept;
     void snapSmoothers() noexcept;
-    float nextSmoothed (int index) noexcept;
     void readMatrixSlots() noexcept;
     void applySourceSettings() noexcept;
     void applyNoteTimeSettings() noexcept;
@@ -109,6 +108,29 @@ private:
     void updateLfoSettings (float freeRate, float rateValue, float phaseDegrees) noexcept;
     void resetPhases (float osc2OffsetTurns) noexcept;
     void renderBlock (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept;
+
+    // What the per-sample loop of a chunk takes from the chunk's set-up.
+    struct ChunkContext
+    {
+        float* frames = nullptr;
+        bool linked = false;
+        int channels = 2;
+        bool anyPhaseFilter = false;
+        DriveShaper* runningShapers[4] {};
+        VoiceFilter* runningFilters[4] {};
+        int numRunning = 0;
+    };
+
+    // The per-sample loop; returns the number of samples rendered (fewer when the voice ends).
+    template <bool smoothersAtRest>
+    int renderSamples (const ChunkContext& context, int n) noexcept;
+
+    // The next value of a smoother, or its target when every smoother is known to rest.
+    template <bool atRest>
+    float smoothed (int index) noexcept
+    {
+        return atRest ? smoothers[index].getTargetValue() : smoothers[index].getNextValue();
+    }
     float runChain (int channel, float input, int order, bool spare, float driveMix, float filterMix, float driveOutGain) noexcept;
     void runChainPair (const float (&input)[2], int order, bool spare, float driveMix, float filterMix, float driveOutGain,
                        float (&output)[2]) noexcept;
