@@ -37,6 +37,50 @@ struct Case
     float modWheel, aftertouch;
 };
 
+// Automation: every third block moves continuous settings, so the smoothers ramp through
+// much of the render (and a drive curve and filter model change fade now and then).
+inline bool automate (ParameterTable& t, long blockIndex)
+{
+    if (blockIndex % 3 != 1)
+        return true;
+
+    const float u = (float) ((blockIndex * 37) % 101) / 100.0f;   // 0..1, hopping
+    t.set ("filterCutoff", 200.0f + 4000.0f * u * u);
+    t.set ("filterReso", 0.2f + 0.6f * u);
+    t.set ("osc1Level", -12.0f * u);
+    t.set ("osc2Level", -20.0f + 14.0f * u);
+    t.set ("subLevel", -30.0f + 20.0f * u);
+    t.set ("drive", 20.0f * u);
+    t.set ("osc2Detune", -30.0f + 60.0f * u);
+    t.set ("osc2DetuneHz", 5.0f * u);
+    t.set ("osc1DcwDepth", u);
+    t.set ("osc2DcwDepth", 1.0f - u);
+    t.set ("subDcwDepth", 0.5f * u);
+    t.set ("osc1PulseWidth", 0.1f + 0.8f * u);
+    t.set ("noiseLevel", -60.0f + 30.0f * u);
+    t.set ("noiseRouting", u);
+    t.set ("filterEnvAmount", -24.0f + 48.0f * u);
+    t.set ("lfo1Rate", 0.5f + 8.0f * u);
+    t.set ("lfo1Depth", u);
+    t.set ("outputGain", -6.0f * u);
+    t.set ("driveGain", -3.0f * u);
+    if (blockIndex % 27 == 1)
+    {
+        t.set ("driveMode", (float) ((blockIndex / 27) % 3));
+        t.set ("filterModel", (float) ((blockIndex / 27) % 4));
+    }
+    return true;
+}
+
+inline bool defaultPatchAutomated (ParameterTable& t)
+{
+    // An LFO slot on the cutoff.
+    t.set ("mod2Source", 5.0f);
+    t.set ("mod2Dest", 1.0f);
+    t.set ("mod2Amount", 0.4f);
+    return true;
+}
+
 inline const std::vector<Case>& cases()
 {
     using namespace benchmarkpatches;
@@ -45,6 +89,8 @@ inline const std::vector<Case>& cases()
         { "heavy_patch", nullptr, heavyPatch, nullptr, 48000.0, 256, 0.0f, 0.0f },
         { "switching_patch", nullptr, switchingPatch, switchEveryBlock, 48000.0, 256, 0.0f, 0.0f },
         { "heavy_patch_44k1_blocks_of_97", nullptr, heavyPatch, nullptr, 44100.0, 97, 0.3f, 0.2f },
+        { "default_patch_automated", nullptr, defaultPatchAutomated, automate, 48000.0, 128, 0.0f, 0.0f },
+        { "heavy_patch_automated", nullptr, heavyPatch, automate, 48000.0, 128, 0.0f, 0.0f },
         { "acid_runner", "acid_runner.xml", nullptr, nullptr, 48000.0, 256, 0.5f, 0.3f },
         { "clipped_clav", "clipped_clav.xml", nullptr, nullptr, 48000.0, 256, 0.5f, 0.3f },
         { "concrete_edge", "concrete_edge.xml", nullptr, nullptr, 48000.0, 256, 0.5f, 0.3f },
