@@ -79,24 +79,47 @@ ActiveModSlots findActiveModSlots (const ModSlot (&slots)[numModSlots]) noexcept
 {
     ActiveModSlots active;
     for (int i = 0; i < numModSlots; ++i)
-        if (isActive (slots[i]))
-            active.index[active.count++] = i;
+    {
+        const auto& slot = slots[i];
+        if (! isActive (slot))
+            continue;
+
+        auto& e = active.entries[active.count++];
+        e.slot = i;
+        e.source = slot.source > 0 && slot.source < numModSources ? slot.source : -1;
+        e.amp = slot.destination == modDestAmp;
+        e.sum = ! e.amp && slot.destination > 0 && slot.destination < numModDestinations ? slot.destination : -1;
+        e.squared = slot.curve == 1;
+        e.amount = slot.amount;
+        e.depth = std::abs (slot.amount);
+        e.scale = e.sum >= 0 ? modDestinationScale (slot.destination) : 0.0f;
+    }
     return active;
 }
 
-void evaluateActiveModSlots (const ModSlot (&slots)[numModSlots], const ActiveModSlots& active,
-                             const float (&sources)[numModSources], ModResult& result) noexcept
+void evaluateActiveModSlots (const ActiveModSlots& active, const float (&sources)[numModSources], ModResult& result) noexcept
 {
+    // As addSlot for each, step for step.
     result.ampFactor = 1.0f;
     for (int k = 0; k < active.count; ++k)
-    {
-        const int destination = slots[active.index[k]].destination;
-        if (destination > 0 && destination < numModDestinations)
-            result.sums[destination] = 0.0f;
-    }
+        if (active.entries[k].sum >= 0)
+            result.sums[active.entries[k].sum] = 0.0f;
 
     for (int k = 0; k < active.count; ++k)
-        addSlot (slots[active.index[k]], active.index[k], sources, result);
+    {
+        const auto& e = active.entries[k];
+        float v = e.source >= 0 ? sources[e.source] : 0.0f;
+        if (e.squared)
+            v = v * std::abs (v);
+
+        const float output = e.amount * v;
+        result.slotOutputs[e.slot] = output;
+
+        if (e.amp)
+            result.ampFactor *= (1.0f - e.depth) + e.depth * (e.amount >= 0.0f ? v : 1.0f - v);
+        else if (e.sum >= 0)
+            result.sums[e.sum] += output * e.scale;
+    }
 }
 
 void evaluateModMatrix (const ModSlot (&slots)[numModSlots], const float (&sources)[numModSources], ModResult& result) noexcept

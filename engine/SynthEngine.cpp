@@ -685,7 +685,7 @@ int SynthEngine::renderSamples (const ChunkContext& context, int n) noexcept
         sources[modSourceLfo1] = lfoOut;
         sources[modSourceDcwEnv1] = dcw1;
         sources[modSourceDcwEnv2] = dcw2;
-        evaluateActiveModSlots (matrixSlots, activeSlots, sources, mod);
+        evaluateActiveModSlots (activeSlots, sources, mod);
         osc2PhaseMod = mod.sums[modDestOsc2Phase];
         for (int s = 0; s < numModSlots; ++s)
             modSlotValues[(size_t) s].store (mod.slotOutputs[s], std::memory_order_relaxed);
