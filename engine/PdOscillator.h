@@ -14,6 +14,22 @@
 class PdOscillator
 {
 public:
+    // juce::Random's generator and its nextFloat, inline: the drift draws a number every sample.
+    struct DriftRandom
+    {
+        juce::int64 seed = 24301;
+
+        void setSeed (juce::int64 newSeed) noexcept { seed = newSeed; }
+
+        float nextFloat() noexcept
+        {
+            seed = (juce::int64) ((((juce::uint64) seed) * 0x5deece66dLL + 11) & 0xffffffffffffLL);
+            const auto drawn = (juce::uint32) (int) (seed >> 16);
+            const float result = (float) drawn / ((float) std::numeric_limits<juce::uint32>::max() + 1.0f);
+            return result == 1.0f ? 1.0f - std::numeric_limits<float>::epsilon() : result;
+        }
+    };
+
     PdOscillator();
 
     void prepare (double sampleRate) noexcept;
@@ -61,22 +77,6 @@ private:
     float normGain = 1.0f;
     int wave = 0;
     Envelope dcwEnvelope;
-    // juce::Random's generator and its nextFloat, inline: the drift draws a number every sample.
-    struct DriftRandom
-    {
-        juce::int64 seed = 24301;
-
-        void setSeed (juce::int64 newSeed) noexcept { seed = newSeed; }
-
-        float nextFloat() noexcept
-        {
-            seed = (juce::int64) ((((juce::uint64) seed) * 0x5deece66dLL + 11) & 0xffffffffffffLL);
-            const auto drawn = (juce::uint32) (int) (seed >> 16);
-            const float result = (float) drawn / ((float) std::numeric_limits<juce::uint32>::max() + 1.0f);
-            return result == 1.0f ? 1.0f - std::numeric_limits<float>::epsilon() : result;
-        }
-    };
-
     DriftRandom driftRandom;
     float driftState = 0.0f;
     float driftCoefficient = 0.0f;

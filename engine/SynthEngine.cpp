@@ -69,14 +69,13 @@ void SynthEngine::prepare (double newSampleRate, int maxBlockSize)
     const int chunk = std::max (64, maxBlockSize);
 
     // 1. Oscillators and subs at the oversampled rate; drift seeds per instance.
-    for (auto& osc : oscillators)
-        osc.prepare (os);
+    oscillators.prepare (os);
     for (auto& sub : subOscillators)
         sub.prepare (os);
 
     const juce::int64 driftSeeds[4] = { 0xa1a1a1a1, 0xa2a2a2a2, 0xb1b1b1b1, 0xb2b2b2b2 };
     for (int i = 0; i < 4; ++i)
-        oscillators[i].setDriftSeed (driftSeeds[i]);
+        oscillators.setDriftSeed (i, driftSeeds[i]);
 
     // 2. Crossfades last 5 ms at the oversampled rate.
     const int fadeLength = std::max (1, (int) (os * 0.005 + 0.5));
@@ -94,10 +93,7 @@ void SynthEngine::prepare (double newSampleRate, int maxBlockSize)
     noise.setSeeds (0xa1b2c3d4u, 0xd4c3b2a1u);
 
     // 4. Hard-sync partners.
-    oscillators[0].setSyncPartner (&oscillators[2]);
-    oscillators[2].setSyncPartner (&oscillators[0]);
-    oscillators[1].setSyncPartner (&oscillators[3]);
-    oscillators[3].setSyncPartner (&oscillators[1]);
+    //    (fixed in the oscillators' lanes)
 
     // 5. DC blockers.
     for (auto& blocker : oversampledDcBlocker)
@@ -303,11 +299,11 @@ void SynthEngine::applyEnvelopeParameters() noexcept
 
     const auto dcw1 = dcw1Refs.read();
     const auto dcw2 = dcw2Refs.read();
-    oscillators[0].getDcwEnvelope().setParameters (dcw1);
-    oscillators[1].getDcwEnvelope().setParameters (dcw1);
+    oscillators.getDcwEnvelope (0).setParameters (dcw1);
+    oscillators.getDcwEnvelope (1).setParameters (dcw1);
     dcwEnvelope1.setParameters (dcw1);
-    oscillators[2].getDcwEnvelope().setParameters (dcw2);
-    oscillators[3].getDcwEnvelope().setParameters (dcw2);
+    oscillators.getDcwEnvelope (2).setParameters (dcw2);
+    oscillators.getDcwEnvelope (3).setParameters (dcw2);
     dcwEnvelope2.setParameters (dcw2);
 }
 
@@ -354,10 +350,8 @@ void SynthEngine::applySourceSettings() noexcept
 
     const int wave1 = clampWave (readParameter (refs.osc1Wave));
     const int wave2 = clampWave (readParameter (refs.osc2Wave));
-    oscillators[0].setWave (wave1, gains[(size_t) wave1]);
-    oscillators[1].setWave (wave1, gains[(size_t) wave1]);
-    oscillators[2].setWave (wave2, gains[(size_t) wave2]);
-    oscillators[3].setWave (wave2, gains[(size_t) wave2]);
+    oscillators.setWave (0, wave1, gains[(size_t) wave1]);
+    oscillators.setWave (1, wave2, gains[(size_t) wave2]);
 
     const int subWave = clampWave (readParameter (refs.subWave));
     for (auto& sub : subOscillators)
@@ -378,10 +372,8 @@ void SynthEngine::applyNoteTimeSettings() noexcept
 
     const bool sync1 = readParameter (refs.syncOsc1) > 0.5f;
     const bool sync2 = readParameter (refs.syncOsc2) > 0.5f;
-    oscillators[0].setSyncEnabled (sync1);
-    oscillators[1].setSyncEnabled (sync1);
-    oscillators[2].setSyncEnabled (sync2);
-    oscillators[3].setSyncEnabled (sync2);
+    oscillators.setSyncEnabled (0, sync1);
+    oscillators.setSyncEnabled (1, sync2);
 
     const int driveMode = (int) readParameter (refs.driveMode);
     for (auto* shaper : { &liveDrive[0], &liveDrive[1], &spareDrive[0], &spareDrive[1] })
@@ -400,10 +392,10 @@ void SynthEngine::applyNoteTimeSettings() noexcept
 
 void SynthEngine::resetPhases (float osc2OffsetTurns) noexcept
 {
-    oscillators[0].setPhase (0.0f);
-    oscillators[1].setPhase (0.0f);
-    oscillators[2].setPhase (osc2OffsetTurns);
-    oscillators[3].setPhase (osc2OffsetTurns);
+    oscillators.setPhase (0, 0.0f);
+    oscillators.setPhase (1, 0.0f);
+    oscillators.setPhase (2, osc2OffsetTurns);
+    oscillators.setPhase (3, osc2OffsetTurns);
 
     for (auto& sub : subOscillators)
         sub.phase = 0.0f;
@@ -450,8 +442,8 @@ void SynthEngine::noteOn (int note, float velocity, bool legato) noexcept
 
     if (! legato)
     {
-        for (auto& osc : oscillators)
-            osc.getDcwEnvelope().noteOn();
+        for (int lane = 0; lane < OscillatorQuad::numLanes; ++lane)
+            oscillators.getDcwEnvelope (lane).noteOn();
         for (auto* envelope : { &ampEnvelope, &filterEnvelope, &dcwEnvelope1, &dcwEnvelope2 })
             envelope->noteOn();
     }
@@ -459,8 +451,8 @@ void SynthEngine::noteOn (int note, float velocity, bool legato) noexcept
 
 void SynthEngine::releaseAll() noexcept
 {
-    for (auto& osc : oscillators)
-        osc.getDcwEnvelope().noteOff();
+    for (int lane = 0; lane < OscillatorQuad::numLanes; ++lane)
+        oscillators.getDcwEnvelope (lane).noteOff();
     for (auto* envelope : { &ampEnvelope, &filterEnvelope, &dcwEnvelope1, &dcwEnvelope2 })
         envelope->noteOff();
 
@@ -534,8 +526,8 @@ bool SynthEngine::updateChannelLink() noexcept
 
 void SynthEngine::copyLeftStateToRight() noexcept
 {
-    oscillators[1].copyStateFrom (oscillators[0]);
-    oscillators[3].copyStateFrom (oscillators[2]);
+    oscillators.copyLane (0, 1);
+    oscillators.copyLane (2, 3);
     subOscillators[1] = subOscillators[0];
     oversampledDcBlocker[1] = oversampledDcBlocker[0];
     liveDrive[1] = liveDrive[0];
@@ -724,11 +716,10 @@ int SynthEngine::renderSamples (const ChunkContext& context, int n) noexcept
 
         for (int i = 0; i < 4; ++i)
         {
-            auto& osc = oscillators[i];
-            osc.setFrequency (oscFrequencies[i]);
-            osc.setDcwDepth (i < 2 ? depth1 : depth2);
-            osc.setDriftAmount (drift);
-            osc.setPulseWidth (i < 2 ? pw1 : pw2);
+            oscillators.setFrequency (i, oscFrequencies[i]);
+            oscillators.setDcwDepth (i, i < 2 ? depth1 : depth2);
+            oscillators.setDriftAmount (i, drift);
+            oscillators.setPulseWidth (i, i < 2 ? pw1 : pw2);
         }
 
         const float subIncrement = f * 0.5f * subOscillators[0].reciprocalRate;
@@ -819,11 +810,13 @@ int SynthEngine::renderSamples (const ChunkContext& context, int n) noexcept
         float chainInputs[2][2] {}, postShares[2][2] {};
         for (int step = 0; step < 2; ++step)
         {
-            // Oscillator 1 left, 1 right, 2 left, 2 right: the order hard sync relies on.
+            // Oscillator 1 left, 1 right, 2 left, 2 right (the order hard sync relies on), as
+            // four lanes; with linked channels only the left ones.
             float osc[4] {};
-            for (int i = 0; i < 4; ++i)
-                if (! linked || (i & 1) == 0)
-                    osc[i] = oscillators[i].nextSample (i < 2 ? hear1 : hear2);
+            if (linked)
+                oscillators.nextLeftSamples (hear1, hear2, osc[0], osc[2]);
+            else
+                oscillators.nextSamples (hear1, hear2, osc);
 
             // The two subs have the same settings, increment and phase whenever both run (no
             // detune, drift or noise reaches them), so the right one takes the left's value.

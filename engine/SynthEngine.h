@@ -9,7 +9,7 @@
 #include "ModeCrossfade.h"
 #include "NoiseSource.h"
 #include "ParameterSource.h"
-#include "PdOscillator.h"
+#include "OscillatorQuad.h"
 #include "SubOscillator.h"
 #include "VoiceFilter.h"
 
@@ -162,7 +162,7 @@ private:
 
     const ParameterSource& parameterSource;
 
-    PdOscillator oscillators[4];   // osc 1 left, osc 1 right, osc 2 left, osc 2 right
+    OscillatorQuad oscillators;   // osc 1 left, osc 1 right, osc 2 left, osc 2 right
     SubOscillator subOscillators[2];
     DcBlocker oversampledDcBlocker[2];
     DcBlocker outputDcBlocker[2];

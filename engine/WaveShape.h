@@ -44,7 +44,8 @@ inline float clampK (float x) noexcept { return std::clamp (x, 0.01f, 0.5f); }
 inline float sawPhase (float p, float a, float b) noexcept { return p + std::min (a * (1.0f - p), b * p); }
 } // namespace wavedetail
 
-inline float waveShape (const WaveShapeSetting& s, float p) noexcept
+// Always inlined: every oscillator calls it at every oversampled step.
+__attribute__ ((always_inline)) inline float waveShape (const WaveShapeSetting& s, float p) noexcept
 {
     using namespace wavedetail;
     const float g = 1.0f - p;
@@ -100,6 +101,69 @@ inline float waveShape (const WaveShapeSetting& s, float p) noexcept
     }
 }
 
+// waveShape for four lanes of one wave, each lane with the a and b of its own setting:
+// lane for lane exactly what waveShape (setting, p) gives.
+inline __m128 waveShape (int wave, __m128 a, __m128 b, __m128 p) noexcept
+{
+    using fasttrig::cosTurns;
+    const auto k = [] (float c) { return _mm_set1_ps (c); };
+    const auto select = [] (__m128 mask, __m128 yes, __m128 no) { return _mm_or_ps (_mm_and_ps (mask, yes), _mm_andnot_ps (mask, no)); };
+    const auto frac = [] (__m128 x) { return _mm_sub_ps (x, fasttrig::floorOf (x)); };
+    // std::min (x, y) is y < x ? y : x.
+    const auto minOf = [] (__m128 x, __m128 y) { return _mm_min_ps (y, x); };
+    const auto sawPhase = [&] { return _mm_add_ps (p, minOf (_mm_mul_ps (a, _mm_sub_ps (k (1.0f), p)), _mm_mul_ps (b, p))); };
+    const __m128 g = _mm_sub_ps (k (1.0f), p);
+
+    switch (wave)
+    {
+        case waveSaw:
+            return cosTurns (sawPhase());
+
+        case waveSquare:
+        {
+            const __m128 q = frac (_mm_add_ps (_mm_mul_ps (k (2.0f), p), k (1.0f)));
+            const __m128 upper = _mm_and_ps (_mm_cmpge_ps (p, k (0.5f)), k (1.0f));
+            const __m128 phi = _mm_add_ps (_mm_sub_ps (q, minOf (_mm_mul_ps (a, _mm_sub_ps (k (1.0f), q)), q)), upper);
+            return cosTurns (_mm_mul_ps (k (0.5f), phi));
+        }
+
+        case wavePulse:
+            return cosTurns (_mm_sub_ps (p, minOf (_mm_mul_ps (a, g), p)));
+
+        case waveSinePulse:
+            return cosTurns (_mm_mul_ps (k (2.0f), sawPhase()));
+
+        case waveHalfSine:
+        {
+            const __m128 stretched = minOf (_mm_add_ps (k (0.5f), _mm_div_ps (_mm_mul_ps (_mm_sub_ps (p, k (0.5f)), k (0.5f)), a)), k (1.0f));
+            return cosTurns (select (_mm_cmplt_ps (p, k (0.5f)), p, stretched));
+        }
+
+        case waveResSaw:
+        {
+            const __m128 c = cosTurns (frac (_mm_mul_ps (a, p)));
+            return _mm_sub_ps (k (1.0f), _mm_mul_ps (_mm_mul_ps (_mm_sub_ps (k (0.5f), _mm_mul_ps (k (0.5f), c)), k (2.0f)), g));
+        }
+
+        case waveResTriangle:
+        {
+            const __m128 c = cosTurns (frac (_mm_mul_ps (a, p)));
+            const __m128 twice = _mm_mul_ps (k (2.0f), p);
+            const __m128 window = select (_mm_cmplt_ps (p, k (0.5f)), twice, _mm_sub_ps (k (2.0f), twice));
+            return _mm_sub_ps (_mm_mul_ps (_mm_mul_ps (window, _mm_add_ps (_mm_mul_ps (k (0.5f), c), k (0.5f))), k (2.0f)), k (1.0f));
+        }
+
+        case waveResTrapezoid:
+            return _mm_mul_ps (fasttrig::sinTurns (frac (_mm_mul_ps (a, p))), minOf (_mm_mul_ps (k (2.0f), g), k (1.0f)));
+
+        case wavePwm:
+            return select (_mm_cmplt_ps (p, k (0.5f)), k (1.0f), k (-1.0f));
+
+        default:
+            return _mm_setzero_ps();
+    }
+}
+
 // Per-wave gains that level every wave at full distortion to the saw's loudness.
 // Built once; call it before the audio thread needs it (the engine does so on construction).
 const std::array<float, numWaves>& waveNormGains();
@@ -124,4 +188,20 @@ inline float polyBlep (float t, float dt) noexcept
     }
 
     return 0.0f;
+}
+
+// polyBlep for four lanes, lane for lane exactly as the scalar form.
+inline __m128 polyBlep (__m128 t, __m128 dt) noexcept
+{
+    const __m128 one = _mm_set1_ps (1.0f);
+    const __m128 low = _mm_cmplt_ps (t, dt);
+    const __m128 high = _mm_cmpgt_ps (t, _mm_sub_ps (one, dt));
+
+    const __m128 u1 = _mm_div_ps (t, dt);
+    const __m128 rising = _mm_sub_ps (_mm_sub_ps (_mm_add_ps (u1, u1), _mm_mul_ps (u1, u1)), one);
+    const __m128 u2 = _mm_div_ps (_mm_sub_ps (t, one), dt);
+    const __m128 falling = _mm_add_ps (_mm_add_ps (_mm_add_ps (_mm_mul_ps (u2, u2), u2), u2), one);
+
+    const __m128 value = _mm_or_ps (_mm_and_ps (low, rising), _mm_andnot_ps (low, _mm_and_ps (high, falling)));
+    return _mm_and_ps (_mm_cmpgt_ps (dt, _mm_setzero_ps()), value);
 }
