@@ -197,6 +197,10 @@ inline __m128 polyBlep (__m128 t, __m128 dt) noexcept
     const __m128 low = _mm_cmplt_ps (t, dt);
     const __m128 high = _mm_cmpgt_ps (t, _mm_sub_ps (one, dt));
 
+    // Most samples lie away from the step in every lane.
+    if (_mm_movemask_ps (_mm_or_ps (low, high)) == 0)
+        return _mm_setzero_ps();
+
     const __m128 u1 = _mm_div_ps (t, dt);
     const __m128 rising = _mm_sub_ps (_mm_sub_ps (_mm_add_ps (u1, u1), _mm_mul_ps (u1, u1)), one);
     const __m128 u2 = _mm_div_ps (_mm_sub_ps (t, one), dt);
