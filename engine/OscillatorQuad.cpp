@@ -335,14 +335,10 @@ void OscillatorQuad::nextSamples (bool audible1, bool audible2, float (&out)[num
             return _mm_sub_ps (_mm_add_ps (v, polyBlep (p, inc)), polyBlep (shifted, inc));
         }
 
-        return waveShape (w, _mm_load_ps (settingA), _mm_load_ps (settingB), p);
+        __m128 a, b;
+        makeWaveShapeSettings (w, dcw, kResonanceRatio, a, b);
+        return waveShape (w, a, b, p);
     };
-
-    // Settings follow the distortion (for the pwm wave they are not used).
-    const int changed = _mm_movemask_ps (_mm_cmpneq_ps (dcw, _mm_loadu_ps (settingDcw)));
-    for (int lane = 0; lane < numLanes; ++lane)
-        if ((changed & (1 << lane)) != 0 || settingWave[lane] != wave[lane / 2])
-            refreshSetting (lane);
 
     __m128 value;
     if (wave[0] == wave[1])

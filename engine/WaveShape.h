@@ -101,6 +101,59 @@ __attribute__ ((always_inline)) inline float waveShape (const WaveShapeSetting& 
     }
 }
 
+// makeWaveShapeSetting for four lanes of one wave, each with its own distortion: lane for
+// lane exactly the a and b the scalar form gives.
+inline void makeWaveShapeSettings (int wave, __m128 dcw, float resonanceRatio, __m128& a, __m128& b) noexcept
+{
+    const auto k = [] (float c) { return _mm_set1_ps (c); };
+    // std::clamp (v, lo, hi) is v < lo ? lo : (hi < v ? hi : v).
+    const auto clampOf = [] (__m128 v, float lo, float hi) { return _mm_min_ps (_mm_set1_ps (hi), _mm_max_ps (_mm_set1_ps (lo), v)); };
+    const __m128 d = clampOf (dcw, 0.0f, 1.0f);
+    const auto bend = [&] (__m128 bendK)
+    {
+        const __m128 rest = _mm_sub_ps (k (0.5f), bendK);
+        a = _mm_div_ps (rest, _mm_sub_ps (k (1.0f), bendK));
+        b = _mm_div_ps (rest, bendK);
+    };
+
+    a = b = _mm_setzero_ps();
+
+    switch (wave)
+    {
+        case waveSaw:       bend (clampOf (_mm_sub_ps (k (0.5f), _mm_mul_ps (k (0.5f), d)), 0.01f, 0.5f)); break;
+        case waveSinePulse: bend (clampOf (_mm_sub_ps (k (0.5f), _mm_mul_ps (k (0.49f), d)), 0.01f, 0.5f)); break;
+
+        case waveSquare:
+        {
+            // std::min (root, 0.999f) is 0.999f < root ? 0.999f : root.
+            const __m128 e = _mm_min_ps (k (0.999f), _mm_sqrt_ps (_mm_sqrt_ps (d)));
+            a = _mm_div_ps (e, _mm_sub_ps (k (1.0f), e));
+            break;
+        }
+
+        case wavePulse:
+        {
+            const __m128 t = clampOf (d, 0.0f, 0.99f);
+            a = _mm_div_ps (t, _mm_sub_ps (k (1.0f), t));
+            break;
+        }
+
+        case waveHalfSine:
+            a = clampOf (_mm_sub_ps (k (0.5f), _mm_mul_ps (k (0.5f), d)), 0.01f, 0.5f);
+            break;
+
+        case waveResSaw:
+        case waveResTriangle:
+        case waveResTrapezoid:
+            // std::max (x, 1.0f) is x < 1 ? 1 : x.
+            a = _mm_max_ps (k (1.0f), _mm_add_ps (_mm_mul_ps (k (resonanceRatio - 1.0f), d), k (1.0f)));
+            break;
+
+        default:
+            break;
+    }
+}
+
 // waveShape for four lanes of one wave, each lane with the a and b of its own setting:
 // lane for lane exactly what waveShape (setting, p) gives.
 inline __m128 waveShape (int wave, __m128 a, __m128 b, __m128 p) noexcept
