@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <iterator>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -176,6 +177,42 @@ float VoiceFilter::processModel (int whichModel, float x) noexcept
         default:
             return x;
     }
+}
+
+void VoiceFilter::processPair (VoiceFilter& first, VoiceFilter& second, float& x1, float& x2) noexcept
+{
+    if (first.fade.isFading() || second.fade.isFading() || first.fade.getCurrent() != phase || second.fade.getCurrent() != phase
+        || first.phaseFeedback != second.phaseFeedback
+        || std::memcmp (first.coefficients.allPass, second.coefficients.allPass, sizeof (first.coefficients.allPass)) != 0)
+    {
+        x1 = first.process (x1);
+        x2 = second.process (x2);
+        return;
+    }
+
+    // The phase model of processModel, lane 0 the first filter, lane 1 the second.
+    const __m128 x = _mm_setr_ps (x1, x2, 0.0f, 0.0f);
+    __m128 u = _mm_sub_ps (x, _mm_mul_ps (_mm_set1_ps (first.phaseFeedback), _mm_setr_ps (first.phaseLastOutput, second.phaseLastOutput, 0.0f, 0.0f)));
+
+    for (int i = 0; i < 6; ++i)
+    {
+        const __m128 a = _mm_set1_ps (first.coefficients.allPass[i]);
+        const __m128 s = _mm_setr_ps (first.phaseS[i], second.phaseS[i], 0.0f, 0.0f);
+        const __m128 y = _mm_sub_ps (s, _mm_mul_ps (a, u));
+        alignas (16) float state[4];
+        _mm_store_ps (state, _mm_add_ps (u, _mm_mul_ps (a, y)));
+        first.phaseS[i] = state[0];
+        second.phaseS[i] = state[1];
+        u = y;
+    }
+
+    alignas (16) float out[4], last[4];
+    _mm_store_ps (last, u);
+    first.phaseLastOutput = last[0];
+    second.phaseLastOutput = last[1];
+    _mm_store_ps (out, _mm_mul_ps (_mm_set1_ps (0.5f), _mm_add_ps (x, u)));
+    x1 = out[0];
+    x2 = out[1];
 }
 
 float VoiceFilter::processFading (float x) noexcept

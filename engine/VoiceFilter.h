@@ -52,6 +52,10 @@ public:
 
     float processModel (int whichModel, float x) noexcept;
 
+    // One sample of each of two filters (the engine's left and right): exactly what `process`
+    // gives for each. Two phase models with the same settings run as two lanes of one vector.
+    static void processPair (VoiceFilter& first, VoiceFilter& second, float& x1, float& x2) noexcept;
+
 private:
     float processFading (float x) noexcept;
 
