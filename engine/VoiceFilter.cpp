@@ -191,28 +191,26 @@ void VoiceFilter::processPair (VoiceFilter& first, VoiceFilter& second, float& x
     }
 
     // The phase model of processModel, lane 0 the first filter, lane 1 the second.
-    const __m128 x = _mm_setr_ps (x1, x2, 0.0f, 0.0f);
-    __m128 u = _mm_sub_ps (x, _mm_mul_ps (_mm_set1_ps (first.phaseFeedback), _mm_setr_ps (first.phaseLastOutput, second.phaseLastOutput, 0.0f, 0.0f)));
+    const auto pair = [] (const float& a, const float& b) { return _mm_unpacklo_ps (_mm_load_ss (&a), _mm_load_ss (&b)); };
+    const auto split = [] (__m128 v, float& a, float& b)
+    {
+        _mm_store_ss (&a, v);
+        _mm_store_ss (&b, _mm_shuffle_ps (v, v, _MM_SHUFFLE (1, 1, 1, 1)));
+    };
+
+    const __m128 x = pair (x1, x2);
+    __m128 u = _mm_sub_ps (x, _mm_mul_ps (_mm_set1_ps (first.phaseFeedback), pair (first.phaseLastOutput, second.phaseLastOutput)));
 
     for (int i = 0; i < 6; ++i)
     {
         const __m128 a = _mm_set1_ps (first.coefficients.allPass[i]);
-        const __m128 s = _mm_setr_ps (first.phaseS[i], second.phaseS[i], 0.0f, 0.0f);
-        const __m128 y = _mm_sub_ps (s, _mm_mul_ps (a, u));
-        alignas (16) float state[4];
-        _mm_store_ps (state, _mm_add_ps (u, _mm_mul_ps (a, y)));
-        first.phaseS[i] = state[0];
-        second.phaseS[i] = state[1];
+        const __m128 y = _mm_sub_ps (pair (first.phaseS[i], second.phaseS[i]), _mm_mul_ps (a, u));
+        split (_mm_add_ps (u, _mm_mul_ps (a, y)), first.phaseS[i], second.phaseS[i]);
         u = y;
     }
 
-    alignas (16) float out[4], last[4];
-    _mm_store_ps (last, u);
-    first.phaseLastOutput = last[0];
-    second.phaseLastOutput = last[1];
-    _mm_store_ps (out, _mm_mul_ps (_mm_set1_ps (0.5f), _mm_add_ps (x, u)));
-    x1 = out[0];
-    x2 = out[1];
+    split (u, first.phaseLastOutput, second.phaseLastOutput);
+    split (_mm_mul_ps (_mm_set1_ps (0.5f), _mm_add_ps (x, u)), x1, x2);
 }
 
 float VoiceFilter::processFading (float x) noexcept
