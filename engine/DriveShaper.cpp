@@ -23,11 +23,16 @@ inline __m128 expPair (__m128 x) noexcept
     const __m128d r = _mm_sub_pd (_mm_sub_pd (xd, _mm_mul_pd (nd, _mm_set1_pd (0.6931471803691238))),
                                   _mm_mul_pd (nd, _mm_set1_pd (1.9082149292705877e-10)));   // |r| <= 0.35
 
-    // e^r by its series to r^11 (the rest is below 1e-14).
-    __m128d p = _mm_set1_pd (1.0 / 39916800.0);
-    for (const double c : { 1.0 / 3628800.0, 1.0 / 362880.0, 1.0 / 40320.0, 1.0 / 5040.0, 1.0 / 720.0,
-                            1.0 / 120.0, 1.0 / 24.0, 1.0 / 6.0, 0.5, 1.0, 1.0 })
-        p = _mm_add_pd (_mm_mul_pd (p, r), _mm_set1_pd (c));
+    // e^r by its series to r^11 (the rest is below 1e-14), in pairs of terms so that the
+    // multiplications do not wait on each other.
+    const auto term = [&r] (double c0, double c1) { return _mm_add_pd (_mm_set1_pd (c0), _mm_mul_pd (_mm_set1_pd (c1), r)); };
+    const __m128d r2 = _mm_mul_pd (r, r);
+    const __m128d r4 = _mm_mul_pd (r2, r2);
+    const __m128d r8 = _mm_mul_pd (r4, r4);
+    const __m128d low = _mm_add_pd (term (1.0, 1.0), _mm_mul_pd (term (0.5, 1.0 / 6.0), r2));
+    const __m128d middle = _mm_add_pd (term (1.0 / 24.0, 1.0 / 120.0), _mm_mul_pd (term (1.0 / 720.0, 1.0 / 5040.0), r2));
+    const __m128d high = _mm_add_pd (term (1.0 / 40320.0, 1.0 / 362880.0), _mm_mul_pd (term (1.0 / 3628800.0, 1.0 / 39916800.0), r2));
+    const __m128d p = _mm_add_pd (_mm_add_pd (low, _mm_mul_pd (middle, r4)), _mm_mul_pd (high, r8));
 
     // Times 2^n, built in the exponent field.
     const __m128i biased = _mm_unpacklo_epi32 (_mm_add_epi32 (n, _mm_set1_epi32 (1023)), _mm_setzero_si128());
@@ -55,9 +60,11 @@ inline __m128 logPair (__m128 x) noexcept
     const __m128d one = _mm_set1_pd (1.0);
     const __m128d f = _mm_div_pd (_mm_sub_pd (m, one), _mm_add_pd (m, one));
     const __m128d s = _mm_mul_pd (f, f);
-    __m128d p = _mm_set1_pd (1.0 / 15.0);
-    for (const double c : { 1.0 / 13.0, 1.0 / 11.0, 1.0 / 9.0, 1.0 / 7.0, 1.0 / 5.0, 1.0 / 3.0, 1.0 })
-        p = _mm_add_pd (_mm_mul_pd (p, s), _mm_set1_pd (c));
+    const auto term = [&s] (double c0, double c1) { return _mm_add_pd (_mm_set1_pd (c0), _mm_mul_pd (_mm_set1_pd (c1), s)); };
+    const __m128d s2 = _mm_mul_pd (s, s);
+    const __m128d s4 = _mm_mul_pd (s2, s2);
+    const __m128d p = _mm_add_pd (_mm_add_pd (term (1.0, 1.0 / 3.0), _mm_mul_pd (term (1.0 / 5.0, 1.0 / 7.0), s2)),
+                                  _mm_mul_pd (_mm_add_pd (term (1.0 / 9.0, 1.0 / 11.0), _mm_mul_pd (term (1.0 / 13.0, 1.0 / 15.0), s2)), s4));
 
     const __m128d lnM = _mm_mul_pd (_mm_add_pd (f, f), p);
     return _mm_cvtpd_ps (_mm_add_pd (_mm_mul_pd (e, _mm_set1_pd (0.6931471805599453)), lnM));
