@@ -995,7 +995,7 @@ void SynthEngine::renderBlock (juce::AudioBuffer<float>& buffer, int startSample
     context.linked = linked;
     context.channels = channels;
     context.anyPhaseFilter = liveFilter[0].runsModel (VoiceFilter::phase) || spareFilter[0].runsModel (VoiceFilter::phase)
-                                || liveFilter[1].runsModel (VoiceFilter::phase) || spareFilter[1].runsModel (VoiceFilter::phase);
+                             || liveFilter[1].runsModel (VoiceFilter::phase) || spareFilter[1].runsModel (VoiceFilter::phase);
 
     // The drive shapers and filters whose settings matter in this chunk: the spare pair runs
     // only during a drive-position fade, which starts only between chunks, and a right
@@ -1018,7 +1018,6 @@ void SynthEngine::renderBlock (juce::AudioBuffer<float>& buffer, int startSample
         atRest = atRest && ! smoothers[index].isSmoothing();
 
     const int rendered = atRest ? renderSamples<true> (context, n) : renderSamples<false> (context, n);
-
 
     // Back to the base rate. When the voice ended inside the chunk, the signal state is
     // cleared below, so what would follow its end need not be filtered.
