@@ -47,7 +47,6 @@ public:
     // for linked channels: the right lanes stand still until they are copied from the left.
     void nextLeftSamples (bool audible1, bool audible2, float& out1, float& out2) noexcept;
 
-
 private:
     float evaluate (int lane, float atPhase) noexcept;
     void refreshSetting (int lane) noexcept;
