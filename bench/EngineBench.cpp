@@ -7,6 +7,7 @@
 //   case-name-filter   only run cases whose name contains this text (the ratios
 //                      are printed only when the stock reference runs too)
 
+#include "BenchmarkPatches.h"
 #include "engine/SynthEngine.h"
 #include "support/ParameterTable.h"
 
@@ -48,16 +49,6 @@ struct Result
 {
     std::fprintf (stderr, "quarvex_bench: %s\n", message.c_str());
     std::exit (1);
-}
-
-// Sets a parameter, refusing ids the layout does not have (the table itself would
-// ignore them quietly in a release build).
-void setParameter (ParameterTable& table, const char* id, float value)
-{
-    if (table.getRawParameterValue (id) == nullptr)
-        fail (std::string ("unknown parameter id '") + id + "'");
-
-    table.set (id, value);
 }
 
 // RMS over both channels of a buffer, or a negative value if any sample is not finite.
@@ -179,68 +170,29 @@ struct EngineVoice final : Voice
     BlockHook perBlock;
 };
 
-void defaultPatch (ParameterTable&) {}
+// The patches, failing on an id the layout does not have.
+void defaultPatch (ParameterTable& t)
+{
+    if (! benchmarkpatches::defaultPatch (t))
+        fail ("the default patch names an unknown parameter");
+}
 
 void heavyPatch (ParameterTable& t)
 {
-    // Both oscillators distorted, with drift, sync and a detune in hertz.
-    setParameter (t, "osc1Wave", 8.0f);          // pwm, so the pulse-width route is heard
-    setParameter (t, "osc1DcwDepth", 1.0f);
-    setParameter (t, "osc2Wave", 1.0f);          // square
-    setParameter (t, "osc2DcwDepth", 1.0f);
-    setParameter (t, "osc2Level", 0.0f);
-    setParameter (t, "oscDrift", 1.0f);
-    setParameter (t, "syncOsc2", 1.0f);
-    setParameter (t, "detuneMode", 1.0f);        // hz
-    setParameter (t, "osc2DetuneHz", 3.0f);
-
-    // The sub in phase-distortion mode.
-    setParameter (t, "subMode", 1.0f);           // pd
-    setParameter (t, "subLevel", -6.0f);
-    setParameter (t, "subDcwDepth", 0.5f);
-
-    // Pink noise, split between before and after the filter.
-    setParameter (t, "noiseColour", 1.0f);       // pink
-    setParameter (t, "noiseLevel", -20.0f);
-    setParameter (t, "noiseRouting", 0.5f);
-
-    // Diode drive.
-    setParameter (t, "driveMode", 1.0f);         // diode
-    setParameter (t, "drive", 18.0f);
-
-    // The phase filter with resonance and its envelope.
-    setParameter (t, "filterModel", 3.0f);       // phase
-    setParameter (t, "filterReso", 0.6f);
-    setParameter (t, "filterEnvAmount", 24.0f);
-    setParameter (t, "filterCutoff", 800.0f);
-
-    // The LFO driving cutoff, pulse width and pitch through the matrix.
-    setParameter (t, "lfo1Depth", 1.0f);
-    setParameter (t, "lfo1Rate", 3.0f);
-    setParameter (t, "mod2Source", 5.0f);        // lfo 1
-    setParameter (t, "mod2Dest", 1.0f);          // cutoff
-    setParameter (t, "mod2Amount", 0.3f);
-    setParameter (t, "mod3Source", 5.0f);        // lfo 1
-    setParameter (t, "mod3Dest", 21.0f);         // osc1 pw
-    setParameter (t, "mod3Amount", 0.5f);
-    setParameter (t, "mod4Source", 5.0f);        // lfo 1
-    setParameter (t, "mod4Dest", 7.0f);          // pitch
-    setParameter (t, "mod4Amount", 0.01f);
+    if (! benchmarkpatches::heavyPatch (t))
+        fail ("the heavy patch names an unknown parameter");
 }
 
 void switchingPatch (ParameterTable& t)
 {
-    // A sub loud enough for its routing to matter and a drive that runs.
-    setParameter (t, "subLevel", -6.0f);
-    setParameter (t, "drive", 12.0f);
+    if (! benchmarkpatches::switchingPatch (t))
+        fail ("the switching patch names an unknown parameter");
 }
 
-// Every block changes the drive position, the filter model and the sub routing.
 void switchEveryBlock (ParameterTable& t, long blockIndex)
 {
-    setParameter (t, "drivePosition", (float) (blockIndex % 2));
-    setParameter (t, "filterModel", (float) (blockIndex % 4));
-    setParameter (t, "subRouting", (float) ((blockIndex + 1) % 2));
+    if (! benchmarkpatches::switchEveryBlock (t, blockIndex))
+        fail ("the switching hook names an unknown parameter");
 }
 
 //==============================================================================

@@ -2,6 +2,8 @@
 
 #include "ModeCrossfade.h"
 
+#include <emmintrin.h>
+
 // The drive stage's saturator: soft (tanh), diode (implicit diode clipper) or fold
 // (sine folder with first-order antiderivative anti-aliasing). A change of curve is
 // crossfaded with equal power over the fade length.
@@ -28,9 +30,32 @@ public:
     // The curve of `curveMode` at input x, with the current pre-gain and memory.
     float shape (int curveMode, float x) const noexcept;
     // One sample through the current curve (and the fade), updating the memory.
-    float process (float x) noexcept;
+    float process (float x) noexcept
+    {
+        // Below the threshold every curve passes its input.
+        if (! fade.isFading() && preGain <= 1.000001f)
+        {
+            lastInput = x;
+            return x;
+        }
+        return processShaped (x);
+    }
+
+    // One sample of each of two shapers (the engine's left and right): exactly what `process`
+    // gives for each, within the rounding of its exponential and logarithm. Two diode curves
+    // with the same pre-gain, the common case, run as two lanes of one vector.
+    static void processPair (DriveShaper& first, DriveShaper& second, float& x1, float& x2) noexcept;
+
+    // Two samples of each, in the order first, second, first, second: as four calls of `process`
+    // in that order, the four diode curves as four lanes.
+    static void processTwoSteps (DriveShaper& first, DriveShaper& second, float (&x)[4]) noexcept;
+
+    // The diode curve at pre-gain g > 1.000001 for lanes 0 and 1 of x, or all four.
+    static __m128 diodeLanes (float g, __m128 x, bool fourLanes) noexcept;
 
 private:
+    float processShaped (float x) noexcept;
+
     ModeCrossfade fade;
     float preGain = 1.0f;
     float lastInput = 0.0f;

@@ -35,3 +35,43 @@ private:
     double sampleRate = 44100.0;
     float value = 0.0f, attackRate = 0.0f, decayRate = 0.0f, releaseRate = 0.0f;
 };
+
+// Inline: the engine and every oscillator call it once a sample.
+inline float Envelope::getNextSample() noexcept
+{
+    switch (state)
+    {
+        case State::idle:
+            return 0.0f;
+
+        case State::attack:
+            value += attackRate;
+            if (value >= 1.0f)
+            {
+                value = 1.0f;
+                goToNextState();
+            }
+            break;
+
+        case State::decay:
+            value -= decayRate;
+            if (value <= parameters.sustain)
+            {
+                value = parameters.sustain;
+                goToNextState();
+            }
+            break;
+
+        case State::sustain:
+            value = parameters.sustain;
+            break;
+
+        case State::release:
+            value -= releaseRate;
+            if (value <= 0.0f)
+                goToNextState();
+            break;
+    }
+
+    return value;
+}

@@ -75,7 +75,7 @@ void Lfo::drawHeldValue() noexcept
 float Lfo::currentValue() const noexcept
 {
     const float shifted = phase + phaseOffset;
-    const float p = shifted - std::floor (shifted);
+    const float p = shifted - fasttrig::floorOf (shifted);
 
     switch (shape)
     {
@@ -93,7 +93,7 @@ void Lfo::advance() noexcept
 
     if (phase >= 1.0f)
     {
-        phase -= std::floor (phase);
+        phase = fasttrig::fractionOfPositive (phase);
         if (shape == sampleAndHold)
             drawHeldValue();
     }

@@ -60,6 +60,31 @@ float modDestinationScale (int destination) noexcept;
 // Evaluates the four slots against this sample's source values.
 void evaluateModMatrix (const ModSlot (&slots)[numModSlots], const float (&sources)[numModSources], ModResult& result) noexcept;
 
+// The slots that can contribute (source, destination and amount all set), in slot order,
+// with what each takes from its settings, worked out once for as long as the slots stay.
+struct ActiveModSlots
+{
+    struct Entry
+    {
+        int slot = 0;
+        int source = -1;        // index into the sources; -1 reads 0
+        int sum = -1;           // destination summed into; -1 for none (amp, or out of range)
+        bool amp = false;
+        bool squared = false;   // exp curve
+        float amount = 0.0f, depth = 0.0f, scale = 0.0f;
+    };
+
+    int count = 0;
+    Entry entries[numModSlots] {};
+};
+
+ActiveModSlots findActiveModSlots (const ModSlot (&slots)[numModSlots]) noexcept;
+
+// evaluateModMatrix for a result that holds nothing but what the same active slots left in
+// it (or is fresh): only their entries are cleared and summed again, in the same order, so
+// the result is the same, at the cost of the slots that run.
+void evaluateActiveModSlots (const ActiveModSlots& active, const float (&sources)[numModSources], ModResult& result) noexcept;
+
 // A linear gain modulated by a decibel sum: unchanged at 0 dB, silenced at -90 dB or below.
 inline float applyDecibelModulation (float gain, float decibels) noexcept
 {

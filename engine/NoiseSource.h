@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <emmintrin.h>
 
 // White, pink or brown noise from a 32-bit xorshift generator.
 class NoiseSource
@@ -25,5 +26,26 @@ private:
     int colour = white;
     float pinkState[7] {};
     float brownState = 0.0f;
+    float brownCoefficient = 0.0f;
+};
+
+// Two noise sources as the lanes 0 and 1 of one vector (the engine's left and right):
+// call for call, lane 0 gives what a NoiseSource with the first seed gives, lane 1 what
+// one with the second seed gives, bit for bit.
+class NoiseSourcePair
+{
+public:
+    void prepare (double baseRate) noexcept;
+    void setSeeds (uint32_t left, uint32_t right) noexcept;
+    void setColour (int newColour) noexcept { colour = newColour; }
+
+    // The next sample of both sources in lanes 0 and 1.
+    __m128 next() noexcept;
+
+private:
+    __m128i seed = _mm_set1_epi32 ((int) 0xc0ffee13u);
+    int colour = NoiseSource::white;
+    __m128 pinkState[7] {};
+    __m128 brownState {};
     float brownCoefficient = 0.0f;
 };

@@ -1,4 +1,5 @@
 #include "PdOscillator.h"
+#include "FastTrig.h"
 #include "WaveShape.h"
 
 #include <algorithm>
@@ -69,7 +70,18 @@ float PdOscillator::evaluate (float atPhase) const noexcept
     if (wave == wavePwm)
         return atPhase < pulseWidth ? 1.0f : -1.0f;
 
-    return waveShape (wave, atPhase, currentDcw, kResonanceRatio);
+    return waveShape (shapeSetting(), atPhase);
+}
+
+const WaveShapeSetting& PdOscillator::shapeSetting() const noexcept
+{
+    // The distortion moves only while the DCW envelope does; most samples reuse the setting.
+    if (currentDcw != settingDcw || wave != setting.wave)
+    {
+        setting = makeWaveShapeSetting (wave, currentDcw, kResonanceRatio);
+        settingDcw = currentDcw;
+    }
+    return setting;
 }
 
 float PdOscillator::nextSample (bool audible) noexcept
@@ -100,7 +112,7 @@ float PdOscillator::nextSample (bool audible) noexcept
         const float before = audible ? evaluate (phase) : 0.0f;
         sinceSync = 1.0f - d;
         float newPhase = sinceSync * std::abs (increment);
-        newPhase -= std::floor (newPhase);
+        newPhase = fasttrig::fractionOfPositive (newPhase);   // >= 0
         phase = newPhase < 1.0f ? newPhase : 0.0f;
         syncStep = audible ? evaluate (phase) - before : 0.0f;
         synced = std::abs (syncStep) > 1.0e-9f;
@@ -129,7 +141,7 @@ float PdOscillator::nextSample (bool audible) noexcept
     }
     else if (audible)
     {
-        value = waveShape (wave, phase, currentDcw, kResonanceRatio);
+        value = waveShape (shapeSetting(), phase);
     }
 
     // 5. Band-limit a sync step on both sides: the held previous sample takes the part
@@ -150,7 +162,7 @@ float PdOscillator::nextSample (bool audible) noexcept
     {
         wrapped = true;
         wrapFraction = increment > 0.0f ? std::clamp (1.0f - (phase - 1.0f) / increment, 0.0f, 1.0f) : 0.0f;
-        phase -= std::floor (phase);
+        phase = fasttrig::fractionOfPositive (phase);
     }
     else
     {
@@ -158,7 +170,7 @@ float PdOscillator::nextSample (bool audible) noexcept
         wrapFraction = 0.0f;
 
         if (phase < 0.0f)
-            phase -= std::floor (phase);
+            phase -= fasttrig::floorOf (phase);
     }
 
     if (phase >= 1.0f)   // guards the rounding of floor on tiny negative values

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "Envelope.h"
+#include "WaveShape.h"
 #include <juce_core/juce_core.h>
+#include <limits>
 
 // A phase-distortion oscillator running at the oversampled rate: one of the nine waves
 // of waveShape, its own DCW envelope with a pitch-dependent limit, slow pitch drift,
@@ -12,6 +14,22 @@
 class PdOscillator
 {
 public:
+    // juce::Random's generator and its nextFloat, inline: the drift draws a number every sample.
+    struct DriftRandom
+    {
+        juce::int64 seed = 24301;
+
+        void setSeed (juce::int64 newSeed) noexcept { seed = newSeed; }
+
+        float nextFloat() noexcept
+        {
+            seed = (juce::int64) ((((juce::uint64) seed) * 0x5deece66dLL + 11) & 0xffffffffffffLL);
+            const auto drawn = (juce::uint32) (int) (seed >> 16);
+            const float result = (float) drawn / ((float) std::numeric_limits<juce::uint32>::max() + 1.0f);
+            return result == 1.0f ? 1.0f - std::numeric_limits<float>::epsilon() : result;
+        }
+    };
+
     PdOscillator();
 
     void prepare (double sampleRate) noexcept;
@@ -48,6 +66,7 @@ public:
 
 private:
     float evaluate (float atPhase) const noexcept;
+    const WaveShapeSetting& shapeSetting() const noexcept;
 
     double sampleRate = 44100.0;
     float reciprocalRate = 1.0f / 44100.0f;
@@ -58,7 +77,7 @@ private:
     float normGain = 1.0f;
     int wave = 0;
     Envelope dcwEnvelope;
-    juce::Random driftRandom { 24301 };
+    DriftRandom driftRandom;
     float driftState = 0.0f;
     float driftCoefficient = 0.0f;
     float driftNoiseScale = 0.0f;   // keeps the filtered drift at a spread of about 1/3 whatever the rate
@@ -70,4 +89,6 @@ private:
     float wrapFraction = 0.0f;
     float delayedOutput = 0.0f;   // the previous sample, still open to a sync correction
     float currentDcw = 0.0f;
+    mutable WaveShapeSetting setting { -1 };   // for the wave and DCW below
+    mutable float settingDcw = -1.0f;
 };

@@ -14,7 +14,13 @@ void SubOscillator::prepare (double oversampledRate) noexcept
 
 float SubOscillator::tick() noexcept
 {
-    const float value = mode == pd ? waveShape (wave, phase, dcw, kResonanceRatio) * gain
+    if (mode == pd && (dcw != settingDcw || wave != setting.wave))
+    {
+        setting = makeWaveShapeSetting (wave, dcw, kResonanceRatio);
+        settingDcw = dcw;
+    }
+
+    const float value = mode == pd ? waveShape (setting, phase) * gain
                                    : fasttrig::sinTurns (phase);
 
     advance();
@@ -25,7 +31,7 @@ void SubOscillator::advance() noexcept
 {
     phase += increment;
     if (phase >= 1.0f || phase < 0.0f)
-        phase -= std::floor (phase);
+        phase -= fasttrig::floorOf (phase);
     if (phase >= 1.0f)
         phase = 0.0f;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "WaveShape.h"
+
 // The sub oscillator: one octave below oscillator 1, a sine or a phase-distortion wave.
 // It has no pitch-dependent DCW limit and no band-limiting.
 struct SubOscillator
@@ -21,4 +23,8 @@ struct SubOscillator
     int wave = 0;
     float dcw = 0.0f;
     float gain = 1.0f;
+
+    // The pd wave's setting for `wave` and the DCW it was made for.
+    WaveShapeSetting setting { -1 };
+    float settingDcw = -1.0f;
 };

@@ -36,12 +36,11 @@ SynthEngine::SynthEngine (const ParameterSource& parameters)
         envelope->setParameters ({ 0.1f, 0.1f, 1.0f, 0.1f });
     }
 
-    for (auto& n : noise)
-        n.setSeed (0xc0ffee13u);
+    noise.setSeeds (0xc0ffee13u, 0xc0ffee13u);
 
     oversampler = std::make_unique<juce::dsp::Oversampling<float>> (2);
     oversampler->addOversamplingStage (juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR,
-                                       0.05f, -90.0f, 0.06f, -75.0f);
+                                       0.05f, -90.0f, downTransitionWidth, downStopbandDb);
 
     cutoffSmoother.setCurrentAndTargetValue (1.0f);
 }
@@ -70,14 +69,13 @@ void SynthEngine::prepare (double newSampleRate, int maxBlockSize)
     const int chunk = std::max (64, maxBlockSize);
 
     // 1. Oscillators and subs at the oversampled rate; drift seeds per instance.
-    for (auto& osc : oscillators)
-        osc.prepare (os);
+    oscillators.prepare (os);
     for (auto& sub : subOscillators)
         sub.prepare (os);
 
     const juce::int64 driftSeeds[4] = { 0xa1a1a1a1, 0xa2a2a2a2, 0xb1b1b1b1, 0xb2b2b2b2 };
     for (int i = 0; i < 4; ++i)
-        oscillators[i].setDriftSeed (driftSeeds[i]);
+        oscillators.setDriftSeed (i, driftSeeds[i]);
 
     // 2. Crossfades last 5 ms at the oversampled rate.
     const int fadeLength = std::max (1, (int) (os * 0.005 + 0.5));
@@ -91,16 +89,11 @@ void SynthEngine::prepare (double newSampleRate, int maxBlockSize)
     subRoutingFade.setLength (fadeLength);
 
     // 3. Noise at the base rate.
-    noise[0].prepare (sampleRate);
-    noise[1].prepare (sampleRate);
-    noise[0].setSeed (0xa1b2c3d4u);
-    noise[1].setSeed (0xd4c3b2a1u);
+    noise.prepare (sampleRate);
+    noise.setSeeds (0xa1b2c3d4u, 0xd4c3b2a1u);
 
     // 4. Hard-sync partners.
-    oscillators[0].setSyncPartner (&oscillators[2]);
-    oscillators[2].setSyncPartner (&oscillators[0]);
-    oscillators[1].setSyncPartner (&oscillators[3]);
-    oscillators[3].setSyncPartner (&oscillators[1]);
+    //    (fixed in the oscillators' lanes)
 
     // 5. DC blockers.
     for (auto& blocker : oversampledDcBlocker)
@@ -115,8 +108,9 @@ void SynthEngine::prepare (double newSampleRate, int maxBlockSize)
     // 7. LFO.
     lfo.prepare (sampleRate);
 
-    // 8.-11. Buffers for the largest chunk.
-    oversampler->initProcessing ((size_t) chunk);
+    // 8.-11. Buffers for the largest chunk (the oversampler itself only reports the latency).
+    oversampledFrames.assign ((size_t) (4 * chunk), 0.0f);
+    downsampler.reset();
     blockGain.assign ((size_t) chunk, 0.0f);
     for (auto& buffer : postNoise)
         buffer.assign ((size_t) chunk, 0.0f);
@@ -286,11 +280,6 @@ void SynthEngine::snapSmoothers() noexcept
     cutoffSmoother.setCurrentAndTargetValue (cutoffSmoother.getTargetValue());
 }
 
-inline float SynthEngine::nextSmoothed (int index) noexcept
-{
-    return smoothers[index].getNextValue();
-}
-
 void SynthEngine::readMatrixSlots() noexcept
 {
     for (int i = 0; i < numModSlots; ++i)
@@ -310,11 +299,11 @@ void SynthEngine::applyEnvelopeParameters() noexcept
 
     const auto dcw1 = dcw1Refs.read();
     const auto dcw2 = dcw2Refs.read();
-    oscillators[0].getDcwEnvelope().setParameters (dcw1);
-    oscillators[1].getDcwEnvelope().setParameters (dcw1);
+    oscillators.getDcwEnvelope (0).setParameters (dcw1);
+    oscillators.getDcwEnvelope (1).setParameters (dcw1);
     dcwEnvelope1.setParameters (dcw1);
-    oscillators[2].getDcwEnvelope().setParameters (dcw2);
-    oscillators[3].getDcwEnvelope().setParameters (dcw2);
+    oscillators.getDcwEnvelope (2).setParameters (dcw2);
+    oscillators.getDcwEnvelope (3).setParameters (dcw2);
     dcwEnvelope2.setParameters (dcw2);
 }
 
@@ -361,10 +350,8 @@ void SynthEngine::applySourceSettings() noexcept
 
     const int wave1 = clampWave (readParameter (refs.osc1Wave));
     const int wave2 = clampWave (readParameter (refs.osc2Wave));
-    oscillators[0].setWave (wave1, gains[(size_t) wave1]);
-    oscillators[1].setWave (wave1, gains[(size_t) wave1]);
-    oscillators[2].setWave (wave2, gains[(size_t) wave2]);
-    oscillators[3].setWave (wave2, gains[(size_t) wave2]);
+    oscillators.setWave (0, wave1, gains[(size_t) wave1]);
+    oscillators.setWave (1, wave2, gains[(size_t) wave2]);
 
     const int subWave = clampWave (readParameter (refs.subWave));
     for (auto& sub : subOscillators)
@@ -375,8 +362,7 @@ void SynthEngine::applySourceSettings() noexcept
     }
 
     const int colour = (int) readParameter (refs.noiseColour);
-    noise[0].setColour (colour);
-    noise[1].setColour (colour);
+    noise.setColour (colour);
 }
 
 void SynthEngine::applyNoteTimeSettings() noexcept
@@ -386,10 +372,8 @@ void SynthEngine::applyNoteTimeSettings() noexcept
 
     const bool sync1 = readParameter (refs.syncOsc1) > 0.5f;
     const bool sync2 = readParameter (refs.syncOsc2) > 0.5f;
-    oscillators[0].setSyncEnabled (sync1);
-    oscillators[1].setSyncEnabled (sync1);
-    oscillators[2].setSyncEnabled (sync2);
-    oscillators[3].setSyncEnabled (sync2);
+    oscillators.setSyncEnabled (0, sync1);
+    oscillators.setSyncEnabled (1, sync2);
 
     const int driveMode = (int) readParameter (refs.driveMode);
     for (auto* shaper : { &liveDrive[0], &liveDrive[1], &spareDrive[0], &spareDrive[1] })
@@ -408,10 +392,10 @@ void SynthEngine::applyNoteTimeSettings() noexcept
 
 void SynthEngine::resetPhases (float osc2OffsetTurns) noexcept
 {
-    oscillators[0].setPhase (0.0f);
-    oscillators[1].setPhase (0.0f);
-    oscillators[2].setPhase (osc2OffsetTurns);
-    oscillators[3].setPhase (osc2OffsetTurns);
+    oscillators.setPhase (0, 0.0f);
+    oscillators.setPhase (1, 0.0f);
+    oscillators.setPhase (2, osc2OffsetTurns);
+    oscillators.setPhase (3, osc2OffsetTurns);
 
     for (auto& sub : subOscillators)
         sub.phase = 0.0f;
@@ -458,8 +442,8 @@ void SynthEngine::noteOn (int note, float velocity, bool legato) noexcept
 
     if (! legato)
     {
-        for (auto& osc : oscillators)
-            osc.getDcwEnvelope().noteOn();
+        for (int lane = 0; lane < OscillatorQuad::numLanes; ++lane)
+            oscillators.getDcwEnvelope (lane).noteOn();
         for (auto* envelope : { &ampEnvelope, &filterEnvelope, &dcwEnvelope1, &dcwEnvelope2 })
             envelope->noteOn();
     }
@@ -467,8 +451,8 @@ void SynthEngine::noteOn (int note, float velocity, bool legato) noexcept
 
 void SynthEngine::releaseAll() noexcept
 {
-    for (auto& osc : oscillators)
-        osc.getDcwEnvelope().noteOff();
+    for (int lane = 0; lane < OscillatorQuad::numLanes; ++lane)
+        oscillators.getDcwEnvelope (lane).noteOff();
     for (auto* envelope : { &ampEnvelope, &filterEnvelope, &dcwEnvelope1, &dcwEnvelope2 })
         envelope->noteOff();
 
@@ -542,8 +526,8 @@ bool SynthEngine::updateChannelLink() noexcept
 
 void SynthEngine::copyLeftStateToRight() noexcept
 {
-    oscillators[1].copyStateFrom (oscillators[0]);
-    oscillators[3].copyStateFrom (oscillators[2]);
+    oscillators.copyLane (0, 1);
+    oscillators.copyLane (2, 3);
     subOscillators[1] = subOscillators[0];
     oversampledDcBlocker[1] = oversampledDcBlocker[0];
     liveDrive[1] = liveDrive[0];
@@ -581,6 +565,370 @@ float SynthEngine::runChain (int channel, float u, int order, bool spare, float 
     const float v = (w - u) * filterMix + u;
     const float d = shaper.process (v);
     return (d * driveOutGain - v) * driveMix + v;
+}
+
+void SynthEngine::runChainPair (const float (&u)[2], int order, bool spare, float driveMix, float filterMix, float driveOutGain,
+                                float (&out)[2]) noexcept
+{
+    // runChain for left and right, the two drive shapers together.
+    auto* shapers = spare ? spareDrive : liveDrive;
+    auto* filters = spare ? spareFilter : liveFilter;
+
+    if (order == 0)
+    {
+        float d[2] = { u[0], u[1] };
+        DriveShaper::processPair (shapers[0], shapers[1], d[0], d[1]);
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            const float v = (d[ch] * driveOutGain - u[ch]) * driveMix + u[ch];
+            const float w = filters[ch].process (v);
+            out[ch] = (w - v) * filterMix + v;
+        }
+        return;
+    }
+
+    float v[2], d[2];
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        const float w = filters[ch].process (u[ch]);
+        v[ch] = d[ch] = (w - u[ch]) * filterMix + u[ch];
+    }
+    DriveShaper::processPair (shapers[0], shapers[1], d[0], d[1]);
+    for (int ch = 0; ch < 2; ++ch)
+        out[ch] = (d[ch] * driveOutGain - v[ch]) * driveMix + v[ch];
+}
+
+void SynthEngine::runChainTwoSteps (const float (&u)[2][2], int order, float driveMix, float filterMix, float driveOutGain,
+                                    float (&out)[2][2]) noexcept
+{
+    // runChainPair for both oversampled steps of the live pair; each filter still takes its
+    // two steps in order, the drive shapers take all four inputs at once.
+    if (order == 0)
+    {
+        float d[4] = { u[0][0], u[0][1], u[1][0], u[1][1] };
+        DriveShaper::processTwoSteps (liveDrive[0], liveDrive[1], d);
+        for (int step = 0; step < 2; ++step)
+        {
+            float v[2], w[2];
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                const float x = u[step][ch];
+                v[ch] = w[ch] = (d[2 * step + ch] * driveOutGain - x) * driveMix + x;
+            }
+            VoiceFilter::processPair (liveFilter[0], liveFilter[1], w[0], w[1]);
+            for (int ch = 0; ch < 2; ++ch)
+                out[step][ch] = (w[ch] - v[ch]) * filterMix + v[ch];
+        }
+        return;
+    }
+
+    float v[4], d[4];
+    for (int step = 0; step < 2; ++step)
+    {
+        float w[2] = { u[step][0], u[step][1] };
+        VoiceFilter::processPair (liveFilter[0], liveFilter[1], w[0], w[1]);
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            const float x = u[step][ch];
+            v[2 * step + ch] = d[2 * step + ch] = (w[ch] - x) * filterMix + x;
+        }
+    }
+    DriveShaper::processTwoSteps (liveDrive[0], liveDrive[1], d);
+    for (int step = 0; step < 2; ++step)
+        for (int ch = 0; ch < 2; ++ch)
+            out[step][ch] = (d[2 * step + ch] * driveOutGain - v[2 * step + ch]) * driveMix + v[2 * step + ch];
+}
+
+template <bool smoothersAtRest>
+int SynthEngine::renderSamples (const ChunkContext& context, int n) noexcept
+{
+    float* const frames = context.frames;
+    const bool linked = context.linked;
+    const int channels = context.channels;
+    const bool anyPhaseFilter = context.anyPhaseFilter;
+    DriveShaper* const* runningShapers = context.runningShapers;
+    VoiceFilter* const* runningFilters = context.runningFilters;
+    const int numRunning = context.numRunning;
+
+    ModResult mod;   // every entry no active slot touches stays 0 for the chunk
+    const auto activeSlots = findActiveModSlots (matrixSlots);
+    float sources[numModSources] {};
+    float lastCutoff = -1.0f, lastResonance = -1.0f;
+    int rendered = n;
+
+    for (int j = 0; j < n; ++j)
+    {
+        // 1. Glide, linear in pitch.
+        glidedNote += (targetNote - glidedNote) * glideCoefficient;
+
+        // 2.-4. Control envelopes and controllers.
+        const float fe = filterEnvelope.getNextSample();
+        const float wheel = smoothed<smoothersAtRest> (smModWheel);
+        const float pressure = smoothed<smoothersAtRest> (smAftertouch);
+        const float dcw1 = dcwEnvelope1.getNextSample();
+        const float dcw2 = dcwEnvelope2.getNextSample();
+
+        // 5.-6. LFO.
+        const float lfoRate = smoothed<smoothersAtRest> (smLfo1Rate);
+        const float lfoPhase = smoothed<smoothersAtRest> (smLfo1Phase);
+        updateLfoSettings (std::clamp (lfoRate + lfoRateMod, 0.001f, 200.0f), lfoRate, lfoPhase);
+        const float depth = std::clamp (smoothed<smoothersAtRest> (smLfo1Depth) + lfoDepthMod, 0.0f, 1.0f);
+        const float lfoOut = depth != 0.0f ? depth * lfo.currentValue() : 0.0f;
+        lfo.advance();
+
+        // 7. Matrix.
+        sources[modSourceVelocity] = noteVelocity;
+        sources[modSourceKey] = noteKey;
+        sources[modSourceModWheel] = wheel;
+        sources[modSourceAftertouch] = pressure;
+        sources[modSourceLfo1] = lfoOut;
+        sources[modSourceDcwEnv1] = dcw1;
+        sources[modSourceDcwEnv2] = dcw2;
+        evaluateActiveModSlots (activeSlots, sources, mod);
+        osc2PhaseMod = mod.sums[modDestOsc2Phase];
+        for (int s = 0; s < numModSlots; ++s)
+            modSlotValues[(size_t) s].store (mod.slotOutputs[s], std::memory_order_relaxed);
+
+        // 8. Pitch.
+        const float bend = smoothed<smoothersAtRest> (smPitchBend);
+        const float semitones = mod.sums[modDestPitch] + bend;
+        const float f = 440.0f * pitchCache.get (glidedNote - 69.0f + semitones);
+
+        // 9. Oscillator 2 detune.
+        float f2Left, f2Right;
+        if (detuneMode == 1)
+        {
+            const float h = smoothed<smoothersAtRest> (smOsc2DetuneHz) + mod.sums[modDestOsc2DetuneHz];
+            smoothed<smoothersAtRest> (smOsc2Detune);
+            f2Left = f + h;
+            f2Right = stereoMode == 1 ? f + h : f - h;
+        }
+        else
+        {
+            const float c = smoothed<smoothersAtRest> (smOsc2Detune) + mod.sums[modDestOsc2Detune];
+            smoothed<smoothersAtRest> (smOsc2DetuneHz);
+            const float q = detuneCache.get (c / 100.0f);
+            f2Left = f * q;
+            f2Right = stereoMode == 1 ? f * q : f / q;
+        }
+
+        // 10. Oscillator settings.
+        const float depth1 = std::clamp (smoothed<smoothersAtRest> (smOsc1DcwDepth) + mod.sums[modDestOsc1Dcw], 0.0f, 1.0f);
+        const float depth2 = std::clamp (smoothed<smoothersAtRest> (smOsc2DcwDepth) + mod.sums[modDestOsc2Dcw], 0.0f, 1.0f);
+        const float drift = std::clamp (smoothed<smoothersAtRest> (smOscDrift) + mod.sums[modDestDrift], 0.0f, 1.0f);
+        const float subDcw = std::clamp (smoothed<smoothersAtRest> (smSubDcwDepth) + mod.sums[modDestSubDcw], 0.0f, 1.0f);
+        const float pw1 = std::clamp (smoothed<smoothersAtRest> (smOsc1PulseWidth) + mod.sums[modDestOsc1Pw], 0.05f, 0.95f);
+        const float pw2 = std::clamp (smoothed<smoothersAtRest> (smOsc2PulseWidth) + mod.sums[modDestOsc2Pw], 0.05f, 0.95f);
+        const float oscFrequencies[4] = { f, f, f2Left, f2Right };
+
+        for (int i = 0; i < 4; ++i)
+        {
+            oscillators.setFrequency (i, oscFrequencies[i]);
+            oscillators.setDcwDepth (i, i < 2 ? depth1 : depth2);
+            oscillators.setDriftAmount (i, drift);
+            oscillators.setPulseWidth (i, i < 2 ? pw1 : pw2);
+        }
+
+        const float subIncrement = f * 0.5f * subOscillators[0].reciprocalRate;
+        for (auto& sub : subOscillators)
+        {
+            sub.increment = subIncrement;
+            sub.dcw = subDcw;
+        }
+
+        // 11. Levels.
+        const float g1 = applyDecibelModulation (smoothed<smoothersAtRest> (smOsc1Level), mod.sums[modDestOsc1Level]);
+        const float g2 = applyDecibelModulation (smoothed<smoothersAtRest> (smOsc2Level), mod.sums[modDestOsc2Level]);
+        const float gs = applyDecibelModulation (smoothed<smoothersAtRest> (smSubLevel), mod.sums[modDestSubLevel]);
+
+        // 12. Drive.
+        const float k = smoothed<smoothersAtRest> (smDrive) * driveVelocityScale + mod.sums[modDestDrive];
+        float makeup = 1.0f;
+        if (autoMakeup && k > 0.01f)
+        {
+            const int curve = liveDrive[0].getMode();
+            const float m = curve == DriveShaper::diode ? 0.55f : (curve == DriveShaper::fold ? 0.4f : 0.5f);
+            makeup = makeupCache.get (m * k / 20.0f);
+        }
+        const float driveOutGain = smoothed<smoothersAtRest> (smDriveGain) * makeup;
+        const float driveMix = std::clamp (smoothed<smoothersAtRest> (smDriveEnabled), 0.0f, 1.0f);
+        const float filterMix = std::clamp (smoothed<smoothersAtRest> (smFilterEnabled), 0.0f, 1.0f);
+        const float preGain = preGainCache.get (std::clamp (k, 0.0f, 24.0f) / 20.0f);
+        for (int i = 0; i < numRunning; ++i)
+            runningShapers[i]->setPreGain (preGain);
+
+        // 13. Cutoff: computed once, shared by all four filters.
+        const float baseCutoff = cutoffSmoother.getNextValue();
+        const float envAmount = smoothed<smoothersAtRest> (smFilterEnvAmount);
+        const float exponent = ((envAmount * filterEnvVelocityScale + mod.sums[modDestFilterEnv]) * fe + mod.sums[modDestCutoff]) / 12.0f;
+        const float cutoff = std::clamp (baseCutoff * std::exp2 (exponent), 20.0f, 20000.0f);
+        if (cutoff != lastCutoff)
+        {
+            const auto coefficients = VoiceFilter::makeCoefficients (cutoff, 2.0 * sampleRate, anyPhaseFilter);
+            for (int i = 0; i < numRunning; ++i)
+                runningFilters[i]->setCoefficients (coefficients);
+            lastCutoff = cutoff;
+        }
+
+        // 14. Resonance.
+        const float resonance = std::clamp (smoothed<smoothersAtRest> (smFilterReso) + mod.sums[modDestResonance], 0.0f, 1.0f);
+        if (resonance != lastResonance)
+        {
+            for (int i = 0; i < numRunning; ++i)
+                runningFilters[i]->setResonance (resonance);
+            lastResonance = resonance;
+        }
+
+        // 15. Amplitude, applied after downsampling.
+        const float amp = ampEnvelope.getNextSample();
+        const float output = applyDecibelModulation (smoothed<smoothersAtRest> (smOutputGain), mod.sums[modDestOutput]);
+        blockGain[(size_t) j] = output * amp * mod.ampFactor;
+
+        // 16. The LFO's own modulation acts from the next sample.
+        lfoRateMod = mod.sums[modDestLfo1Rate];
+        lfoDepthMod = mod.sums[modDestLfo1Depth];
+
+        // 17. Noise split before and after the filter.
+        const float routingMix = std::clamp (smoothed<smoothersAtRest> (smNoiseRouting), 0.0f, 1.0f);
+        const float noiseGain = applyDecibelModulation (smoothed<smoothersAtRest> (smNoiseLevel), mod.sums[modDestNoiseLevel]);
+        const float preNoiseGain = (1.0f - routingMix) * noiseGain;
+        const float postNoiseGain = routingMix * noiseGain;
+        if (postNoiseGain != 0.0f)
+        {
+            alignas (16) float values[4];
+            _mm_store_ps (values, _mm_mul_ps (noise.next(), _mm_set1_ps (postNoiseGain)));
+            postNoise[0][(size_t) j] = values[0];
+            postNoise[1][(size_t) j] = values[1];
+        }
+        else
+        {
+            postNoise[0][(size_t) j] = postNoise[1][(size_t) j] = 0.0f;
+        }
+
+        // Silent sources still advance, but nothing is computed for them.
+        const bool ring = mixMode == 1;
+        const bool hear1 = g1 != 0.0f && (! ring || g2 != 0.0f);
+        const bool hear2 = g2 != 0.0f && (! ring || g1 != 0.0f);
+        const bool hearSub = gs != 0.0f;
+
+        // 18. Two oversampled steps: first what enters the chain at each, then the chain. The
+        //     chain's input never depends on its output, so the drive shapers (memoryless but
+        //     for the fold's last input, kept in order) can take both steps at once.
+        float chainInputs[2][2] {}, postShares[2][2] {};
+        for (int step = 0; step < 2; ++step)
+        {
+            // Oscillator 1 left, 1 right, 2 left, 2 right (the order hard sync relies on), as
+            // four lanes; with linked channels only the left ones.
+            float osc[4] {};
+            if (linked)
+                oscillators.nextLeftSamples (hear1, hear2, osc[0], osc[2]);
+            else
+                oscillators.nextSamples (hear1, hear2, osc);
+
+            // The two subs have the same settings, increment and phase whenever both run (no
+            // detune, drift or noise reaches them), so the right one takes the left's value.
+            float sub[2] {};
+            if (hearSub)
+                sub[0] = subOscillators[0].tick() * gs;
+            else
+                subOscillators[0].advance();
+
+            if (channels == 2)
+            {
+                subOscillators[1].phase = subOscillators[0].phase;
+                sub[1] = sub[0];
+            }
+
+            alignas (16) float preNoise[4] {};
+            if (preNoiseGain != 0.0f)
+                _mm_store_ps (preNoise, _mm_mul_ps (noise.next(), _mm_set1_ps (preNoiseGain)));
+
+            float preWeight, postWeight;
+            subRoutingWeights (subRoutingFade.getCurrent(), preWeight, postWeight);
+            if (subRoutingFade.isFading())
+            {
+                float oldPre, oldPost;
+                subRoutingWeights (subRoutingFade.getPrevious(), oldPre, oldPost);
+                const auto w = subRoutingFade.next();
+                preWeight = oldPre * w.previous + preWeight * w.current;
+                postWeight = oldPost * w.previous + postWeight * w.current;
+            }
+
+            float (&chainInput)[2] = chainInputs[step];
+            float (&postShare)[2] = postShares[step];
+            for (int ch = 0; ch < channels; ++ch)
+            {
+                const float o1 = osc[ch] * g1;
+                const float o2 = osc[2 + ch] * g2;
+                float x = preNoise[ch] + (ring ? o1 * o2 : o1 + o2);
+                x = oversampledDcBlocker[ch].process (x);
+                chainInput[ch] = x + preWeight * sub[ch];
+                postShare[ch] = postWeight * sub[ch];
+            }
+        }
+
+        if (channels == 2 && ! drivePositionFade.isFading())
+        {
+            float y[2][2];
+            runChainTwoSteps (chainInputs, drivePositionFade.getCurrent(), driveMix, filterMix, driveOutGain, y);
+            for (int step = 0; step < 2; ++step)
+            {
+                float* const frame = frames + 4 * j + 2 * step;
+                frame[0] = y[step][0] + postShares[step][0];
+                frame[1] = y[step][1] + postShares[step][1];
+            }
+        }
+        else
+        {
+            for (int step = 0; step < 2; ++step)
+            {
+                const float (&chainInput)[2] = chainInputs[step];
+                const float (&postShare)[2] = postShares[step];
+                float y[2] {};
+
+                if (drivePositionFade.isFading())
+                {
+                    // The live pair runs the order being left, the spare pair the new one.
+                    const int oldOrder = drivePositionFade.getPrevious();
+                    const int newOrder = drivePositionFade.getCurrent();
+                    const auto w = drivePositionFade.next();
+                    if (channels == 2)
+                    {
+                        float yOld[2], yNew[2];
+                        runChainPair (chainInput, oldOrder, false, driveMix, filterMix, driveOutGain, yOld);
+                        runChainPair (chainInput, newOrder, true, driveMix, filterMix, driveOutGain, yNew);
+                        for (int ch = 0; ch < 2; ++ch)
+                            y[ch] = yOld[ch] * w.previous + yNew[ch] * w.current;
+                    }
+                    else
+                    {
+                        y[0] = runChain (0, chainInput[0], oldOrder, false, driveMix, filterMix, driveOutGain) * w.previous
+                               + runChain (0, chainInput[0], newOrder, true, driveMix, filterMix, driveOutGain) * w.current;
+                    }
+
+                    if (! drivePositionFade.isFading())
+                        finishDrivePositionFade();
+                }
+                else
+                {
+                    y[0] = runChain (0, chainInput[0], drivePositionFade.getCurrent(), false, driveMix, filterMix, driveOutGain);
+                }
+
+                float* const frame = frames + 4 * j + 2 * step;
+                frame[0] = y[0] + postShare[0];
+                frame[1] = linked ? frame[0] : y[1] + postShare[1];
+            }
+        }
+
+        // The voice ends at the sample its release finishes, wherever the host's blocks fall.
+        if (! ampEnvelope.isActive())
+        {
+            rendered = j + 1;
+            break;
+        }
+    }
+
+    return rendered;
 }
 
 void SynthEngine::renderBlock (juce::AudioBuffer<float>& buffer, int startSample, int n) noexcept
@@ -632,255 +980,48 @@ void SynthEngine::renderBlock (juce::AudioBuffer<float>& buffer, int startSample
     stereoMode = (int) readParameter (refs.stereoMode);
     autoMakeup = readParameter (refs.driveAutoMakeup) > 0.5f;
 
-    // 8. The oversampled work buffer.
-    juce::dsp::AudioBlock<float> scratch (scratchBuffer);
-    auto chunkBlock = scratch.getSubBlock (0, (size_t) n);
-    chunkBlock.clear();
-    auto upsampled = oversampler->processSamplesUp (chunkBlock);
-    upsampled.clear();
-    float* osLeft = upsampled.getChannelPointer (0);
-    float* osRight = upsampled.getChannelPointer (1);
+    // 8. The oversampled work buffer. The voice makes its signal at the oversampled rate, so
+    //    nothing is up-sampled into it: up-sampling silence gives silence. Every frame the
+    //    loop renders is written; frames after the voice's end are not read.
+    float* const frames = oversampledFrames.data();
 
     // When nothing can make the two channels differ for the whole chunk, the right channel
     // is a copy of the left and only the left is computed.
     const bool linked = updateChannelLink();
     const int channels = linked ? 1 : 2;
 
-    const bool anyPhaseFilter = liveFilter[0].runsModel (VoiceFilter::phase) || spareFilter[0].runsModel (VoiceFilter::phase)
-                                || liveFilter[1].runsModel (VoiceFilter::phase) || spareFilter[1].runsModel (VoiceFilter::phase);
+    ChunkContext context;
+    context.frames = frames;
+    context.linked = linked;
+    context.channels = channels;
+    context.anyPhaseFilter = liveFilter[0].runsModel (VoiceFilter::phase) || spareFilter[0].runsModel (VoiceFilter::phase)
+                             || liveFilter[1].runsModel (VoiceFilter::phase) || spareFilter[1].runsModel (VoiceFilter::phase);
 
-    ModResult mod;
-    float sources[numModSources] {};
-    float lastCutoff = -1.0f, lastResonance = -1.0f;
-    int rendered = n;
-
-    for (int j = 0; j < n; ++j)
+    // The drive shapers and filters whose settings matter in this chunk: the spare pair runs
+    // only during a drive-position fade, which starts only between chunks, and a right
+    // channel that is not computed takes the left's state and settings when it next runs.
+    for (int ch = 0; ch < channels; ++ch)
     {
-        // 1. Glide, linear in pitch.
-        glidedNote += (targetNote - glidedNote) * glideCoefficient;
-
-        // 2.-4. Control envelopes and controllers.
-        const float fe = filterEnvelope.getNextSample();
-        const float wheel = nextSmoothed (smModWheel);
-        const float pressure = nextSmoothed (smAftertouch);
-        const float dcw1 = dcwEnvelope1.getNextSample();
-        const float dcw2 = dcwEnvelope2.getNextSample();
-
-        // 5.-6. LFO.
-        const float lfoRate = nextSmoothed (smLfo1Rate);
-        const float lfoPhase = nextSmoothed (smLfo1Phase);
-        updateLfoSettings (std::clamp (lfoRate + lfoRateMod, 0.001f, 200.0f), lfoRate, lfoPhase);
-        const float depth = std::clamp (nextSmoothed (smLfo1Depth) + lfoDepthMod, 0.0f, 1.0f);
-        const float lfoOut = depth != 0.0f ? depth * lfo.currentValue() : 0.0f;
-        lfo.advance();
-
-        // 7. Matrix.
-        sources[modSourceVelocity] = noteVelocity;
-        sources[modSourceKey] = noteKey;
-        sources[modSourceModWheel] = wheel;
-        sources[modSourceAftertouch] = pressure;
-        sources[modSourceLfo1] = lfoOut;
-        sources[modSourceDcwEnv1] = dcw1;
-        sources[modSourceDcwEnv2] = dcw2;
-        evaluateModMatrix (matrixSlots, sources, mod);
-        osc2PhaseMod = mod.sums[modDestOsc2Phase];
-        for (int s = 0; s < numModSlots; ++s)
-            modSlotValues[(size_t) s].store (mod.slotOutputs[s], std::memory_order_relaxed);
-
-        // 8. Pitch.
-        const float bend = nextSmoothed (smPitchBend);
-        const float semitones = mod.sums[modDestPitch] + bend;
-        const float f = 440.0f * pitchCache.get (glidedNote - 69.0f + semitones);
-
-        // 9. Oscillator 2 detune.
-        float f2Left, f2Right;
-        if (detuneMode == 1)
+        context.runningShapers[context.numRunning] = &liveDrive[ch];
+        context.runningFilters[context.numRunning++] = &liveFilter[ch];
+        if (drivePositionFade.isFading())
         {
-            const float h = nextSmoothed (smOsc2DetuneHz) + mod.sums[modDestOsc2DetuneHz];
-            nextSmoothed (smOsc2Detune);
-            f2Left = f + h;
-            f2Right = stereoMode == 1 ? f + h : f - h;
-        }
-        else
-        {
-            const float c = nextSmoothed (smOsc2Detune) + mod.sums[modDestOsc2Detune];
-            nextSmoothed (smOsc2DetuneHz);
-            const float q = detuneCache.get (c / 100.0f);
-            f2Left = f * q;
-            f2Right = stereoMode == 1 ? f * q : f / q;
-        }
-
-        // 10. Oscillator settings.
-        const float depth1 = std::clamp (nextSmoothed (smOsc1DcwDepth) + mod.sums[modDestOsc1Dcw], 0.0f, 1.0f);
-        const float depth2 = std::clamp (nextSmoothed (smOsc2DcwDepth) + mod.sums[modDestOsc2Dcw], 0.0f, 1.0f);
-        const float drift = std::clamp (nextSmoothed (smOscDrift) + mod.sums[modDestDrift], 0.0f, 1.0f);
-        const float subDcw = std::clamp (nextSmoothed (smSubDcwDepth) + mod.sums[modDestSubDcw], 0.0f, 1.0f);
-        const float pw1 = std::clamp (nextSmoothed (smOsc1PulseWidth) + mod.sums[modDestOsc1Pw], 0.05f, 0.95f);
-        const float pw2 = std::clamp (nextSmoothed (smOsc2PulseWidth) + mod.sums[modDestOsc2Pw], 0.05f, 0.95f);
-        const float oscFrequencies[4] = { f, f, f2Left, f2Right };
-
-        for (int i = 0; i < 4; ++i)
-        {
-            auto& osc = oscillators[i];
-            osc.setFrequency (oscFrequencies[i]);
-            osc.setDcwDepth (i < 2 ? depth1 : depth2);
-            osc.setDriftAmount (drift);
-            osc.setPulseWidth (i < 2 ? pw1 : pw2);
-        }
-
-        const float subIncrement = f * 0.5f * subOscillators[0].reciprocalRate;
-        for (auto& sub : subOscillators)
-        {
-            sub.increment = subIncrement;
-            sub.dcw = subDcw;
-        }
-
-        // 11. Levels.
-        const float g1 = applyDecibelModulation (nextSmoothed (smOsc1Level), mod.sums[modDestOsc1Level]);
-        const float g2 = applyDecibelModulation (nextSmoothed (smOsc2Level), mod.sums[modDestOsc2Level]);
-        const float gs = applyDecibelModulation (nextSmoothed (smSubLevel), mod.sums[modDestSubLevel]);
-
-        // 12. Drive.
-        const float k = nextSmoothed (smDrive) * driveVelocityScale + mod.sums[modDestDrive];
-        float makeup = 1.0f;
-        if (autoMakeup && k > 0.01f)
-        {
-            const int curve = liveDrive[0].getMode();
-            const float m = curve == DriveShaper::diode ? 0.55f : (curve == DriveShaper::fold ? 0.4f : 0.5f);
-            makeup = makeupCache.get (m * k / 20.0f);
-        }
-        const float driveOutGain = nextSmoothed (smDriveGain) * makeup;
-        const float driveMix = std::clamp (nextSmoothed (smDriveEnabled), 0.0f, 1.0f);
-        const float filterMix = std::clamp (nextSmoothed (smFilterEnabled), 0.0f, 1.0f);
-        const float preGain = preGainCache.get (std::clamp (k, 0.0f, 24.0f) / 20.0f);
-        for (auto* shaper : { &liveDrive[0], &liveDrive[1], &spareDrive[0], &spareDrive[1] })
-            shaper->setPreGain (preGain);
-
-        // 13. Cutoff: computed once, shared by all four filters.
-        const float baseCutoff = cutoffSmoother.getNextValue();
-        const float envAmount = nextSmoothed (smFilterEnvAmount);
-        const float exponent = ((envAmount * filterEnvVelocityScale + mod.sums[modDestFilterEnv]) * fe + mod.sums[modDestCutoff]) / 12.0f;
-        const float cutoff = std::clamp (baseCutoff * std::exp2 (exponent), 20.0f, 20000.0f);
-        if (cutoff != lastCutoff)
-        {
-            const auto coefficients = VoiceFilter::makeCoefficients (cutoff, 2.0 * sampleRate, anyPhaseFilter);
-            for (auto* filter : { &liveFilter[0], &liveFilter[1], &spareFilter[0], &spareFilter[1] })
-                filter->setCoefficients (coefficients);
-            lastCutoff = cutoff;
-        }
-
-        // 14. Resonance.
-        const float resonance = std::clamp (nextSmoothed (smFilterReso) + mod.sums[modDestResonance], 0.0f, 1.0f);
-        if (resonance != lastResonance)
-        {
-            for (auto* filter : { &liveFilter[0], &liveFilter[1], &spareFilter[0], &spareFilter[1] })
-                filter->setResonance (resonance);
-            lastResonance = resonance;
-        }
-
-        // 15. Amplitude, applied after downsampling.
-        const float amp = ampEnvelope.getNextSample();
-        const float output = applyDecibelModulation (nextSmoothed (smOutputGain), mod.sums[modDestOutput]);
-        blockGain[(size_t) j] = output * amp * mod.ampFactor;
-
-        // 16. The LFO's own modulation acts from the next sample.
-        lfoRateMod = mod.sums[modDestLfo1Rate];
-        lfoDepthMod = mod.sums[modDestLfo1Depth];
-
-        // 17. Noise split before and after the filter.
-        const float routingMix = std::clamp (nextSmoothed (smNoiseRouting), 0.0f, 1.0f);
-        const float noiseGain = applyDecibelModulation (nextSmoothed (smNoiseLevel), mod.sums[modDestNoiseLevel]);
-        const float preNoiseGain = (1.0f - routingMix) * noiseGain;
-        const float postNoiseGain = routingMix * noiseGain;
-        for (int ch = 0; ch < 2; ++ch)
-            postNoise[ch][(size_t) j] = postNoiseGain != 0.0f ? noise[ch].next() * postNoiseGain : 0.0f;
-
-        // Silent sources still advance, but nothing is computed for them.
-        const bool ring = mixMode == 1;
-        const bool hear1 = g1 != 0.0f && (! ring || g2 != 0.0f);
-        const bool hear2 = g2 != 0.0f && (! ring || g1 != 0.0f);
-        const bool hearSub = gs != 0.0f;
-
-        // 18. Two oversampled steps.
-        for (int step = 0; step < 2; ++step)
-        {
-            // Oscillator 1 left, 1 right, 2 left, 2 right: the order hard sync relies on.
-            float osc[4] {};
-            for (int i = 0; i < 4; ++i)
-                if (! linked || (i & 1) == 0)
-                    osc[i] = oscillators[i].nextSample (i < 2 ? hear1 : hear2);
-
-            float sub[2] {};
-            for (int ch = 0; ch < channels; ++ch)
-            {
-                if (hearSub)
-                    sub[ch] = subOscillators[ch].tick() * gs;
-                else
-                    subOscillators[ch].advance();
-            }
-
-            float preNoise[2] {};
-            if (preNoiseGain != 0.0f)
-                for (int ch = 0; ch < 2; ++ch)
-                    preNoise[ch] = noise[ch].next() * preNoiseGain;
-
-            float preWeight, postWeight;
-            subRoutingWeights (subRoutingFade.getCurrent(), preWeight, postWeight);
-            if (subRoutingFade.isFading())
-            {
-                float oldPre, oldPost;
-                subRoutingWeights (subRoutingFade.getPrevious(), oldPre, oldPost);
-                const auto w = subRoutingFade.next();
-                preWeight = oldPre * w.previous + preWeight * w.current;
-                postWeight = oldPost * w.previous + postWeight * w.current;
-            }
-
-            float chainInput[2] {}, postShare[2] {};
-            for (int ch = 0; ch < channels; ++ch)
-            {
-                const float o1 = osc[ch] * g1;
-                const float o2 = osc[2 + ch] * g2;
-                float x = preNoise[ch] + (ring ? o1 * o2 : o1 + o2);
-                x = oversampledDcBlocker[ch].process (x);
-                chainInput[ch] = x + preWeight * sub[ch];
-                postShare[ch] = postWeight * sub[ch];
-            }
-
-            float y[2] {};
-            if (drivePositionFade.isFading())
-            {
-                // The live pair runs the order being left, the spare pair the new one.
-                const int oldOrder = drivePositionFade.getPrevious();
-                const int newOrder = drivePositionFade.getCurrent();
-                const auto w = drivePositionFade.next();
-                for (int ch = 0; ch < channels; ++ch)
-                    y[ch] = runChain (ch, chainInput[ch], oldOrder, false, driveMix, filterMix, driveOutGain) * w.previous
-                            + runChain (ch, chainInput[ch], newOrder, true, driveMix, filterMix, driveOutGain) * w.current;
-
-                if (! drivePositionFade.isFading())
-                    finishDrivePositionFade();
-            }
-            else
-            {
-                for (int ch = 0; ch < channels; ++ch)
-                    y[ch] = runChain (ch, chainInput[ch], drivePositionFade.getCurrent(), false, driveMix, filterMix, driveOutGain);
-            }
-
-            const int index = 2 * j + step;
-            osLeft[index] = y[0] + postShare[0];
-            osRight[index] = linked ? osLeft[index] : y[1] + postShare[1];
-        }
-
-        // The voice ends at the sample its release finishes, wherever the host's blocks fall.
-        if (! ampEnvelope.isActive())
-        {
-            rendered = j + 1;
-            break;
+            context.runningShapers[context.numRunning] = &spareDrive[ch];
+            context.runningFilters[context.numRunning++] = &spareFilter[ch];
         }
     }
 
-    // Back to the base rate.
-    oversampler->processSamplesDown (chunkBlock);
+    // Smoothers at rest stay at rest for the chunk (targets change only between chunks): then
+    // every one of them gives its target, and the loop runs without stepping them.
+    bool atRest = true;
+    for (int index = 0; index < smFilterAttack; ++index)
+        atRest = atRest && ! smoothers[index].isSmoothing();
+
+    const int rendered = atRest ? renderSamples<true> (context, n) : renderSamples<false> (context, n);
+
+    // Back to the base rate. When the voice ended inside the chunk, the signal state is
+    // cleared below, so what would follow its end need not be filtered.
+    downsampler.process (frames, scratchBuffer.getWritePointer (0), scratchBuffer.getWritePointer (1), rendered);
 
     // Output stage: gain, fade-in after a note from silence, DC blocker, write-out.
     const float* left = scratchBuffer.getReadPointer (0);
@@ -937,5 +1078,5 @@ void SynthEngine::clearSignalState() noexcept
         outputDcBlocker[ch].reset();
     }
 
-    oversampler->reset();
+    downsampler.reset();
 }

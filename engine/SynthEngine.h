@@ -3,12 +3,13 @@
 #include "DcBlocker.h"
 #include "DriveShaper.h"
 #include "Envelope.h"
+#include "HalfBandDownsampler.h"
 #include "Lfo.h"
 #include "ModMatrix.h"
 #include "ModeCrossfade.h"
 #include "NoiseSource.h"
 #include "ParameterSource.h"
-#include "PdOscillator.h"
+#include "OscillatorQuad.h"
 #include "SubOscillator.h"
 #include "VoiceFilter.h"
 
@@ -97,7 +98,6 @@ private:
     void bindParameters();
     void updateSmootherTargets() noexcept;
     void snapSmoothers() noexcept;
-    float nextSmoothed (int index) noexcept;
     void readMatrixSlots() noexcept;
     void applySourceSettings() noexcept;
     void applyNoteTimeSettings() noexcept;
@@ -108,7 +108,34 @@ private:
     void updateLfoSettings (float freeRate, float rateValue, float phaseDegrees) noexcept;
     void resetPhases (float osc2OffsetTurns) noexcept;
     void renderBlock (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept;
+
+    // What the per-sample loop of a chunk takes from the chunk's set-up.
+    struct ChunkContext
+    {
+        float* frames = nullptr;
+        bool linked = false;
+        int channels = 2;
+        bool anyPhaseFilter = false;
+        DriveShaper* runningShapers[4] {};
+        VoiceFilter* runningFilters[4] {};
+        int numRunning = 0;
+    };
+
+    // The per-sample loop; returns the number of samples rendered (fewer when the voice ends).
+    template <bool smoothersAtRest>
+    int renderSamples (const ChunkContext& context, int n) noexcept;
+
+    // The next value of a smoother, or its target when every smoother is known to rest.
+    template <bool atRest>
+    float smoothed (int index) noexcept
+    {
+        return atRest ? smoothers[index].getTargetValue() : smoothers[index].getNextValue();
+    }
     float runChain (int channel, float input, int order, bool spare, float driveMix, float filterMix, float driveOutGain) noexcept;
+    void runChainPair (const float (&input)[2], int order, bool spare, float driveMix, float filterMix, float driveOutGain,
+                       float (&output)[2]) noexcept;
+    void runChainTwoSteps (const float (&input)[2][2], int order, float driveMix, float filterMix, float driveOutGain,
+                           float (&output)[2][2]) noexcept;
     void swapSparePair() noexcept;
     void finishDrivePositionFade() noexcept;
     bool updateChannelLink() noexcept;
@@ -135,18 +162,20 @@ private:
 
     const ParameterSource& parameterSource;
 
-    PdOscillator oscillators[4];   // osc 1 left, osc 1 right, osc 2 left, osc 2 right
+    OscillatorQuad oscillators;   // osc 1 left, osc 1 right, osc 2 left, osc 2 right
     SubOscillator subOscillators[2];
     DcBlocker oversampledDcBlocker[2];
     DcBlocker outputDcBlocker[2];
     DriveShaper liveDrive[2];
     VoiceFilter liveFilter[2];
-    NoiseSource noise[2];
+    NoiseSourcePair noise;   // left and right
     DriveShaper spareDrive[2];
     VoiceFilter spareFilter[2];
     Envelope ampEnvelope, filterEnvelope, dcwEnvelope1, dcwEnvelope2;
     Lfo lfo;
-    std::unique_ptr<juce::dsp::Oversampling<float>> oversampler;
+    std::unique_ptr<juce::dsp::Oversampling<float>> oversampler;   // reports the latency
+    static constexpr float downTransitionWidth = 0.06f, downStopbandDb = -75.0f;
+    HalfBandDownsampler downsampler { downTransitionWidth, downStopbandDb };   // its down-sampling half
 
     juce::SmoothedValue<float> smoothers[numSmoothers];
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Multiplicative> cutoffSmoother;
@@ -188,6 +217,7 @@ private:
     bool autoMakeup = false;
 
     juce::AudioBuffer<float> scratchBuffer;
+    std::vector<float> oversampledFrames;   // per base sample: even left, even right, odd left, odd right
     std::vector<float> blockGain;
     std::vector<float> postNoise[2];
 };

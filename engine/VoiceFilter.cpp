@@ -4,10 +4,14 @@
 #include <algorithm>
 #include <iterator>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
 constexpr double pi = 3.141592653589793;
+
+// 4^(1/5) rounded to float (1.31950796), what std::pow (4.0f, 0.2f) gives.
+constexpr float allPassCornerRatio = 0x1.51cb46p+0f;
 
 // One trapezoidal one-pole low-pass section.
 inline float onePole (float in, float& s, float g) noexcept
@@ -42,23 +46,42 @@ VoiceFilter::Coefficients VoiceFilter::makeCoefficients (float cutoffHz, double 
     const auto clampCutoff = [nyquistLimit] (float f) { return std::clamp (f, 20.0f, nyquistLimit); };
 
     const float fc = clampCutoff (cutoffHz);
-    c.bigG = fasttrig::tanTurns (halfOverRate * fc);
-    c.g = c.bigG / (1.0f + c.bigG);
     c.highPass = (float) std::clamp (2.0 * pi * 30.0 / rate, 0.0, 1.0);
 
-    if (withAllPass)
+    if (! withAllPass)
     {
-        // Six all-pass corners spread evenly on a log scale from half to twice the cutoff.
-        const float ratio = std::pow (2.0f * fc / std::max (1.0f, fc / 2.0f), 0.2f);
-        float corner = fc / 2.0f;
-
-        for (int i = 0; i < 6; ++i)
-        {
-            const float t = fasttrig::tanTurns (halfOverRate * clampCutoff (corner));
-            c.allPass[i] = (1.0f - t) / (1.0f + t);
-            corner *= ratio;
-        }
+        c.bigG = fasttrig::tanTurns (halfOverRate * fc);
+        c.g = c.bigG / (1.0f + c.bigG);
+        return c;
     }
+
+    // Six all-pass corners spread evenly on a log scale from half to twice the cutoff: a
+    // ratio of 4^(1/5) from one to the next (the cutoff is at least 20 Hz, so its half is
+    // never below 1). The seven tangents go four at a time.
+    float corner = fc / 2.0f;
+    alignas (16) float arguments[8];
+    arguments[0] = halfOverRate * fc;
+
+    for (int i = 0; i < 6; ++i)
+    {
+        arguments[i + 1] = halfOverRate * clampCutoff (corner);
+        corner *= allPassCornerRatio;
+    }
+
+    arguments[7] = arguments[6];
+
+    const __m128 one = _mm_set1_ps (1.0f);
+    alignas (16) float tangents[8];
+    const __m128 low = fasttrig::tanTurns (_mm_load_ps (arguments));
+    const __m128 high = fasttrig::tanTurns (_mm_load_ps (arguments + 4));
+    _mm_store_ps (tangents, _mm_div_ps (_mm_sub_ps (one, low), _mm_add_ps (one, low)));
+    _mm_store_ps (tangents + 4, _mm_div_ps (_mm_sub_ps (one, high), _mm_add_ps (one, high)));
+
+    c.bigG = _mm_cvtss_f32 (low);
+    c.g = c.bigG / (1.0f + c.bigG);
+
+    for (int i = 0; i < 6; ++i)
+        c.allPass[i] = tangents[i + 1];
 
     return c;
 }
@@ -156,11 +179,42 @@ float VoiceFilter::processModel (int whichModel, float x) noexcept
     }
 }
 
-float VoiceFilter::process (float x) noexcept
+void VoiceFilter::processPair (VoiceFilter& first, VoiceFilter& second, float& x1, float& x2) noexcept
 {
-    if (! fade.isFading())
-        return processModel (fade.getCurrent(), x);
+    if (first.fade.isFading() || second.fade.isFading() || first.fade.getCurrent() != phase || second.fade.getCurrent() != phase
+        || first.phaseFeedback != second.phaseFeedback
+        || std::memcmp (first.coefficients.allPass, second.coefficients.allPass, sizeof (first.coefficients.allPass)) != 0)
+    {
+        x1 = first.process (x1);
+        x2 = second.process (x2);
+        return;
+    }
 
+    // The phase model of processModel, lane 0 the first filter, lane 1 the second.
+    const auto pair = [] (const float& a, const float& b) { return _mm_unpacklo_ps (_mm_load_ss (&a), _mm_load_ss (&b)); };
+    const auto split = [] (__m128 v, float& a, float& b)
+    {
+        _mm_store_ss (&a, v);
+        _mm_store_ss (&b, _mm_shuffle_ps (v, v, _MM_SHUFFLE (1, 1, 1, 1)));
+    };
+
+    const __m128 x = pair (x1, x2);
+    __m128 u = _mm_sub_ps (x, _mm_mul_ps (_mm_set1_ps (first.phaseFeedback), pair (first.phaseLastOutput, second.phaseLastOutput)));
+
+    for (int i = 0; i < 6; ++i)
+    {
+        const __m128 a = _mm_set1_ps (first.coefficients.allPass[i]);
+        const __m128 y = _mm_sub_ps (pair (first.phaseS[i], second.phaseS[i]), _mm_mul_ps (a, u));
+        split (_mm_add_ps (u, _mm_mul_ps (a, y)), first.phaseS[i], second.phaseS[i]);
+        u = y;
+    }
+
+    split (u, first.phaseLastOutput, second.phaseLastOutput);
+    split (_mm_mul_ps (_mm_set1_ps (0.5f), _mm_add_ps (x, u)), x1, x2);
+}
+
+float VoiceFilter::processFading (float x) noexcept
+{
     const float yNew = processModel (fade.getCurrent(), x);
     const float yOld = processModel (fade.getPrevious(), x);
     const auto w = fade.next();

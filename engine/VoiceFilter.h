@@ -45,10 +45,20 @@ public:
         return fade.getCurrent() == whichModel || (fade.isFading() && fade.getPrevious() == whichModel);
     }
 
-    float process (float x) noexcept;
+    float process (float x) noexcept
+    {
+        return fade.isFading() ? processFading (x) : processModel (fade.getCurrent(), x);
+    }
+
     float processModel (int whichModel, float x) noexcept;
 
+    // One sample of each of two filters (the engine's left and right): exactly what `process`
+    // gives for each. Two phase models with the same settings run as two lanes of one vector.
+    static void processPair (VoiceFilter& first, VoiceFilter& second, float& x1, float& x2) noexcept;
+
 private:
+    float processFading (float x) noexcept;
+
     ModeCrossfade fade;
     double sampleRate = 44100.0;
     Coefficients coefficients = makeCoefficients (1000.0f, 44100.0);

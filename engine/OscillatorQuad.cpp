@@ -1,0 +1,395 @@
+#include "OscillatorQuad.h"
+#include "FastTrig.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+inline __m128 k (float c) noexcept { return _mm_set1_ps (c); }
+
+inline __m128 select (__m128 mask, __m128 yes, __m128 no) noexcept
+{
+    return _mm_or_ps (_mm_and_ps (mask, yes), _mm_andnot_ps (mask, no));
+}
+
+// std::clamp (v, lo, hi), that is v < lo ? lo : (hi < v ? hi : v), a NaN staying one.
+inline __m128 clampOf (__m128 v, float lo, float hi) noexcept
+{
+    return _mm_min_ps (_mm_set1_ps (hi), _mm_max_ps (_mm_set1_ps (lo), v));
+}
+
+// All bits set in the lanes whose bit is set in `bits`.
+inline __m128 laneMask (int bits) noexcept
+{
+    const __m128i lanes = _mm_setr_epi32 (1, 2, 4, 8);
+    return _mm_castsi128_ps (_mm_cmpeq_epi32 (_mm_and_si128 (_mm_set1_epi32 (bits), lanes), lanes));
+}
+
+constexpr int oscillator1Lanes = 0b0011, oscillator2Lanes = 0b1100;
+} // namespace
+
+OscillatorQuad::OscillatorQuad()
+{
+    for (auto& envelope : dcwEnvelope)
+    {
+        envelope.setSampleRate (sampleRate);
+        envelope.setParameters ({ 0.1f, 0.1f, 1.0f, 0.1f });
+    }
+}
+
+void OscillatorQuad::prepare (double newSampleRate) noexcept
+{
+    const bool valid = newSampleRate > 0.0;
+    sampleRate = newSampleRate;
+    reciprocalRate = valid ? (float) (1.0 / newSampleRate) : 0.0f;
+    driftCoefficient = valid ? std::clamp ((float) (2.0 * juce::MathConstants<double>::pi * 0.3 / newSampleRate), 0.0f, 1.0f) : 0.0f;
+    const double a = driftCoefficient;
+    driftNoiseScale = a > 0.0 ? (float) (std::sqrt (3.0 * (2.0 - a) / a) / 3.0) : 0.0f;
+
+    for (int lane = 0; lane < numLanes; ++lane)
+    {
+        phase[lane] = 0.0f;
+        increment[lane] = 0.0f;
+        driftState[lane] = 0.0f;
+        wrapFraction[lane] = 0.0f;
+        delayedOutput[lane] = 0.0f;
+        dcwEnvelope[lane].setSampleRate (newSampleRate);
+    }
+
+    wrappedLanes = 0;
+}
+
+void OscillatorQuad::setWave (int oscillator, int newWave, float normalisationGain) noexcept
+{
+    wave[oscillator] = newWave;
+    normGain[2 * oscillator] = normGain[2 * oscillator + 1] = normalisationGain;
+}
+
+void OscillatorQuad::setPhase (int lane, float newPhase) noexcept
+{
+    phase[lane] = newPhase - std::floor (newPhase);
+    if (phase[lane] >= 1.0f)
+        phase[lane] = 0.0f;
+}
+
+void OscillatorQuad::copyLane (int from, int to) noexcept
+{
+    phase[to] = phase[from];
+    increment[to] = increment[from];
+    frequency[to] = frequency[from];
+    dcwDepth[to] = dcwDepth[from];
+    normGain[to] = normGain[from];
+    dcwEnvelope[to] = dcwEnvelope[from];
+    driftAmount[to] = driftAmount[from];
+    pulseWidth[to] = pulseWidth[from];
+    wrapFraction[to] = wrapFraction[from];
+    delayedOutput[to] = delayedOutput[from];
+    currentDcw[to] = currentDcw[from];
+    settingA[to] = settingA[from];
+    settingB[to] = settingB[from];
+    settingDcw[to] = settingDcw[from];
+    settingWave[to] = settingWave[from];
+
+    const int fromBit = 1 << from, toBit = 1 << to;
+    wrappedLanes = (wrappedLanes & ~toBit) | ((wrappedLanes & fromBit) != 0 ? toBit : 0);
+}
+
+void OscillatorQuad::refreshSetting (int lane) noexcept
+{
+    // As PdOscillator::shapeSetting: the distortion moves only while the DCW envelope does.
+    const int laneWave = wave[lane / 2];
+    if (currentDcw[lane] != settingDcw[lane] || laneWave != settingWave[lane])
+    {
+        const auto setting = makeWaveShapeSetting (laneWave, currentDcw[lane], kResonanceRatio);
+        settingA[lane] = setting.a;
+        settingB[lane] = setting.b;
+        settingDcw[lane] = currentDcw[lane];
+        settingWave[lane] = laneWave;
+    }
+}
+
+float OscillatorQuad::evaluate (int lane, float atPhase) noexcept
+{
+    const int laneWave = wave[lane / 2];
+    if (laneWave == wavePwm)
+        return atPhase < pulseWidth[lane] ? 1.0f : -1.0f;
+
+    refreshSetting (lane);
+    WaveShapeSetting setting;
+    setting.wave = laneWave;
+    setting.a = settingA[lane];
+    setting.b = settingB[lane];
+    return waveShape (setting, atPhase);
+}
+
+void OscillatorQuad::syncLane (int lane, bool partnerWrapped, float partnerWrapFraction, bool audible) noexcept
+{
+    // Step 2 of PdOscillator::nextSample; the restart's step is remembered for step 5.
+    if (! partnerWrapped)
+        return;
+
+    const float d = std::clamp (partnerWrapFraction, 0.0f, 1.0f);
+    const float before = audible ? evaluate (lane, phase[lane]) : 0.0f;
+    const float since = 1.0f - d;
+    float newPhase = since * std::abs (increment[lane]);
+    newPhase = fasttrig::fractionOfPositive (newPhase);
+    phase[lane] = newPhase < 1.0f ? newPhase : 0.0f;
+    const float step = audible ? evaluate (lane, phase[lane]) - before : 0.0f;
+
+    if (std::abs (step) > 1.0e-9f)
+    {
+        syncedLanes |= 1 << lane;
+        syncStep[lane] = step;
+        sinceSync[lane] = since;
+    }
+}
+
+template <int lane>
+float OscillatorQuad::nextSample (bool audible) noexcept
+{
+    // PdOscillator::nextSample on one lane, step for step.
+    constexpr int laneBit = 1 << lane, partner = lane ^ 2, oscillator = lane / 2;
+
+    // 1. Drift.
+    if (driftAmount[lane] > 0.0f)
+    {
+        const float r = drift[lane].nextFloat();
+        driftState[lane] += ((2.0f * r - 1.0f) * driftNoiseScale - driftState[lane]) * driftCoefficient;
+        driftState[lane] = std::clamp (driftState[lane], -1.0f, 1.0f);
+        const float x = driftAmount[lane] * driftState[lane] * (15.0f / 1200.0f) * 0.6931472f;
+        increment[lane] = frequency[lane] * reciprocalRate * (1.0f + x * (1.0f + x * (0.5f + x * (1.0f / 6.0f))));
+    }
+    else
+    {
+        increment[lane] = frequency[lane] * reciprocalRate;
+    }
+
+    // 2. Hard sync on the partner lane's last wrap.
+    bool synced = false;
+    float step = 0.0f, since = 0.0f;
+
+    if (syncEnabled[oscillator] && (wrappedLanes & (1 << partner)) != 0)
+    {
+        const float d = std::clamp (wrapFraction[partner], 0.0f, 1.0f);
+        const float before = audible ? evaluate (lane, phase[lane]) : 0.0f;
+        since = 1.0f - d;
+        float newPhase = since * std::abs (increment[lane]);
+        newPhase = fasttrig::fractionOfPositive (newPhase);
+        phase[lane] = newPhase < 1.0f ? newPhase : 0.0f;
+        step = audible ? evaluate (lane, phase[lane]) - before : 0.0f;
+        synced = std::abs (step) > 1.0e-9f;
+    }
+
+    // 3. DCW.
+    const float envelopeDcw = dcwEnvelope[lane].getNextSample() * dcwDepth[lane];
+    float pitchLimit = std::clamp (1.0f - 60.0f * std::abs (increment[lane]), 0.0f, 1.0f);
+    if (pitchLimit < 1.0e-5f)
+        pitchLimit = 0.0f;
+    currentDcw[lane] = std::min (pitchLimit, std::clamp (envelopeDcw, 0.0f, 1.0f));
+
+    // 4. Value.
+    float value = 0.0f;
+    const float p = phase[lane];
+    const float inc = increment[lane];
+
+    if (audible && wave[oscillator] == wavePwm)
+    {
+        const float width = pulseWidth[lane];
+        float shifted = p - width;
+        if (shifted < 0.0f)
+            shifted += 1.0f;
+
+        value = (p < width ? 1.0f : -1.0f) - (1.0f - 2.0f * width) + polyBlep (p, inc) - polyBlep (shifted, inc);
+    }
+    else if (audible)
+    {
+        refreshSetting (lane);
+        WaveShapeSetting setting;
+        setting.wave = wave[oscillator];
+        setting.a = settingA[lane];
+        setting.b = settingB[lane];
+        value = waveShape (setting, p);
+    }
+
+    // 5. Sync step.
+    if (synced)
+    {
+        delayedOutput[lane] += 0.5f * step * since * since * normGain[lane];
+        const float after = 1.0f - since;
+        value -= 0.5f * step * after * after;
+    }
+
+    value *= normGain[lane];
+
+    // 6. Advance.
+    float advanced = p + inc;
+
+    if (advanced >= 1.0f)
+    {
+        wrappedLanes |= laneBit;
+        wrapFraction[lane] = inc > 0.0f ? std::clamp (1.0f - (advanced - 1.0f) / inc, 0.0f, 1.0f) : 0.0f;
+        advanced = fasttrig::fractionOfPositive (advanced);
+    }
+    else
+    {
+        wrappedLanes &= ~laneBit;
+        wrapFraction[lane] = 0.0f;
+
+        if (advanced < 0.0f)
+            advanced -= fasttrig::floorOf (advanced);
+    }
+
+    if (advanced >= 1.0f)
+        advanced = 0.0f;
+    phase[lane] = advanced;
+
+    // 7. The previous sample, now final.
+    const float output = delayedOutput[lane];
+    delayedOutput[lane] = value;
+    return output;
+}
+
+void OscillatorQuad::nextLeftSamples (bool audible1, bool audible2, float& out1, float& out2) noexcept
+{
+    out1 = nextSample<0> (audible1);
+    out2 = nextSample<2> (audible2);
+}
+
+void OscillatorQuad::nextSamples (bool audible1, bool audible2, float (&out)[numLanes]) noexcept
+{
+    const bool audible[numLanes] = { audible1, audible1, audible2, audible2 };
+
+    // 1. Drift: lanes that drift draw from their own generators.
+    const __m128 plainIncrement = _mm_mul_ps (_mm_load_ps (frequency), k (reciprocalRate));
+    const int driftingLanes = _mm_movemask_ps (_mm_cmpgt_ps (_mm_load_ps (driftAmount), _mm_setzero_ps()));
+
+    if (driftingLanes != 0)
+    {
+        alignas (16) float r[numLanes] {};
+        for (int lane = 0; lane < numLanes; ++lane)
+            if ((driftingLanes & (1 << lane)) != 0)
+                r[lane] = drift[lane].nextFloat();
+
+        const __m128 state = _mm_load_ps (driftState);
+        const __m128 noise = _mm_mul_ps (_mm_sub_ps (_mm_mul_ps (k (2.0f), _mm_load_ps (r)), k (1.0f)), k (driftNoiseScale));
+        const __m128 moved = clampOf (_mm_add_ps (state, _mm_mul_ps (_mm_sub_ps (noise, state), k (driftCoefficient))), -1.0f, 1.0f);
+        const __m128 x = _mm_mul_ps (_mm_mul_ps (_mm_mul_ps (_mm_load_ps (driftAmount), moved), k (15.0f / 1200.0f)), k (0.6931472f));
+        const __m128 series = _mm_add_ps (k (1.0f), _mm_mul_ps (x, _mm_add_ps (k (1.0f), _mm_mul_ps (x, _mm_add_ps (k (0.5f), _mm_mul_ps (x, k (1.0f / 6.0f)))))));
+        const __m128 mask = laneMask (driftingLanes);
+        _mm_store_ps (driftState, select (mask, moved, state));
+        _mm_store_ps (increment, select (mask, _mm_mul_ps (plainIncrement, series), plainIncrement));
+    }
+    else
+    {
+        _mm_store_ps (increment, plainIncrement);
+    }
+
+    // 2. Hard sync. Oscillator 1 follows oscillator 2's wrap of the sample before; oscillator 2
+    //    follows oscillator 1's wrap of this sample, worked out here exactly as step 6 will.
+    syncedLanes = 0;
+
+    if (syncEnabled[0] && (wrappedLanes & oscillator2Lanes) != 0)
+        for (int lane = 0; lane < 2; ++lane)
+            syncLane (lane, (wrappedLanes & (1 << (lane + 2))) != 0, wrapFraction[lane + 2], audible[lane]);
+
+    if (syncEnabled[1])
+    {
+        for (int lane = 2; lane < numLanes; ++lane)
+        {
+            const int partner = lane - 2;
+            const float advanced = phase[partner] + increment[partner];
+            if (advanced >= 1.0f)
+            {
+                const float fraction = increment[partner] > 0.0f
+                                           ? std::clamp (1.0f - (advanced - 1.0f) / increment[partner], 0.0f, 1.0f) : 0.0f;
+                syncLane (lane, true, fraction, audible[lane]);
+            }
+        }
+    }
+
+    // 3. DCW from the envelopes, limited as the pitch rises.
+    alignas (16) float envelopes[numLanes];
+    for (int lane = 0; lane < numLanes; ++lane)
+        envelopes[lane] = dcwEnvelope[lane].getNextSample();
+
+    const __m128 inc = _mm_load_ps (increment);
+    const __m128 envelopeDcw = _mm_mul_ps (_mm_load_ps (envelopes), _mm_load_ps (dcwDepth));
+    __m128 pitchLimit = clampOf (_mm_sub_ps (k (1.0f), _mm_mul_ps (k (60.0f), _mm_andnot_ps (k (-0.0f), inc))), 0.0f, 1.0f);
+    pitchLimit = _mm_andnot_ps (_mm_cmplt_ps (pitchLimit, k (1.0e-5f)), pitchLimit);
+    // std::min (pitchLimit, clamped) is clamped < pitchLimit ? clamped : pitchLimit.
+    const __m128 dcw = _mm_min_ps (clampOf (envelopeDcw, 0.0f, 1.0f), pitchLimit);
+    _mm_store_ps (currentDcw, dcw);
+
+    // 4. Values, per wave over the lanes that have it.
+    const __m128 p = _mm_load_ps (phase);
+    const auto waveValues = [&] (int w) -> __m128
+    {
+        if (w == wavePwm)
+        {
+            const __m128 width = _mm_load_ps (pulseWidth);
+            __m128 shifted = _mm_sub_ps (p, width);
+            shifted = _mm_add_ps (shifted, _mm_and_ps (_mm_cmplt_ps (shifted, _mm_setzero_ps()), k (1.0f)));
+            const __m128 level = select (_mm_cmplt_ps (p, width), k (1.0f), k (-1.0f));
+            const __m128 v = _mm_sub_ps (level, _mm_sub_ps (k (1.0f), _mm_mul_ps (k (2.0f), width)));
+            return _mm_sub_ps (_mm_add_ps (v, polyBlep (p, inc)), polyBlep (shifted, inc));
+        }
+
+        __m128 a, b;
+        makeWaveShapeSettings (w, dcw, kResonanceRatio, a, b);
+        return waveShape (w, a, b, p);
+    };
+
+    __m128 value;
+    if (wave[0] == wave[1])
+        value = waveValues (wave[0]);
+    else
+        value = select (laneMask (oscillator1Lanes), waveValues (wave[0]), waveValues (wave[1]));
+
+    value = _mm_and_ps (value, laneMask ((audible1 ? oscillator1Lanes : 0) | (audible2 ? oscillator2Lanes : 0)));
+
+    // 5. Band-limit sync steps, lane by lane.
+    if (syncedLanes != 0)
+    {
+        alignas (16) float values[numLanes];
+        _mm_store_ps (values, value);
+        for (int lane = 0; lane < numLanes; ++lane)
+        {
+            if ((syncedLanes & (1 << lane)) == 0)
+                continue;
+            delayedOutput[lane] += 0.5f * syncStep[lane] * sinceSync[lane] * sinceSync[lane] * normGain[lane];
+            const float after = 1.0f - sinceSync[lane];
+            values[lane] -= 0.5f * syncStep[lane] * after * after;
+        }
+        value = _mm_load_ps (values);
+    }
+
+    value = _mm_mul_ps (value, _mm_load_ps (normGain));
+
+    // 6. Advance; a backward run stays in [0, 1) but is not a wrap.
+    __m128 advanced = _mm_add_ps (p, inc);
+    const __m128 wraps = _mm_cmpge_ps (advanced, k (1.0f));
+    wrappedLanes = _mm_movemask_ps (wraps);
+
+    __m128 fractions = _mm_setzero_ps();
+    if (wrappedLanes != 0)
+    {
+        const __m128 forward = _mm_cmpgt_ps (inc, _mm_setzero_ps());
+        const __m128 fraction = clampOf (_mm_sub_ps (k (1.0f), _mm_div_ps (_mm_sub_ps (advanced, k (1.0f)), inc)), 0.0f, 1.0f);
+        fractions = _mm_and_ps (wraps, _mm_and_ps (forward, fraction));
+    }
+    _mm_store_ps (wrapFraction, fractions);
+
+    const __m128 truncated = _mm_sub_ps (advanced, _mm_cvtepi32_ps (_mm_cvttps_epi32 (advanced)));
+    const __m128 belowZero = _mm_cmplt_ps (advanced, _mm_setzero_ps());
+    __m128 unwrapped = advanced;
+    if (_mm_movemask_ps (belowZero) != 0)
+        unwrapped = select (belowZero, _mm_sub_ps (advanced, fasttrig::floorOf (advanced)), advanced);
+    advanced = select (wraps, truncated, unwrapped);
+    advanced = _mm_andnot_ps (_mm_cmpge_ps (advanced, k (1.0f)), advanced);
+    _mm_store_ps (phase, advanced);
+
+    // 7. The previous samples, now final.
+    _mm_storeu_ps (out, _mm_load_ps (delayedOutput));
+    _mm_store_ps (delayedOutput, value);
+}
