@@ -34,12 +34,10 @@ AdsrRow::AdsrRow (juce::AudioProcessorValueTreeState& tree, const juce::String& 
     }
 
     setSize (280, 141);
-    startTimer (50);
 }
 
 AdsrRow::~AdsrRow()
 {
-    stopTimer();
 }
 
 void AdsrRow::setLabels (const juce::String& attack, const juce::String& decay,

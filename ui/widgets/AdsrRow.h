@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/widgets/UiTick.h"
+
 #include "ui/widgets/KnobWidget.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -17,7 +19,7 @@ namespace quarvex::ui::widgets
 // stretch one unit), read by a 50 ms poll. Handle drags set the parameters with host
 // notification and without a change gesture. Message thread only.
 class AdsrRow : public juce::Component,
-                public juce::Timer
+                public UiTick::Client
 {
 public:
     // Handles of the drawing.

@@ -32,12 +32,10 @@ DcwVisualiser::DcwVisualiser (juce::AudioProcessorValueTreeState& tree, int osci
 
     setOpaque (false);
     setSize (96, 56);
-    startTimer (33);
 }
 
 DcwVisualiser::~DcwVisualiser()
 {
-    stopTimer();
 }
 
 void DcwVisualiser::refresh()

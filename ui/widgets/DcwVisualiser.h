@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/widgets/UiTick.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -13,7 +15,7 @@ namespace quarvex::ui::widgets
 // Polls "osc" + n + "Wave" and "osc" + n + "DcwDepth" every 33 ms and recomputes the curves
 // when the wave changes or the depth moves by 0.005 or more. No mouse input. Message thread only.
 class DcwVisualiser : public juce::Component,
-                      public juce::Timer
+                      public UiTick::Client
 {
 public:
     static constexpr int numPoints = 128;

@@ -77,7 +77,6 @@ FilterResponseStrip::FilterResponseStrip (juce::AudioProcessorValueTreeState& tr
         tree.addParameterListener (id, listener.get());
 
     setSize (580, 100);
-    startTimer (66);
 }
 
 FilterResponseStrip::~FilterResponseStrip()
@@ -88,7 +87,6 @@ FilterResponseStrip::~FilterResponseStrip()
         tree.removeParameterListener (id, listener.get());
 
     listener.reset();
-    stopTimer();
 }
 
 float FilterResponseStrip::normalised (int index) const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/widgets/UiTick.h"
+
 #include "ui/widgets/PostedRefresh.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -27,7 +29,7 @@ float filterResponseGain (float frequency, float cutoff, float resonance, int mo
 // and a 66 ms poll. Message thread only; the listener may be called on any thread and only
 // posts one refresh at a time.
 class FilterResponseStrip : public juce::Component,
-                            public juce::Timer
+                            public UiTick::Client
 {
 public:
     enum DragMode { noDrag = 0, cutoffDrag, attackDrag, decayDrag, sustainDrag, releaseDrag };

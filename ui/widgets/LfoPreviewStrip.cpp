@@ -69,13 +69,11 @@ LfoPreviewStrip::LfoPreviewStrip (juce::AudioProcessorValueTreeState& tree)
         parameters[i] = tree.getParameter (parameterIds[i]);
 
     setSize (280, 70);
-    startTimer (33);
 }
 
 LfoPreviewStrip::~LfoPreviewStrip()
 {
     endDrag();
-    stopTimer();
 }
 
 float LfoPreviewStrip::previewRate() const

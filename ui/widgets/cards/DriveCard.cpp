@@ -48,13 +48,11 @@ DriveCard::DriveCard (juce::AudioProcessorValueTreeState& treeToUse, QuarvexAudi
     attachment = attachSliderToParameter (tree, "drive", knob);
     matrix::wireKnob (knob, processor, "drive", driveDestination);
 
-    startTimer (pollIntervalMs);
     timerCallback();
 }
 
 DriveCard::~DriveCard()
 {
-    stopTimer();
     attachment.reset();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/widgets/UiTick.h"
+
 #include "ui/widgets/KnobWidget.h"
 #include "ui/widgets/SegToggle.h"
 #include "ui/widgets/SliderAttachment.h"
@@ -21,7 +23,7 @@ namespace quarvex::ui::widgets
 // every 66 ms) the toggle and the knob are dimmed to 40 % and stay usable, the bar dims and
 // the header says "BYPASSED"; the chip keeps full opacity. Message thread only.
 class DriveCard : public juce::Component,
-                  private juce::Timer
+                  private UiTick::Client
 {
 public:
     // The processor must outlive the card.

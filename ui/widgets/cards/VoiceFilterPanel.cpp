@@ -72,13 +72,11 @@ VoiceFilterPanel::VoiceFilterPanel (juce::AudioProcessorValueTreeState& treeToUs
         matrix::wireKnob (k.knob, processor, k.id, k.destination);
     }
 
-    startTimer (pollIntervalMs);
     timerCallback();
 }
 
 VoiceFilterPanel::~VoiceFilterPanel()
 {
-    stopTimer();
     envAmountAttachment.reset();
     resoAttachment.reset();
     cutoffAttachment.reset();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/widgets/UiTick.h"
+
 #include "ui/widgets/AdsrRow.h"
 #include "ui/widgets/FilterResponseStrip.h"
 #include "ui/widgets/KnobWidget.h"
@@ -24,7 +26,7 @@ namespace quarvex::ui::widgets
 // 66 ms) every control but the chip is dimmed to 40 % and stays usable, and the header says
 // "BYPASSED". Message thread only.
 class VoiceFilterPanel : public juce::Component,
-                         private juce::Timer
+                         private UiTick::Client
 {
 public:
     // The processor must outlive the panel.
