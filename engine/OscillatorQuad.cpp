@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -27,6 +28,41 @@ inline __m128 laneMask (int bits) noexcept
 }
 
 constexpr int oscillator1Lanes = 0b0011, oscillator2Lanes = 0b1100;
+
+static_assert (sizeof (PdOscillator::DriftRandom) == sizeof (juce::int64), "the generators' seeds lie side by side");
+
+// The 48-bit generators of two lanes, one in each 64-bit half: seed = (seed * 0x5deece66d + 11)
+// mod 2^48, from 32-bit products (the seed's bits above 48 never reach the result).
+inline __m128i nextSeeds (__m128i seed) noexcept
+{
+    const __m128i low = _mm_set1_epi32 ((int) 0xdeece66du);
+    const __m128i product = _mm_mul_epu32 (seed, low);                                // seed_lo * m_lo
+    const __m128i seedLow = seed;                                                     // bits 0..31 of each half
+    const __m128i cross = _mm_add_epi32 (_mm_mul_epu32 (_mm_srli_epi64 (seed, 32), low),       // seed_hi * m_lo
+                                         _mm_add_epi32 (_mm_slli_epi32 (seedLow, 2), seedLow)); // seed_lo * 5
+    const __m128i sum = _mm_add_epi64 (_mm_add_epi64 (product, _mm_slli_epi64 (cross, 32)), _mm_set_epi64x (11, 11));
+    return _mm_and_si128 (sum, _mm_set1_epi64x (0xffffffffffffLL));
+}
+
+// DriftRandom::nextFloat of four generators at once, bit for bit.
+inline __m128 nextDriftFloats (PdOscillator::DriftRandom (&generators)[4]) noexcept
+{
+    auto* seeds = reinterpret_cast<__m128i*> (&generators[0].seed);
+    const __m128i first = nextSeeds (_mm_loadu_si128 (seeds));
+    const __m128i second = nextSeeds (_mm_loadu_si128 (seeds + 1));
+    _mm_storeu_si128 (seeds, first);
+    _mm_storeu_si128 (seeds + 1, second);
+
+    // Bits 16..47 of each seed, as four unsigned words, made floats with one rounding.
+    const __m128i drawnFirst = _mm_shuffle_epi32 (_mm_srli_epi64 (first, 16), _MM_SHUFFLE (3, 1, 2, 0));
+    const __m128i drawnSecond = _mm_shuffle_epi32 (_mm_srli_epi64 (second, 16), _MM_SHUFFLE (3, 1, 2, 0));
+    const __m128i drawn = _mm_unpacklo_epi64 (drawnFirst, drawnSecond);
+    const __m128 high = _mm_mul_ps (_mm_cvtepi32_ps (_mm_srli_epi32 (drawn, 16)), _mm_set1_ps (65536.0f));
+    const __m128 low = _mm_cvtepi32_ps (_mm_and_si128 (drawn, _mm_set1_epi32 (0xffff)));
+    const __m128 result = _mm_mul_ps (_mm_add_ps (high, low), _mm_set1_ps (1.0f / 4294967296.0f));
+    const __m128 one = _mm_set1_ps (1.0f);
+    return select (_mm_cmpeq_ps (result, one), _mm_set1_ps (1.0f - std::numeric_limits<float>::epsilon()), result);
+}
 } // namespace
 
 OscillatorQuad::OscillatorQuad()
@@ -267,9 +303,12 @@ void OscillatorQuad::nextSamples (bool audible1, bool audible2, float (&out)[num
     if (driftingLanes != 0)
     {
         alignas (16) float r[numLanes] {};
-        for (int lane = 0; lane < numLanes; ++lane)
-            if ((driftingLanes & (1 << lane)) != 0)
-                r[lane] = drift[lane].nextFloat();
+        if (driftingLanes == 0b1111)
+            _mm_store_ps (r, nextDriftFloats (drift));
+        else
+            for (int lane = 0; lane < numLanes; ++lane)
+                if ((driftingLanes & (1 << lane)) != 0)
+                    r[lane] = drift[lane].nextFloat();
 
         const __m128 state = _mm_load_ps (driftState);
         const __m128 noise = _mm_mul_ps (_mm_sub_ps (_mm_mul_ps (k (2.0f), _mm_load_ps (r)), k (1.0f)), k (driftNoiseScale));
