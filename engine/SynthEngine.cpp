@@ -607,30 +607,31 @@ void SynthEngine::runChainTwoSteps (const float (&u)[2][2], int order, float dri
     {
         float d[4] = { u[0][0], u[0][1], u[1][0], u[1][1] };
         DriveShaper::processTwoSteps (liveDrive[0], liveDrive[1], d);
+        float v[2][2], w[2][2];
         for (int step = 0; step < 2; ++step)
         {
-            float v[2], w[2];
             for (int ch = 0; ch < 2; ++ch)
             {
                 const float x = u[step][ch];
-                v[ch] = w[ch] = (d[2 * step + ch] * driveOutGain - x) * driveMix + x;
+                v[step][ch] = w[step][ch] = (d[2 * step + ch] * driveOutGain - x) * driveMix + x;
             }
-            VoiceFilter::processPair (liveFilter[0], liveFilter[1], w[0], w[1]);
-            for (int ch = 0; ch < 2; ++ch)
-                out[step][ch] = (w[ch] - v[ch]) * filterMix + v[ch];
         }
+        VoiceFilter::processPairTwoSteps (liveFilter[0], liveFilter[1], w);
+        for (int step = 0; step < 2; ++step)
+            for (int ch = 0; ch < 2; ++ch)
+                out[step][ch] = (w[step][ch] - v[step][ch]) * filterMix + v[step][ch];
         return;
     }
 
     float v[4], d[4];
+    float w[2][2] = { { u[0][0], u[0][1] }, { u[1][0], u[1][1] } };
+    VoiceFilter::processPairTwoSteps (liveFilter[0], liveFilter[1], w);
     for (int step = 0; step < 2; ++step)
     {
-        float w[2] = { u[step][0], u[step][1] };
-        VoiceFilter::processPair (liveFilter[0], liveFilter[1], w[0], w[1]);
         for (int ch = 0; ch < 2; ++ch)
         {
             const float x = u[step][ch];
-            v[2 * step + ch] = d[2 * step + ch] = (w[ch] - x) * filterMix + x;
+            v[2 * step + ch] = d[2 * step + ch] = (w[step][ch] - x) * filterMix + x;
         }
     }
     DriveShaper::processTwoSteps (liveDrive[0], liveDrive[1], d);

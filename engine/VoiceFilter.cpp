@@ -179,11 +179,67 @@ float VoiceFilter::processModel (int whichModel, float x) noexcept
     }
 }
 
+bool VoiceFilter::phasePairRuns (const VoiceFilter& first, const VoiceFilter& second) noexcept
+{
+    return ! (first.fade.isFading() || second.fade.isFading() || first.fade.getCurrent() != phase || second.fade.getCurrent() != phase
+              || first.phaseFeedback != second.phaseFeedback
+              || std::memcmp (first.coefficients.allPass, second.coefficients.allPass, sizeof (first.coefficients.allPass)) != 0);
+}
+
+void VoiceFilter::processPairTwoSteps (VoiceFilter& first, VoiceFilter& second, float (&x)[2][2]) noexcept
+{
+    if (! phasePairRuns (first, second))
+    {
+        for (auto& step : x)
+        {
+            step[0] = first.process (step[0]);
+            step[1] = second.process (step[1]);
+        }
+        return;
+    }
+
+    // processPair's phase model twice, the states held in registers between the steps.
+    const auto pair = [] (const float& a, const float& b) { return _mm_unpacklo_ps (_mm_load_ss (&a), _mm_load_ss (&b)); };
+    const auto split = [] (__m128 v, float& a, float& b)
+    {
+        _mm_store_ss (&a, v);
+        _mm_store_ss (&b, _mm_shuffle_ps (v, v, _MM_SHUFFLE (1, 1, 1, 1)));
+    };
+
+    __m128 a[6], s[6];
+    for (int i = 0; i < 6; ++i)
+    {
+        a[i] = _mm_set1_ps (first.coefficients.allPass[i]);
+        s[i] = pair (first.phaseS[i], second.phaseS[i]);
+    }
+
+    const __m128 feedback = _mm_set1_ps (first.phaseFeedback);
+    __m128 last = pair (first.phaseLastOutput, second.phaseLastOutput);
+
+    for (auto& step : x)
+    {
+        const __m128 in = pair (step[0], step[1]);
+        __m128 u = _mm_sub_ps (in, _mm_mul_ps (feedback, last));
+
+        for (int i = 0; i < 6; ++i)
+        {
+            const __m128 y = _mm_sub_ps (s[i], _mm_mul_ps (a[i], u));
+            s[i] = _mm_add_ps (u, _mm_mul_ps (a[i], y));
+            u = y;
+        }
+
+        last = u;
+        split (_mm_mul_ps (_mm_set1_ps (0.5f), _mm_add_ps (in, u)), step[0], step[1]);
+    }
+
+    for (int i = 0; i < 6; ++i)
+        split (s[i], first.phaseS[i], second.phaseS[i]);
+    split (last, first.phaseLastOutput, second.phaseLastOutput);
+}
+
 void VoiceFilter::processPair (VoiceFilter& first, VoiceFilter& second, float& x1, float& x2) noexcept
 {
-    if (first.fade.isFading() || second.fade.isFading() || first.fade.getCurrent() != phase || second.fade.getCurrent() != phase
-        || first.phaseFeedback != second.phaseFeedback
-        || std::memcmp (first.coefficients.allPass, second.coefficients.allPass, sizeof (first.coefficients.allPass)) != 0)
+    if (! phasePairRuns (first, second))
     {
         x1 = first.process (x1);
         x2 = second.process (x2);

@@ -56,7 +56,12 @@ public:
     // gives for each. Two phase models with the same settings run as two lanes of one vector.
     static void processPair (VoiceFilter& first, VoiceFilter& second, float& x1, float& x2) noexcept;
 
+    // Two samples of each of the two, x[step][0] through the first, x[step][1] through the
+    // second: exactly what processPair gives for step 0 and then step 1.
+    static void processPairTwoSteps (VoiceFilter& first, VoiceFilter& second, float (&x)[2][2]) noexcept;
+
 private:
+    static bool phasePairRuns (const VoiceFilter& first, const VoiceFilter& second) noexcept;
     float processFading (float x) noexcept;
 
     ModeCrossfade fade;
