@@ -40,7 +40,15 @@ public:
     void setColour (int newColour) noexcept { colour = newColour; }
 
     // The next sample of both sources in lanes 0 and 1.
-    __m128 next() noexcept;
+    __m128 next() noexcept
+    {
+        __m128 value;
+        next (&value, 1);
+        return value;
+    }
+
+    // The next `count` samples, as `count` calls of next() give them.
+    void next (__m128* out, int count) noexcept;
 
 private:
     __m128i seed = _mm_set1_epi32 ((int) 0xc0ffee13u);

@@ -794,10 +794,19 @@ int SynthEngine::renderSamples (const ChunkContext& context, int n) noexcept
         const float noiseGain = applyDecibelModulation (smoothed<smoothersAtRest> (smNoiseLevel), mod.sums[modDestNoiseLevel]);
         const float preNoiseGain = (1.0f - routingMix) * noiseGain;
         const float postNoiseGain = routingMix * noiseGain;
+
+        // The noise this sample draws, in the order it is used: after the filter, then before
+        // it at each oversampled step.
+        __m128 noiseDraws[3];
+        const int numNoiseDraws = (postNoiseGain != 0.0f ? 1 : 0) + (preNoiseGain != 0.0f ? 2 : 0);
+        if (numNoiseDraws != 0)
+            noise.next (noiseDraws, numNoiseDraws);
+        const __m128* nextNoise = noiseDraws;
+
         if (postNoiseGain != 0.0f)
         {
             alignas (16) float values[4];
-            _mm_store_ps (values, _mm_mul_ps (noise.next(), _mm_set1_ps (postNoiseGain)));
+            _mm_store_ps (values, _mm_mul_ps (*nextNoise++, _mm_set1_ps (postNoiseGain)));
             postNoise[0][(size_t) j] = values[0];
             postNoise[1][(size_t) j] = values[1];
         }
@@ -842,7 +851,7 @@ int SynthEngine::renderSamples (const ChunkContext& context, int n) noexcept
 
             alignas (16) float preNoise[4] {};
             if (preNoiseGain != 0.0f)
-                _mm_store_ps (preNoise, _mm_mul_ps (noise.next(), _mm_set1_ps (preNoiseGain)));
+                _mm_store_ps (preNoise, _mm_mul_ps (*nextNoise++, _mm_set1_ps (preNoiseGain)));
 
             float preWeight, postWeight;
             subRoutingWeights (subRoutingFade.getCurrent(), preWeight, postWeight);

@@ -59,21 +59,28 @@ VoiceFilter::Coefficients VoiceFilter::makeCoefficients (float cutoffHz, double 
     // ratio of 4^(1/5) from one to the next (the cutoff is at least 20 Hz, so its half is
     // never below 1). The seven tangents go four at a time.
     float corner = fc / 2.0f;
-    alignas (16) float arguments[8];
-    arguments[0] = halfOverRate * fc;
+    alignas (16) float corners[8];
+    corners[0] = fc;
 
     for (int i = 0; i < 6; ++i)
     {
-        arguments[i + 1] = halfOverRate * clampCutoff (corner);
+        corners[i + 1] = corner;
         corner *= allPassCornerRatio;
     }
 
-    arguments[7] = arguments[6];
+    corners[7] = corners[6];
+
+    // halfOverRate * clampCutoff (corner), four at a time (the cutoff is clamped already).
+    const auto arguments = [&] (const float* four)
+    {
+        const __m128 clamped = _mm_min_ps (_mm_set1_ps (nyquistLimit), _mm_max_ps (_mm_set1_ps (20.0f), _mm_load_ps (four)));
+        return _mm_mul_ps (_mm_set1_ps (halfOverRate), clamped);
+    };
 
     const __m128 one = _mm_set1_ps (1.0f);
     alignas (16) float tangents[8];
-    const __m128 low = fasttrig::tanTurns (_mm_load_ps (arguments));
-    const __m128 high = fasttrig::tanTurns (_mm_load_ps (arguments + 4));
+    const __m128 low = fasttrig::tanTurns (arguments (corners));
+    const __m128 high = fasttrig::tanTurns (arguments (corners + 4));
     _mm_store_ps (tangents, _mm_div_ps (_mm_sub_ps (one, low), _mm_add_ps (one, low)));
     _mm_store_ps (tangents + 4, _mm_div_ps (_mm_sub_ps (one, high), _mm_add_ps (one, high)));
 
