@@ -824,6 +824,16 @@ int SynthEngine::renderSamples (const ChunkContext& context, int n) noexcept
         // 18. Two oversampled steps: first what enters the chain at each, then the chain. The
         //     chain's input never depends on its output, so the drive shapers (memoryless but
         //     for the fold's last input, kept in order) can take both steps at once.
+        // The sub's two steps at once: nothing else reaches its state.
+        float subSteps[2] {};
+        if (hearSub)
+            subOscillators[0].tickTwice (subSteps);
+        else
+        {
+            subOscillators[0].advance();
+            subOscillators[0].advance();
+        }
+
         float chainInputs[2][2] {}, postShares[2][2] {};
         for (int step = 0; step < 2; ++step)
         {
@@ -839,9 +849,7 @@ int SynthEngine::renderSamples (const ChunkContext& context, int n) noexcept
             // detune, drift or noise reaches them), so the right one takes the left's value.
             float sub[2] {};
             if (hearSub)
-                sub[0] = subOscillators[0].tick() * gs;
-            else
-                subOscillators[0].advance();
+                sub[0] = subSteps[step] * gs;
 
             if (channels == 2)
             {
