@@ -362,7 +362,7 @@ void OscillatorQuad::nextSamples (bool audible1, bool audible2, float (&out)[num
 
     // 4. Values, per wave over the lanes that have it.
     const __m128 p = _mm_load_ps (phase);
-    const auto waveValues = [&] (int w) -> __m128
+    const auto waveValues = [&] (int w) __attribute__ ((always_inline)) -> __m128
     {
         if (w == wavePwm)
         {

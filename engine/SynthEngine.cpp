@@ -687,8 +687,6 @@ int SynthEngine::renderSamples (const ChunkContext& context, int n) noexcept
         sources[modSourceDcwEnv2] = dcw2;
         evaluateActiveModSlots (activeSlots, sources, mod);
         osc2PhaseMod = mod.sums[modDestOsc2Phase];
-        for (int s = 0; s < numModSlots; ++s)
-            modSlotValues[(size_t) s].store (mod.slotOutputs[s], std::memory_order_relaxed);
 
         // 8. Pitch.
         const float bend = smoothed<smoothersAtRest> (smPitchBend);
@@ -945,6 +943,11 @@ int SynthEngine::renderSamples (const ChunkContext& context, int n) noexcept
             break;
         }
     }
+
+    // The slots' outputs of the last sample rendered, for the display.
+    if (rendered > 0)
+        for (int s = 0; s < numModSlots; ++s)
+            modSlotValues[(size_t) s].store (mod.slotOutputs[s], std::memory_order_relaxed);
 
     return rendered;
 }
