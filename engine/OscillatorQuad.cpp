@@ -362,7 +362,7 @@ void OscillatorQuad::nextSamples (bool audible1, bool audible2, float (&out)[num
 
     // 4. Values, per wave over the lanes that have it.
     const __m128 p = _mm_load_ps (phase);
-    const auto waveValues = [&] (int w) __attribute__ ((always_inline)) -> __m128
+    const auto waveValues = [&] (int w, LaneSettings& cache) __attribute__ ((always_inline)) -> __m128
     {
         if (w == wavePwm)
         {
@@ -374,16 +374,21 @@ void OscillatorQuad::nextSamples (bool audible1, bool audible2, float (&out)[num
             return _mm_sub_ps (_mm_add_ps (v, polyBlep (p, inc)), polyBlep (shifted, inc));
         }
 
-        __m128 a, b;
-        makeWaveShapeSettings (w, dcw, kResonanceRatio, a, b);
-        return waveShape (w, a, b, p);
+        const __m128i dcwBits = _mm_castps_si128 (dcw);
+        if (w != cache.wave || _mm_movemask_epi8 (_mm_cmpeq_epi32 (dcwBits, cache.dcwBits)) != 0xffff)
+        {
+            makeWaveShapeSettings (w, dcw, kResonanceRatio, cache.a, cache.b);
+            cache.dcwBits = dcwBits;
+            cache.wave = w;
+        }
+        return waveShape (w, cache.a, cache.b, p);
     };
 
     __m128 value;
     if (wave[0] == wave[1])
-        value = waveValues (wave[0]);
+        value = waveValues (wave[0], laneSettings[0]);
     else
-        value = select (laneMask (oscillator1Lanes), waveValues (wave[0]), waveValues (wave[1]));
+        value = select (laneMask (oscillator1Lanes), waveValues (wave[0], laneSettings[0]), waveValues (wave[1], laneSettings[1]));
 
     value = _mm_and_ps (value, laneMask ((audible1 ? oscillator1Lanes : 0) | (audible2 ? oscillator2Lanes : 0)));
 
