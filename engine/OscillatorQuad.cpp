@@ -294,8 +294,6 @@ void OscillatorQuad::nextLeftSamples (bool audible1, bool audible2, float& out1,
 
 void OscillatorQuad::nextSamples (bool audible1, bool audible2, float (&out)[numLanes]) noexcept
 {
-    const bool audible[numLanes] = { audible1, audible1, audible2, audible2 };
-
     // 1. Drift: lanes that drift draw from their own generators.
     const __m128 plainIncrement = _mm_mul_ps (_mm_load_ps (frequency), k (reciprocalRate));
     const int driftingLanes = _mm_movemask_ps (_mm_cmpgt_ps (_mm_load_ps (driftAmount), _mm_setzero_ps()));
@@ -330,9 +328,11 @@ void OscillatorQuad::nextSamples (bool audible1, bool audible2, float (&out)[num
 
     if (syncEnabled[0] && (wrappedLanes & oscillator2Lanes) != 0)
         for (int lane = 0; lane < 2; ++lane)
-            syncLane (lane, (wrappedLanes & (1 << (lane + 2))) != 0, wrapFraction[lane + 2], audible[lane]);
+            syncLane (lane, (wrappedLanes & (1 << (lane + 2))) != 0, wrapFraction[lane + 2], audible1);
 
-    if (syncEnabled[1])
+    // Oscillator 1's lanes wrap on this sample where phase + increment reaches 1.
+    if (syncEnabled[1]
+        && (_mm_movemask_ps (_mm_cmpge_ps (_mm_add_ps (_mm_load_ps (phase), _mm_load_ps (increment)), k (1.0f))) & oscillator1Lanes) != 0)
     {
         for (int lane = 2; lane < numLanes; ++lane)
         {
@@ -342,7 +342,7 @@ void OscillatorQuad::nextSamples (bool audible1, bool audible2, float (&out)[num
             {
                 const float fraction = increment[partner] > 0.0f
                                            ? std::clamp (1.0f - (advanced - 1.0f) / increment[partner], 0.0f, 1.0f) : 0.0f;
-                syncLane (lane, true, fraction, audible[lane]);
+                syncLane (lane, true, fraction, audible2);
             }
         }
     }
@@ -390,7 +390,8 @@ void OscillatorQuad::nextSamples (bool audible1, bool audible2, float (&out)[num
     else
         value = select (laneMask (oscillator1Lanes), waveValues (wave[0], laneSettings[0]), waveValues (wave[1], laneSettings[1]));
 
-    value = _mm_and_ps (value, laneMask ((audible1 ? oscillator1Lanes : 0) | (audible2 ? oscillator2Lanes : 0)));
+    if (! (audible1 && audible2))
+        value = _mm_and_ps (value, laneMask ((audible1 ? oscillator1Lanes : 0) | (audible2 ? oscillator2Lanes : 0)));
 
     // 5. Band-limit sync steps, lane by lane.
     if (syncedLanes != 0)
