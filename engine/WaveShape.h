@@ -156,7 +156,7 @@ inline void makeWaveShapeSettings (int wave, __m128 dcw, float resonanceRatio, _
 
 // waveShape for four lanes of one wave, each lane with the a and b of its own setting:
 // lane for lane exactly what waveShape (setting, p) gives.
-inline __m128 waveShape (int wave, __m128 a, __m128 b, __m128 p) noexcept
+__attribute__ ((always_inline)) inline __m128 waveShape (int wave, __m128 a, __m128 b, __m128 p) noexcept
 {
     using fasttrig::cosTurns;
     const auto k = [] (float c) { return _mm_set1_ps (c); };
