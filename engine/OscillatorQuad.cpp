@@ -1,5 +1,6 @@
 #include "OscillatorQuad.h"
 #include "FastTrig.h"
+#include "SimdConstant.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,17 +8,15 @@
 
 namespace
 {
-inline __m128 k (float c) noexcept { return _mm_set1_ps (c); }
-
 inline __m128 select (__m128 mask, __m128 yes, __m128 no) noexcept
 {
     return _mm_or_ps (_mm_and_ps (mask, yes), _mm_andnot_ps (mask, no));
 }
 
 // std::clamp (v, lo, hi), that is v < lo ? lo : (hi < v ? hi : v), a NaN staying one.
-inline __m128 clampOf (__m128 v, float lo, float hi) noexcept
+inline __m128 clampOf (__m128 v, __m128 lo, __m128 hi) noexcept
 {
-    return _mm_min_ps (_mm_set1_ps (hi), _mm_max_ps (_mm_set1_ps (lo), v));
+    return _mm_min_ps (hi, _mm_max_ps (lo, v));
 }
 
 // All bits set in the lanes whose bit is set in `bits`.
@@ -57,11 +56,11 @@ inline __m128 nextDriftFloats (PdOscillator::DriftRandom (&generators)[4]) noexc
     const __m128i drawnFirst = _mm_shuffle_epi32 (_mm_srli_epi64 (first, 16), _MM_SHUFFLE (3, 1, 2, 0));
     const __m128i drawnSecond = _mm_shuffle_epi32 (_mm_srli_epi64 (second, 16), _MM_SHUFFLE (3, 1, 2, 0));
     const __m128i drawn = _mm_unpacklo_epi64 (drawnFirst, drawnSecond);
-    const __m128 high = _mm_mul_ps (_mm_cvtepi32_ps (_mm_srli_epi32 (drawn, 16)), _mm_set1_ps (65536.0f));
+    const __m128 high = _mm_mul_ps (_mm_cvtepi32_ps (_mm_srli_epi32 (drawn, 16)), QUARVEX_SPLAT_PS (65536.0f));
     const __m128 low = _mm_cvtepi32_ps (_mm_and_si128 (drawn, _mm_set1_epi32 (0xffff)));
-    const __m128 result = _mm_mul_ps (_mm_add_ps (high, low), _mm_set1_ps (1.0f / 4294967296.0f));
-    const __m128 one = _mm_set1_ps (1.0f);
-    return select (_mm_cmpeq_ps (result, one), _mm_set1_ps (1.0f - std::numeric_limits<float>::epsilon()), result);
+    const __m128 result = _mm_mul_ps (_mm_add_ps (high, low), QUARVEX_SPLAT_PS (1.0f / 4294967296.0f));
+    const __m128 one = QUARVEX_SPLAT_PS (1.0f);
+    return select (_mm_cmpeq_ps (result, one), QUARVEX_SPLAT_PS (1.0f - std::numeric_limits<float>::epsilon()), result);
 }
 } // namespace
 
@@ -295,7 +294,7 @@ void OscillatorQuad::nextLeftSamples (bool audible1, bool audible2, float& out1,
 void OscillatorQuad::nextSamples (bool audible1, bool audible2, float (&out)[numLanes]) noexcept
 {
     // 1. Drift: lanes that drift draw from their own generators.
-    const __m128 plainIncrement = _mm_mul_ps (_mm_load_ps (frequency), k (reciprocalRate));
+    const __m128 plainIncrement = _mm_mul_ps (_mm_load_ps (frequency), _mm_set1_ps (reciprocalRate));
     const int driftingLanes = _mm_movemask_ps (_mm_cmpgt_ps (_mm_load_ps (driftAmount), _mm_setzero_ps()));
 
     if (driftingLanes != 0)
@@ -309,10 +308,10 @@ void OscillatorQuad::nextSamples (bool audible1, bool audible2, float (&out)[num
                     r[lane] = drift[lane].nextFloat();
 
         const __m128 state = _mm_load_ps (driftState);
-        const __m128 noise = _mm_mul_ps (_mm_sub_ps (_mm_mul_ps (k (2.0f), _mm_load_ps (r)), k (1.0f)), k (driftNoiseScale));
-        const __m128 moved = clampOf (_mm_add_ps (state, _mm_mul_ps (_mm_sub_ps (noise, state), k (driftCoefficient))), -1.0f, 1.0f);
-        const __m128 x = _mm_mul_ps (_mm_mul_ps (_mm_mul_ps (_mm_load_ps (driftAmount), moved), k (15.0f / 1200.0f)), k (0.6931472f));
-        const __m128 series = _mm_add_ps (k (1.0f), _mm_mul_ps (x, _mm_add_ps (k (1.0f), _mm_mul_ps (x, _mm_add_ps (k (0.5f), _mm_mul_ps (x, k (1.0f / 6.0f)))))));
+        const __m128 noise = _mm_mul_ps (_mm_sub_ps (_mm_mul_ps (QUARVEX_SPLAT_PS (2.0f), _mm_load_ps (r)), QUARVEX_SPLAT_PS (1.0f)), _mm_set1_ps (driftNoiseScale));
+        const __m128 moved = clampOf (_mm_add_ps (state, _mm_mul_ps (_mm_sub_ps (noise, state), _mm_set1_ps (driftCoefficient))), QUARVEX_SPLAT_PS (-1.0f), QUARVEX_SPLAT_PS (1.0f));
+        const __m128 x = _mm_mul_ps (_mm_mul_ps (_mm_mul_ps (_mm_load_ps (driftAmount), moved), QUARVEX_SPLAT_PS (15.0f / 1200.0f)), QUARVEX_SPLAT_PS (0.6931472f));
+        const __m128 series = _mm_add_ps (QUARVEX_SPLAT_PS (1.0f), _mm_mul_ps (x, _mm_add_ps (QUARVEX_SPLAT_PS (1.0f), _mm_mul_ps (x, _mm_add_ps (QUARVEX_SPLAT_PS (0.5f), _mm_mul_ps (x, QUARVEX_SPLAT_PS (1.0f / 6.0f)))))));
         const __m128 mask = laneMask (driftingLanes);
         _mm_store_ps (driftState, select (mask, moved, state));
         _mm_store_ps (increment, select (mask, _mm_mul_ps (plainIncrement, series), plainIncrement));
@@ -332,7 +331,7 @@ void OscillatorQuad::nextSamples (bool audible1, bool audible2, float (&out)[num
 
     // Oscillator 1's lanes wrap on this sample where phase + increment reaches 1.
     if (syncEnabled[1]
-        && (_mm_movemask_ps (_mm_cmpge_ps (_mm_add_ps (_mm_load_ps (phase), _mm_load_ps (increment)), k (1.0f))) & oscillator1Lanes) != 0)
+        && (_mm_movemask_ps (_mm_cmpge_ps (_mm_add_ps (_mm_load_ps (phase), _mm_load_ps (increment)), QUARVEX_SPLAT_PS (1.0f))) & oscillator1Lanes) != 0)
     {
         for (int lane = 2; lane < numLanes; ++lane)
         {
@@ -354,10 +353,10 @@ void OscillatorQuad::nextSamples (bool audible1, bool audible2, float (&out)[num
 
     const __m128 inc = _mm_load_ps (increment);
     const __m128 envelopeDcw = _mm_mul_ps (_mm_load_ps (envelopes), _mm_load_ps (dcwDepth));
-    __m128 pitchLimit = clampOf (_mm_sub_ps (k (1.0f), _mm_mul_ps (k (60.0f), _mm_andnot_ps (k (-0.0f), inc))), 0.0f, 1.0f);
-    pitchLimit = _mm_andnot_ps (_mm_cmplt_ps (pitchLimit, k (1.0e-5f)), pitchLimit);
+    __m128 pitchLimit = clampOf (_mm_sub_ps (QUARVEX_SPLAT_PS (1.0f), _mm_mul_ps (QUARVEX_SPLAT_PS (60.0f), _mm_andnot_ps (QUARVEX_SPLAT_PS (-0.0f), inc))), QUARVEX_SPLAT_PS (0.0f), QUARVEX_SPLAT_PS (1.0f));
+    pitchLimit = _mm_andnot_ps (_mm_cmplt_ps (pitchLimit, QUARVEX_SPLAT_PS (1.0e-5f)), pitchLimit);
     // std::min (pitchLimit, clamped) is clamped < pitchLimit ? clamped : pitchLimit.
-    const __m128 dcw = _mm_min_ps (clampOf (envelopeDcw, 0.0f, 1.0f), pitchLimit);
+    const __m128 dcw = _mm_min_ps (clampOf (envelopeDcw, QUARVEX_SPLAT_PS (0.0f), QUARVEX_SPLAT_PS (1.0f)), pitchLimit);
     _mm_store_ps (currentDcw, dcw);
 
     // 4. Values, per wave over the lanes that have it.
@@ -368,9 +367,9 @@ void OscillatorQuad::nextSamples (bool audible1, bool audible2, float (&out)[num
         {
             const __m128 width = _mm_load_ps (pulseWidth);
             __m128 shifted = _mm_sub_ps (p, width);
-            shifted = _mm_add_ps (shifted, _mm_and_ps (_mm_cmplt_ps (shifted, _mm_setzero_ps()), k (1.0f)));
-            const __m128 level = select (_mm_cmplt_ps (p, width), k (1.0f), k (-1.0f));
-            const __m128 v = _mm_sub_ps (level, _mm_sub_ps (k (1.0f), _mm_mul_ps (k (2.0f), width)));
+            shifted = _mm_add_ps (shifted, _mm_and_ps (_mm_cmplt_ps (shifted, _mm_setzero_ps()), QUARVEX_SPLAT_PS (1.0f)));
+            const __m128 level = select (_mm_cmplt_ps (p, width), QUARVEX_SPLAT_PS (1.0f), QUARVEX_SPLAT_PS (-1.0f));
+            const __m128 v = _mm_sub_ps (level, _mm_sub_ps (QUARVEX_SPLAT_PS (1.0f), _mm_mul_ps (QUARVEX_SPLAT_PS (2.0f), width)));
             return _mm_sub_ps (_mm_add_ps (v, polyBlep (p, inc)), polyBlep (shifted, inc));
         }
 
@@ -413,14 +412,14 @@ void OscillatorQuad::nextSamples (bool audible1, bool audible2, float (&out)[num
 
     // 6. Advance; a backward run stays in [0, 1) but is not a wrap.
     __m128 advanced = _mm_add_ps (p, inc);
-    const __m128 wraps = _mm_cmpge_ps (advanced, k (1.0f));
+    const __m128 wraps = _mm_cmpge_ps (advanced, QUARVEX_SPLAT_PS (1.0f));
     wrappedLanes = _mm_movemask_ps (wraps);
 
     __m128 fractions = _mm_setzero_ps();
     if (wrappedLanes != 0)
     {
         const __m128 forward = _mm_cmpgt_ps (inc, _mm_setzero_ps());
-        const __m128 fraction = clampOf (_mm_sub_ps (k (1.0f), _mm_div_ps (_mm_sub_ps (advanced, k (1.0f)), inc)), 0.0f, 1.0f);
+        const __m128 fraction = clampOf (_mm_sub_ps (QUARVEX_SPLAT_PS (1.0f), _mm_div_ps (_mm_sub_ps (advanced, QUARVEX_SPLAT_PS (1.0f)), inc)), QUARVEX_SPLAT_PS (0.0f), QUARVEX_SPLAT_PS (1.0f));
         fractions = _mm_and_ps (wraps, _mm_and_ps (forward, fraction));
     }
     _mm_store_ps (wrapFraction, fractions);
@@ -431,7 +430,7 @@ void OscillatorQuad::nextSamples (bool audible1, bool audible2, float (&out)[num
     if (_mm_movemask_ps (belowZero) != 0)
         unwrapped = select (belowZero, _mm_sub_ps (advanced, fasttrig::floorOf (advanced)), advanced);
     advanced = select (wraps, truncated, unwrapped);
-    advanced = _mm_andnot_ps (_mm_cmpge_ps (advanced, k (1.0f)), advanced);
+    advanced = _mm_andnot_ps (_mm_cmpge_ps (advanced, QUARVEX_SPLAT_PS (1.0f)), advanced);
     _mm_store_ps (phase, advanced);
 
     // 7. The previous samples, now final.
