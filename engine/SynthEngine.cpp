@@ -672,7 +672,11 @@ int SynthEngine::renderSamples (const ChunkContext& context, int n) noexcept
         // 5.-6. LFO.
         const float lfoRate = smoothed<smoothersAtRest> (smLfo1Rate);
         const float lfoPhase = smoothed<smoothersAtRest> (smLfo1Phase);
-        updateLfoSettings (std::clamp (lfoRate + lfoRateMod, 0.001f, 200.0f), lfoRate, lfoPhase);
+        // With the smoothers at rest only the rate's modulation can move the settings after the
+        // chunk's first sample (shape and sync are read with it, as the other discrete settings).
+        const float freeRate = std::clamp (lfoRate + lfoRateMod, 0.001f, 200.0f);
+        if (! smoothersAtRest || j == 0 || freeRate != lastLfoFreeRate)
+            updateLfoSettings (freeRate, lfoRate, lfoPhase);
         const float depth = std::clamp (smoothed<smoothersAtRest> (smLfo1Depth) + lfoDepthMod, 0.0f, 1.0f);
         const float lfoOut = depth != 0.0f ? depth * lfo.currentValue() : 0.0f;
         lfo.advance();
