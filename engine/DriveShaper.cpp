@@ -13,8 +13,8 @@ inline float fastAsinh (float x) noexcept
     return std::copysign (r, x);
 }
 
-// e^x for lanes 0 and 1 of x (|x| <= 30), computed in double precision and rounded once to
-// float: what std::exp gives, but for a value within 1e-14 of a rounding boundary.
+// e^x for lanes 0 and 1 of x (|x| <= 30), computed in double precision to within 1e-8 and
+// rounded once to float: within 7e-8 of e^x (std::exp's float, or the one next to it).
 inline __m128 expPair (__m128 x) noexcept
 {
     const __m128d xd = _mm_cvtps_pd (x);
@@ -23,16 +23,14 @@ inline __m128 expPair (__m128 x) noexcept
     const __m128d r = _mm_sub_pd (_mm_sub_pd (xd, _mm_mul_pd (nd, _mm_set1_pd (0.6931471803691238))),
                                   _mm_mul_pd (nd, _mm_set1_pd (1.9082149292705877e-10)));   // |r| <= 0.35
 
-    // e^r by its series to r^11 (the rest is below 1e-14), in pairs of terms so that the
-    // multiplications do not wait on each other.
+    // e^r by its series to r^7 (the rest is below 1e-8 of e^r), in pairs of terms so that
+    // the multiplications do not wait on each other.
     const auto term = [&r] (double c0, double c1) { return _mm_add_pd (_mm_set1_pd (c0), _mm_mul_pd (_mm_set1_pd (c1), r)); };
     const __m128d r2 = _mm_mul_pd (r, r);
     const __m128d r4 = _mm_mul_pd (r2, r2);
-    const __m128d r8 = _mm_mul_pd (r4, r4);
     const __m128d low = _mm_add_pd (term (1.0, 1.0), _mm_mul_pd (term (0.5, 1.0 / 6.0), r2));
     const __m128d middle = _mm_add_pd (term (1.0 / 24.0, 1.0 / 120.0), _mm_mul_pd (term (1.0 / 720.0, 1.0 / 5040.0), r2));
-    const __m128d high = _mm_add_pd (term (1.0 / 40320.0, 1.0 / 362880.0), _mm_mul_pd (term (1.0 / 3628800.0, 1.0 / 39916800.0), r2));
-    const __m128d p = _mm_add_pd (_mm_add_pd (low, _mm_mul_pd (middle, r4)), _mm_mul_pd (high, r8));
+    const __m128d p = _mm_add_pd (low, _mm_mul_pd (middle, r4));
 
     // Times 2^n, built in the exponent field.
     const __m128i biased = _mm_unpacklo_epi32 (_mm_add_epi32 (n, _mm_set1_epi32 (1023)), _mm_setzero_si128());
@@ -56,7 +54,8 @@ inline __m128 logPair (__m128 x) noexcept
     m = _mm_or_pd (_mm_and_pd (high, _mm_mul_pd (m, _mm_set1_pd (0.5))), _mm_andnot_pd (high, m));
     e = _mm_add_pd (e, _mm_and_pd (high, _mm_set1_pd (1.0)));
 
-    // ln m = 2 atanh f, f = (m - 1) / (m + 1), |f| <= 0.172, by its series to f^15.
+    // ln m = 2 atanh f, f = (m - 1) / (m + 1), |f| <= 0.172, by its series to f^11 (the rest
+    // is below 1e-10 of it).
     const __m128d one = _mm_set1_pd (1.0);
     const __m128d f = _mm_div_pd (_mm_sub_pd (m, one), _mm_add_pd (m, one));
     const __m128d s = _mm_mul_pd (f, f);
@@ -64,7 +63,7 @@ inline __m128 logPair (__m128 x) noexcept
     const __m128d s2 = _mm_mul_pd (s, s);
     const __m128d s4 = _mm_mul_pd (s2, s2);
     const __m128d p = _mm_add_pd (_mm_add_pd (term (1.0, 1.0 / 3.0), _mm_mul_pd (term (1.0 / 5.0, 1.0 / 7.0), s2)),
-                                  _mm_mul_pd (_mm_add_pd (term (1.0 / 9.0, 1.0 / 11.0), _mm_mul_pd (term (1.0 / 13.0, 1.0 / 15.0), s2)), s4));
+                                  _mm_mul_pd (term (1.0 / 9.0, 1.0 / 11.0), s4));
 
     const __m128d lnM = _mm_mul_pd (_mm_add_pd (f, f), p);
     return _mm_cvtpd_ps (_mm_add_pd (_mm_mul_pd (e, _mm_set1_pd (0.6931471805599453)), lnM));
