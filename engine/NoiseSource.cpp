@@ -95,32 +95,40 @@ void NoiseSourcePair::next (__m128* out, int count) noexcept
     {
         case NoiseSource::pink:
         {
-            __m128 b[7];
-            for (int j = 0; j < 7; ++j)
-                b[j] = pinkState[j];
+            // The seven filter states of both sources packed two to a vector: lanes 0 and 1
+            // hold one state of the left and right source, lanes 2 and 3 the next state (the
+            // white noise is the same in lanes 2 and 3 as in 0 and 1). The sum adds them in
+            // the plain filter's order.
+            const __m128 pole01 = _mm_setr_ps (0.99886f, 0.99886f, 0.99332f, 0.99332f);
+            const __m128 gain01 = _mm_setr_ps (0.0555179f, 0.0555179f, 0.0750759f, 0.0750759f);
+            const __m128 pole23 = _mm_setr_ps (0.96900f, 0.96900f, 0.86650f, 0.86650f);
+            const __m128 gain23 = _mm_setr_ps (0.1538520f, 0.1538520f, 0.3104856f, 0.3104856f);
+            const __m128 pole45 = _mm_setr_ps (0.55000f, 0.55000f, -0.7616f, -0.7616f);
+            const __m128 gain45 = _mm_setr_ps (0.5329522f, 0.5329522f, -0.0168980f, -0.0168980f);   // - w 0.016898
+            __m128 b01 = pinkState[0], b23 = pinkState[1], b45 = pinkState[2], b6 = pinkState[3];
 
             for (int i = 0; i < count; ++i)
             {
                 const __m128 w = white();
-                b[0] = _mm_add_ps (_mm_mul_ps (k (0.99886f), b[0]), _mm_mul_ps (w, k (0.0555179f)));
-                b[1] = _mm_add_ps (_mm_mul_ps (k (0.99332f), b[1]), _mm_mul_ps (w, k (0.0750759f)));
-                b[2] = _mm_add_ps (_mm_mul_ps (k (0.96900f), b[2]), _mm_mul_ps (w, k (0.1538520f)));
-                b[3] = _mm_add_ps (_mm_mul_ps (k (0.86650f), b[3]), _mm_mul_ps (w, k (0.3104856f)));
-                b[4] = _mm_add_ps (_mm_mul_ps (k (0.55000f), b[4]), _mm_mul_ps (w, k (0.5329522f)));
-                b[5] = _mm_sub_ps (_mm_mul_ps (k (-0.7616f), b[5]), _mm_mul_ps (w, k (0.0168980f)));
-                __m128 sum = _mm_add_ps (b[0], b[1]);
-                sum = _mm_add_ps (sum, b[2]);
-                sum = _mm_add_ps (sum, b[3]);
-                sum = _mm_add_ps (sum, b[4]);
-                sum = _mm_add_ps (sum, b[5]);
-                sum = _mm_add_ps (sum, b[6]);
+                b01 = _mm_add_ps (_mm_mul_ps (pole01, b01), _mm_mul_ps (w, gain01));
+                b23 = _mm_add_ps (_mm_mul_ps (pole23, b23), _mm_mul_ps (w, gain23));
+                b45 = _mm_add_ps (_mm_mul_ps (pole45, b45), _mm_mul_ps (w, gain45));
+                __m128 sum = _mm_add_ps (b01, _mm_movehl_ps (b01, b01));
+                sum = _mm_add_ps (sum, b23);
+                sum = _mm_add_ps (sum, _mm_movehl_ps (b23, b23));
+                sum = _mm_add_ps (sum, b45);
+                sum = _mm_add_ps (sum, _mm_movehl_ps (b45, b45));
+                sum = _mm_add_ps (sum, b6);
                 sum = _mm_add_ps (sum, _mm_mul_ps (w, k (0.5362f)));
-                b[6] = _mm_mul_ps (w, k (0.115926f));
-                out[i] = _mm_mul_ps (sum, k (0.11f));
+                b6 = _mm_mul_ps (w, k (0.115926f));
+                sum = _mm_mul_ps (sum, k (0.11f));
+                out[i] = _mm_movelh_ps (sum, sum);
             }
 
-            for (int j = 0; j < 7; ++j)
-                pinkState[j] = b[j];
+            pinkState[0] = b01;
+            pinkState[1] = b23;
+            pinkState[2] = b45;
+            pinkState[3] = b6;
             break;
         }
 

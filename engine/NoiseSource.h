@@ -53,7 +53,7 @@ public:
 private:
     __m128i seed = _mm_set1_epi32 ((int) 0xc0ffee13u);
     int colour = NoiseSource::white;
-    __m128 pinkState[7] {};
+    __m128 pinkState[4] {};   // states 0 and 1, 2 and 3, 4 and 5 packed two to a vector, then 6
     __m128 brownState {};
     float brownCoefficient = 0.0f;
 };
