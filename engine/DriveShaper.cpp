@@ -1,4 +1,5 @@
 #include "DriveShaper.h"
+#include "SimdConstant.h"
 
 #include <algorithm>
 #include <cmath>
@@ -90,31 +91,30 @@ constexpr float restSlope = 7.4376967f;
 
 __m128 DriveShaper::diodeLanes (float g, __m128 x, bool fourLanes) noexcept
 {
-    const auto k = [] (float c) { return _mm_set1_ps (c); };
-    const __m128 sign = k (-0.0f);
+    const __m128 sign = QUARVEX_SPLAT_PS (-0.0f);
 
     // v = 0.5 g x; the start from asinh (v / 0.16733201), as fastAsinh computes it.
-    const __m128 v = _mm_mul_ps (k (0.5f * g), x);
-    const __m128 w = _mm_mul_ps (v, k (1.0f / 0.16733201f));
+    const __m128 v = _mm_mul_ps (_mm_set1_ps (0.5f * g), x);
+    const __m128 w = _mm_mul_ps (v, QUARVEX_SPLAT_PS (1.0f / 0.16733201f));
     const __m128 a = _mm_andnot_ps (sign, w);
-    const __m128 near = _mm_cmplt_ps (a, k (1.0e8f));
-    const __m128 argument = _mm_or_ps (_mm_and_ps (near, _mm_add_ps (a, _mm_sqrt_ps (_mm_add_ps (_mm_mul_ps (a, a), k (1.0f))))),
-                                       _mm_andnot_ps (near, _mm_mul_ps (k (2.0f), a)));
+    const __m128 near = _mm_cmplt_ps (a, QUARVEX_SPLAT_PS (1.0e8f));
+    const __m128 argument = _mm_or_ps (_mm_and_ps (near, _mm_add_ps (a, _mm_sqrt_ps (_mm_add_ps (_mm_mul_ps (a, a), QUARVEX_SPLAT_PS (1.0f))))),
+                                       _mm_andnot_ps (near, _mm_mul_ps (QUARVEX_SPLAT_PS (2.0f), a)));
     const __m128 asinh = _mm_or_ps (_mm_andnot_ps (sign, logLanes (argument, fourLanes)), _mm_and_ps (sign, w));
-    __m128 y = _mm_div_ps (_mm_sub_ps (asinh, k (0.17833747f)), k (inverseVt));
+    __m128 y = _mm_div_ps (_mm_sub_ps (asinh, QUARVEX_SPLAT_PS (0.17833747f)), QUARVEX_SPLAT_PS (inverseVt));
 
     for (int step = 0; step < 2; ++step)
     {
         // Clamped as std::clamp does, a value that is not a number staying one.
-        const __m128 b = _mm_min_ps (k (30.0f), _mm_max_ps (k (-30.0f), _mm_mul_ps (k (inverseVt), y)));
+        const __m128 b = _mm_min_ps (QUARVEX_SPLAT_PS (30.0f), _mm_max_ps (QUARVEX_SPLAT_PS (-30.0f), _mm_mul_ps (QUARVEX_SPLAT_PS (inverseVt), y)));
         const __m128 c = expLanes (b, fourLanes);
-        const __m128 d = _mm_div_ps (k (0.7f), c);
-        const __m128 numerator = _mm_add_ps (_mm_mul_ps (_mm_sub_ps (c, d), k (0.1f)), _mm_sub_ps (y, v));
-        const __m128 denominator = _mm_add_ps (_mm_mul_ps (_mm_add_ps (c, d), k (3.8461537f)), k (1.0f));
+        const __m128 d = _mm_div_ps (QUARVEX_SPLAT_PS (0.7f), c);
+        const __m128 numerator = _mm_add_ps (_mm_mul_ps (_mm_sub_ps (c, d), QUARVEX_SPLAT_PS (0.1f)), _mm_sub_ps (y, v));
+        const __m128 denominator = _mm_add_ps (_mm_mul_ps (_mm_add_ps (c, d), QUARVEX_SPLAT_PS (3.8461537f)), QUARVEX_SPLAT_PS (1.0f));
         y = _mm_sub_ps (y, _mm_div_ps (numerator, denominator));
     }
 
-    return _mm_mul_ps (k (2.0f / g * restSlope), _mm_sub_ps (y, k (restVoltage)));
+    return _mm_mul_ps (_mm_set1_ps (2.0f / g * restSlope), _mm_sub_ps (y, QUARVEX_SPLAT_PS (restVoltage)));
 }
 
 void DriveShaper::processPair (DriveShaper& first, DriveShaper& second, float& x1, float& x2) noexcept
