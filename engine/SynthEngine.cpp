@@ -655,6 +655,7 @@ int SynthEngine::renderSamples (const ChunkContext& context, int n) noexcept
     const auto activeSlots = findActiveModSlots (matrixSlots);
     float sources[numModSources] {};
     float lastCutoff = -1.0f, lastResonance = -1.0f;
+    const auto filterRateTerms = VoiceFilter::makeRateTerms (2.0 * sampleRate);
     int rendered = n;
 
     for (int j = 0; j < n; ++j)
@@ -767,7 +768,7 @@ int SynthEngine::renderSamples (const ChunkContext& context, int n) noexcept
         const float cutoff = std::clamp (baseCutoff * std::exp2 (exponent), 20.0f, 20000.0f);
         if (cutoff != lastCutoff)
         {
-            const auto coefficients = VoiceFilter::makeCoefficients (cutoff, 2.0 * sampleRate, anyPhaseFilter);
+            const auto coefficients = VoiceFilter::makeCoefficients (cutoff, filterRateTerms, anyPhaseFilter);
             for (int i = 0; i < numRunning; ++i)
                 runningFilters[i]->setCoefficients (coefficients);
             lastCutoff = cutoff;

@@ -34,19 +34,38 @@ inline float zeroInputResponse (const float (&s)[4], float g, float bigG) noexce
 }
 } // namespace
 
+VoiceFilter::RateTerms VoiceFilter::makeRateTerms (double rate) noexcept
+{
+    RateTerms terms;
+
+    if (rate <= 0.0)
+        return terms;
+
+    terms.valid = true;
+    terms.nyquistLimit = (float) std::max (20.0, 0.45 * rate);
+    terms.halfOverRate = (float) (0.5 / rate);   // tan (pi f / rate) = tanTurns (f / (2 rate))
+    terms.highPass = (float) std::clamp (2.0 * pi * 30.0 / rate, 0.0, 1.0);
+    return terms;
+}
+
 VoiceFilter::Coefficients VoiceFilter::makeCoefficients (float cutoffHz, double rate, bool withAllPass) noexcept
+{
+    return makeCoefficients (cutoffHz, makeRateTerms (rate), withAllPass);
+}
+
+VoiceFilter::Coefficients VoiceFilter::makeCoefficients (float cutoffHz, const RateTerms& terms, bool withAllPass) noexcept
 {
     Coefficients c;
 
-    if (rate <= 0.0)
+    if (! terms.valid)
         return c;
 
-    const float nyquistLimit = (float) std::max (20.0, 0.45 * rate);
-    const float halfOverRate = (float) (0.5 / rate);   // tan (pi f / rate) = tanTurns (f / (2 rate))
+    const float nyquistLimit = terms.nyquistLimit;
+    const float halfOverRate = terms.halfOverRate;
     const auto clampCutoff = [nyquistLimit] (float f) { return std::clamp (f, 20.0f, nyquistLimit); };
 
     const float fc = clampCutoff (cutoffHz);
-    c.highPass = (float) std::clamp (2.0 * pi * 30.0 / rate, 0.0, 1.0);
+    c.highPass = terms.highPass;
 
     if (! withAllPass)
     {

@@ -26,6 +26,19 @@ public:
     // withAllPass false leaves the phase model's coefficients at 0 (for when no filter runs it).
     static Coefficients makeCoefficients (float cutoffHz, double sampleRate, bool withAllPass = true) noexcept;
 
+    // What the coefficients take from the rate, worked out once for a run of cutoffs.
+    struct RateTerms
+    {
+        bool valid = false;             // a rate above 0
+        float nyquistLimit = 20.0f;     // the highest cutoff
+        float halfOverRate = 0.0f;      // 0.5 / rate
+        float highPass = 0.0f;
+    };
+
+    static RateTerms makeRateTerms (double sampleRate) noexcept;
+    // makeCoefficients (cutoffHz, rate, withAllPass) for the rate of `terms`.
+    static Coefficients makeCoefficients (float cutoffHz, const RateTerms& terms, bool withAllPass) noexcept;
+
     // Sets the rate, clears every state, stops any fade.
     void prepare (double sampleRate, int fadeLength) noexcept;
     // Clears every model's state and stops any fade, keeping the model and coefficients.
