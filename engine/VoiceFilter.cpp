@@ -234,9 +234,19 @@ void VoiceFilter::processPairTwoSteps (VoiceFilter& first, VoiceFilter& second, 
 
     __m128 a[6], s[6];
     for (int i = 0; i < 6; ++i)
-    {
         a[i] = _mm_set1_ps (first.coefficients.allPass[i]);
-        s[i] = pair (first.phaseS[i], second.phaseS[i]);
+
+    // The six state pairs: lanes 0 and 1 of s[i] are the two filters' state i.
+    {
+        const __m128 first03 = _mm_loadu_ps (first.phaseS), second03 = _mm_loadu_ps (second.phaseS);
+        const __m128 first45 = _mm_loadl_pi (_mm_setzero_ps(), reinterpret_cast<const __m64*> (first.phaseS + 4));
+        const __m128 second45 = _mm_loadl_pi (_mm_setzero_ps(), reinterpret_cast<const __m64*> (second.phaseS + 4));
+        s[0] = _mm_unpacklo_ps (first03, second03);
+        s[1] = _mm_movehl_ps (s[0], s[0]);
+        s[2] = _mm_unpackhi_ps (first03, second03);
+        s[3] = _mm_movehl_ps (s[2], s[2]);
+        s[4] = _mm_unpacklo_ps (first45, second45);
+        s[5] = _mm_movehl_ps (s[4], s[4]);
     }
 
     const __m128 feedback = _mm_set1_ps (first.phaseFeedback);
@@ -258,8 +268,16 @@ void VoiceFilter::processPairTwoSteps (VoiceFilter& first, VoiceFilter& second, 
         split (_mm_mul_ps (_mm_set1_ps (0.5f), _mm_add_ps (in, u)), step[0], step[1]);
     }
 
-    for (int i = 0; i < 6; ++i)
-        split (s[i], first.phaseS[i], second.phaseS[i]);
+    {
+        const __m128 pairs01 = _mm_movelh_ps (s[0], s[1]);   // first 0, second 0, first 1, second 1
+        const __m128 pairs23 = _mm_movelh_ps (s[2], s[3]);
+        const __m128 pairs45 = _mm_movelh_ps (s[4], s[5]);
+        _mm_storeu_ps (first.phaseS, _mm_shuffle_ps (pairs01, pairs23, _MM_SHUFFLE (2, 0, 2, 0)));
+        _mm_storeu_ps (second.phaseS, _mm_shuffle_ps (pairs01, pairs23, _MM_SHUFFLE (3, 1, 3, 1)));
+        const __m128 last45 = _mm_shuffle_ps (pairs45, pairs45, _MM_SHUFFLE (3, 1, 2, 0));   // first 4, 5, second 4, 5
+        _mm_storel_pi (reinterpret_cast<__m64*> (first.phaseS + 4), last45);
+        _mm_storeh_pi (reinterpret_cast<__m64*> (second.phaseS + 4), last45);
+    }
     split (last, first.phaseLastOutput, second.phaseLastOutput);
 }
 
