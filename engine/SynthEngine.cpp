@@ -826,8 +826,8 @@ int SynthEngine::renderSamples (const ChunkContext& context, int n) noexcept
 
         // 18. Two oversampled steps: first what enters the chain at each, then the chain. The
         //     chain's input never depends on its output, so the drive shapers (memoryless but
-        //     for the fold's last input, kept in order) can take both steps at once.
-        // The sub's two steps at once: nothing else reaches its state.
+        //     for the fold's last input, kept in order) can take both steps at once. The sub
+        //     takes its two steps at once too: nothing else reaches its state.
         float subSteps[2] {};
         if (hearSub)
             subOscillators[0].tickTwice (subSteps);
