@@ -69,7 +69,7 @@ void NoiseSourcePair::setSeeds (uint32_t left, uint32_t right) noexcept
     seed = _mm_setr_epi32 ((int) left, (int) right, (int) left, (int) right);
 }
 
-void NoiseSourcePair::next (__m128* out, int count) noexcept
+__attribute__ ((target_clones ("avx", "default"))) void NoiseSourcePair::next (__m128* out, int count) noexcept
 {
     if (colour < NoiseSource::white || colour > NoiseSource::brown)
     {

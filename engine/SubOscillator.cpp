@@ -27,7 +27,7 @@ float SubOscillator::tick() noexcept
     return value;
 }
 
-void SubOscillator::tickTwice (float (&out)[2]) noexcept
+__attribute__ ((target_clones ("avx", "default"))) void SubOscillator::tickTwice (float (&out)[2]) noexcept
 {
     if (mode == pd && (dcw != settingDcw || wave != setting.wave))
     {

@@ -53,7 +53,7 @@ VoiceFilter::Coefficients VoiceFilter::makeCoefficients (float cutoffHz, double 
     return makeCoefficients (cutoffHz, makeRateTerms (rate), withAllPass);
 }
 
-VoiceFilter::Coefficients VoiceFilter::makeCoefficients (float cutoffHz, const RateTerms& terms, bool withAllPass) noexcept
+__attribute__ ((target_clones ("avx", "default"))) VoiceFilter::Coefficients VoiceFilter::makeCoefficients (float cutoffHz, const RateTerms& terms, bool withAllPass) noexcept
 {
     Coefficients c;
 
@@ -212,7 +212,7 @@ bool VoiceFilter::phasePairRuns (const VoiceFilter& first, const VoiceFilter& se
               || std::memcmp (first.coefficients.allPass, second.coefficients.allPass, sizeof (first.coefficients.allPass)) != 0);
 }
 
-void VoiceFilter::processPairTwoSteps (VoiceFilter& first, VoiceFilter& second, float (&x)[2][2]) noexcept
+__attribute__ ((target_clones ("avx", "default"))) void VoiceFilter::processPairTwoSteps (VoiceFilter& first, VoiceFilter& second, float (&x)[2][2]) noexcept
 {
     if (! phasePairRuns (first, second))
     {
