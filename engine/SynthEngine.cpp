@@ -641,7 +641,7 @@ void SynthEngine::runChainTwoSteps (const float (&u)[2][2], int order, float dri
 }
 
 template <bool smoothersAtRest>
-int SynthEngine::renderSamples (const ChunkContext& context, int n) noexcept
+__attribute__ ((target_clones ("avx", "default"))) int SynthEngine::renderSamples (const ChunkContext& context, int n) noexcept
 {
     float* const frames = context.frames;
     const bool linked = context.linked;
