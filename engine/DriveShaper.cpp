@@ -89,7 +89,7 @@ constexpr float restVoltage = -0.0040132557f;
 constexpr float restSlope = 7.4376967f;
 } // namespace
 
-__attribute__ ((target_clones ("avx", "default"))) __m128 DriveShaper::diodeLanes (float g, __m128 x, bool fourLanes) noexcept
+QUARVEX_AVX_CLONES __m128 DriveShaper::diodeLanes (float g, __m128 x, bool fourLanes) noexcept
 {
     const __m128 sign = QUARVEX_SPLAT_PS (-0.0f);
 

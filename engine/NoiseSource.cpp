@@ -1,4 +1,5 @@
 #include "NoiseSource.h"
+#include "SimdConstant.h"
 
 #include <algorithm>
 #include <iterator>
@@ -69,7 +70,7 @@ void NoiseSourcePair::setSeeds (uint32_t left, uint32_t right) noexcept
     seed = _mm_setr_epi32 ((int) left, (int) right, (int) left, (int) right);
 }
 
-__attribute__ ((target_clones ("avx", "default"))) void NoiseSourcePair::next (__m128* out, int count) noexcept
+QUARVEX_AVX_CLONES void NoiseSourcePair::next (__m128* out, int count) noexcept
 {
     if (colour < NoiseSource::white || colour > NoiseSource::brown)
     {

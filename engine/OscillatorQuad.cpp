@@ -291,7 +291,7 @@ void OscillatorQuad::nextLeftSamples (bool audible1, bool audible2, float& out1,
     out2 = nextSample<2> (audible2);
 }
 
-__attribute__ ((target_clones ("avx", "default"))) void OscillatorQuad::nextSamples (bool audible1, bool audible2, float (&out)[numLanes]) noexcept
+QUARVEX_AVX_CLONES void OscillatorQuad::nextSamples (bool audible1, bool audible2, float (&out)[numLanes]) noexcept
 {
     // 1. Drift: lanes that drift draw from their own generators.
     const __m128 plainIncrement = _mm_mul_ps (_mm_load_ps (frequency), _mm_set1_ps (reciprocalRate));

@@ -37,3 +37,8 @@ inline __m128d doubles() noexcept
 // _mm_set1_ps (c) and _mm_set1_pd (c) for a constant expression c.
 #define QUARVEX_SPLAT_PS(c) (simdconstant::floats<__builtin_bit_cast (uint32_t, (float) (c))>())
 #define QUARVEX_SPLAT_PD(c) (simdconstant::doubles<__builtin_bit_cast (uint64_t, (double) (c))>())
+
+// For the per-sample vector functions: a second copy compiled for AVX, chosen once when the
+// program loads on a processor that has it. The operations are the same, lane for lane and
+// bit for bit (no fused multiply-add); their three-operand forms need fewer register copies.
+#define QUARVEX_AVX_CLONES __attribute__ ((target_clones ("avx", "default")))

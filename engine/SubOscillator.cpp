@@ -1,4 +1,5 @@
 #include "SubOscillator.h"
+#include "SimdConstant.h"
 #include "WaveShape.h"
 #include "FastTrig.h"
 
@@ -27,7 +28,7 @@ float SubOscillator::tick() noexcept
     return value;
 }
 
-__attribute__ ((target_clones ("avx", "default"))) void SubOscillator::tickTwice (float (&out)[2]) noexcept
+QUARVEX_AVX_CLONES void SubOscillator::tickTwice (float (&out)[2]) noexcept
 {
     if (mode == pd && (dcw != settingDcw || wave != setting.wave))
     {

@@ -1,4 +1,5 @@
 #include "SynthEngine.h"
+#include "SimdConstant.h"
 #include "WaveShape.h"
 
 #include <algorithm>
@@ -641,7 +642,7 @@ void SynthEngine::runChainTwoSteps (const float (&u)[2][2], int order, float dri
 }
 
 template <bool smoothersAtRest>
-__attribute__ ((target_clones ("avx", "default"))) int SynthEngine::renderSamples (const ChunkContext& context, int n) noexcept
+QUARVEX_AVX_CLONES int SynthEngine::renderSamples (const ChunkContext& context, int n) noexcept
 {
     float* const frames = context.frames;
     const bool linked = context.linked;

@@ -1,4 +1,5 @@
 #include "VoiceFilter.h"
+#include "SimdConstant.h"
 #include "FastTrig.h"
 
 #include <algorithm>
@@ -53,7 +54,7 @@ VoiceFilter::Coefficients VoiceFilter::makeCoefficients (float cutoffHz, double 
     return makeCoefficients (cutoffHz, makeRateTerms (rate), withAllPass);
 }
 
-__attribute__ ((target_clones ("avx", "default"))) VoiceFilter::Coefficients VoiceFilter::makeCoefficients (float cutoffHz, const RateTerms& terms, bool withAllPass) noexcept
+QUARVEX_AVX_CLONES VoiceFilter::Coefficients VoiceFilter::makeCoefficients (float cutoffHz, const RateTerms& terms, bool withAllPass) noexcept
 {
     Coefficients c;
 
@@ -212,7 +213,7 @@ bool VoiceFilter::phasePairRuns (const VoiceFilter& first, const VoiceFilter& se
               || std::memcmp (first.coefficients.allPass, second.coefficients.allPass, sizeof (first.coefficients.allPass)) != 0);
 }
 
-__attribute__ ((target_clones ("avx", "default"))) void VoiceFilter::processPairTwoSteps (VoiceFilter& first, VoiceFilter& second, float (&x)[2][2]) noexcept
+QUARVEX_AVX_CLONES void VoiceFilter::processPairTwoSteps (VoiceFilter& first, VoiceFilter& second, float (&x)[2][2]) noexcept
 {
     if (! phasePairRuns (first, second))
     {
