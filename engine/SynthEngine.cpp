@@ -599,7 +599,8 @@ void SynthEngine::runChainPair (const float (&u)[2], int order, bool spare, floa
         out[ch] = (d[ch] * driveOutGain - v[ch]) * driveMix + v[ch];
 }
 
-void SynthEngine::runChainTwoSteps (const float (&u)[2][2], int order, float driveMix, float filterMix, float driveOutGain,
+// Always inlined into the per-sample loop, its one caller.
+__attribute__ ((always_inline)) inline void SynthEngine::runChainTwoSteps (const float (&u)[2][2], int order, float driveMix, float filterMix, float driveOutGain,
                                     float (&out)[2][2]) noexcept
 {
     // runChainPair for both oversampled steps of the live pair; each filter still takes its
