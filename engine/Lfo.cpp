@@ -71,4 +71,3 @@ void Lfo::drawHeldValue() noexcept
 {
     heldValue = 2.0f * random.nextFloat() - 1.0f;
 }
-

@@ -69,4 +69,3 @@ void NoiseSourcePair::setSeeds (uint32_t left, uint32_t right) noexcept
 {
     seed = _mm_setr_epi32 ((int) left, (int) right, (int) left, (int) right);
 }
-
