@@ -600,8 +600,9 @@ void SynthEngine::runChainPair (const float (&u)[2], int order, bool spare, floa
 }
 
 // Always inlined into the per-sample loop, its one caller.
-__attribute__ ((always_inline)) inline void SynthEngine::runChainTwoSteps (const float (&u)[2][2], int order, float driveMix, float filterMix, float driveOutGain,
-                                    float (&out)[2][2]) noexcept
+__attribute__ ((always_inline)) inline void SynthEngine::runChainTwoSteps (const float (&u)[2][2], int order, float driveMix,
+                                                                            float filterMix, float driveOutGain,
+                                                                            float (&out)[2][2]) noexcept
 {
     // runChainPair for both oversampled steps of the live pair; each filter still takes its
     // two steps in order, the drive shapers take all four inputs at once.
