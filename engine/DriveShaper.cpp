@@ -1,4 +1,5 @@
 #include "DriveShaper.h"
+#include "SimdConstant.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,8 +14,8 @@ inline float fastAsinh (float x) noexcept
     return std::copysign (r, x);
 }
 
-// e^x for lanes 0 and 1 of x (|x| <= 30), computed in double precision and rounded once to
-// float: what std::exp gives, but for a value within 1e-14 of a rounding boundary.
+// e^x for lanes 0 and 1 of x (|x| <= 30), computed in double precision to within 1e-8 and
+// rounded once to float: within 7e-8 of e^x (std::exp's float, or the one next to it).
 inline __m128 expPair (__m128 x) noexcept
 {
     const __m128d xd = _mm_cvtps_pd (x);
@@ -23,16 +24,14 @@ inline __m128 expPair (__m128 x) noexcept
     const __m128d r = _mm_sub_pd (_mm_sub_pd (xd, _mm_mul_pd (nd, _mm_set1_pd (0.6931471803691238))),
                                   _mm_mul_pd (nd, _mm_set1_pd (1.9082149292705877e-10)));   // |r| <= 0.35
 
-    // e^r by its series to r^11 (the rest is below 1e-14), in pairs of terms so that the
-    // multiplications do not wait on each other.
+    // e^r by its series to r^7 (the rest is below 1e-8 of e^r), in pairs of terms so that
+    // the multiplications do not wait on each other.
     const auto term = [&r] (double c0, double c1) { return _mm_add_pd (_mm_set1_pd (c0), _mm_mul_pd (_mm_set1_pd (c1), r)); };
     const __m128d r2 = _mm_mul_pd (r, r);
     const __m128d r4 = _mm_mul_pd (r2, r2);
-    const __m128d r8 = _mm_mul_pd (r4, r4);
     const __m128d low = _mm_add_pd (term (1.0, 1.0), _mm_mul_pd (term (0.5, 1.0 / 6.0), r2));
     const __m128d middle = _mm_add_pd (term (1.0 / 24.0, 1.0 / 120.0), _mm_mul_pd (term (1.0 / 720.0, 1.0 / 5040.0), r2));
-    const __m128d high = _mm_add_pd (term (1.0 / 40320.0, 1.0 / 362880.0), _mm_mul_pd (term (1.0 / 3628800.0, 1.0 / 39916800.0), r2));
-    const __m128d p = _mm_add_pd (_mm_add_pd (low, _mm_mul_pd (middle, r4)), _mm_mul_pd (high, r8));
+    const __m128d p = _mm_add_pd (low, _mm_mul_pd (middle, r4));
 
     // Times 2^n, built in the exponent field.
     const __m128i biased = _mm_unpacklo_epi32 (_mm_add_epi32 (n, _mm_set1_epi32 (1023)), _mm_setzero_si128());
@@ -56,7 +55,8 @@ inline __m128 logPair (__m128 x) noexcept
     m = _mm_or_pd (_mm_and_pd (high, _mm_mul_pd (m, _mm_set1_pd (0.5))), _mm_andnot_pd (high, m));
     e = _mm_add_pd (e, _mm_and_pd (high, _mm_set1_pd (1.0)));
 
-    // ln m = 2 atanh f, f = (m - 1) / (m + 1), |f| <= 0.172, by its series to f^15.
+    // ln m = 2 atanh f, f = (m - 1) / (m + 1), |f| <= 0.172, by its series to f^11 (the rest
+    // is below 1e-10 of it).
     const __m128d one = _mm_set1_pd (1.0);
     const __m128d f = _mm_div_pd (_mm_sub_pd (m, one), _mm_add_pd (m, one));
     const __m128d s = _mm_mul_pd (f, f);
@@ -64,7 +64,7 @@ inline __m128 logPair (__m128 x) noexcept
     const __m128d s2 = _mm_mul_pd (s, s);
     const __m128d s4 = _mm_mul_pd (s2, s2);
     const __m128d p = _mm_add_pd (_mm_add_pd (term (1.0, 1.0 / 3.0), _mm_mul_pd (term (1.0 / 5.0, 1.0 / 7.0), s2)),
-                                  _mm_mul_pd (_mm_add_pd (term (1.0 / 9.0, 1.0 / 11.0), _mm_mul_pd (term (1.0 / 13.0, 1.0 / 15.0), s2)), s4));
+                                  _mm_mul_pd (term (1.0 / 9.0, 1.0 / 11.0), s4));
 
     const __m128d lnM = _mm_mul_pd (_mm_add_pd (f, f), p);
     return _mm_cvtpd_ps (_mm_add_pd (_mm_mul_pd (e, _mm_set1_pd (0.6931471805599453)), lnM));
@@ -89,33 +89,32 @@ constexpr float restVoltage = -0.0040132557f;
 constexpr float restSlope = 7.4376967f;
 } // namespace
 
-__m128 DriveShaper::diodeLanes (float g, __m128 x, bool fourLanes) noexcept
+QUARVEX_AVX_CLONES __m128 DriveShaper::diodeLanes (float g, __m128 x, bool fourLanes) noexcept
 {
-    const auto k = [] (float c) { return _mm_set1_ps (c); };
-    const __m128 sign = k (-0.0f);
+    const __m128 sign = QUARVEX_SPLAT_PS (-0.0f);
 
     // v = 0.5 g x; the start from asinh (v / 0.16733201), as fastAsinh computes it.
-    const __m128 v = _mm_mul_ps (k (0.5f * g), x);
-    const __m128 w = _mm_mul_ps (v, k (1.0f / 0.16733201f));
+    const __m128 v = _mm_mul_ps (_mm_set1_ps (0.5f * g), x);
+    const __m128 w = _mm_mul_ps (v, QUARVEX_SPLAT_PS (1.0f / 0.16733201f));
     const __m128 a = _mm_andnot_ps (sign, w);
-    const __m128 near = _mm_cmplt_ps (a, k (1.0e8f));
-    const __m128 argument = _mm_or_ps (_mm_and_ps (near, _mm_add_ps (a, _mm_sqrt_ps (_mm_add_ps (_mm_mul_ps (a, a), k (1.0f))))),
-                                       _mm_andnot_ps (near, _mm_mul_ps (k (2.0f), a)));
+    const __m128 near = _mm_cmplt_ps (a, QUARVEX_SPLAT_PS (1.0e8f));
+    const __m128 argument = _mm_or_ps (_mm_and_ps (near, _mm_add_ps (a, _mm_sqrt_ps (_mm_add_ps (_mm_mul_ps (a, a), QUARVEX_SPLAT_PS (1.0f))))),
+                                       _mm_andnot_ps (near, _mm_mul_ps (QUARVEX_SPLAT_PS (2.0f), a)));
     const __m128 asinh = _mm_or_ps (_mm_andnot_ps (sign, logLanes (argument, fourLanes)), _mm_and_ps (sign, w));
-    __m128 y = _mm_div_ps (_mm_sub_ps (asinh, k (0.17833747f)), k (inverseVt));
+    __m128 y = _mm_div_ps (_mm_sub_ps (asinh, QUARVEX_SPLAT_PS (0.17833747f)), QUARVEX_SPLAT_PS (inverseVt));
 
     for (int step = 0; step < 2; ++step)
     {
         // Clamped as std::clamp does, a value that is not a number staying one.
-        const __m128 b = _mm_min_ps (k (30.0f), _mm_max_ps (k (-30.0f), _mm_mul_ps (k (inverseVt), y)));
+        const __m128 b = _mm_min_ps (QUARVEX_SPLAT_PS (30.0f), _mm_max_ps (QUARVEX_SPLAT_PS (-30.0f), _mm_mul_ps (QUARVEX_SPLAT_PS (inverseVt), y)));
         const __m128 c = expLanes (b, fourLanes);
-        const __m128 d = _mm_div_ps (k (0.7f), c);
-        const __m128 numerator = _mm_add_ps (_mm_mul_ps (_mm_sub_ps (c, d), k (0.1f)), _mm_sub_ps (y, v));
-        const __m128 denominator = _mm_add_ps (_mm_mul_ps (_mm_add_ps (c, d), k (3.8461537f)), k (1.0f));
+        const __m128 d = _mm_div_ps (QUARVEX_SPLAT_PS (0.7f), c);
+        const __m128 numerator = _mm_add_ps (_mm_mul_ps (_mm_sub_ps (c, d), QUARVEX_SPLAT_PS (0.1f)), _mm_sub_ps (y, v));
+        const __m128 denominator = _mm_add_ps (_mm_mul_ps (_mm_add_ps (c, d), QUARVEX_SPLAT_PS (3.8461537f)), QUARVEX_SPLAT_PS (1.0f));
         y = _mm_sub_ps (y, _mm_div_ps (numerator, denominator));
     }
 
-    return _mm_mul_ps (k (2.0f / g * restSlope), _mm_sub_ps (y, k (restVoltage)));
+    return _mm_mul_ps (_mm_set1_ps (2.0f / g * restSlope), _mm_sub_ps (y, QUARVEX_SPLAT_PS (restVoltage)));
 }
 
 void DriveShaper::processPair (DriveShaper& first, DriveShaper& second, float& x1, float& x2) noexcept
@@ -134,21 +133,6 @@ void DriveShaper::processPair (DriveShaper& first, DriveShaper& second, float& x
     _mm_store_ps (out, diodeLanes (first.preGain, _mm_setr_ps (x1, x2, 0.0f, 0.0f), false));
     x1 = out[0];
     x2 = out[1];
-}
-
-void DriveShaper::processTwoSteps (DriveShaper& first, DriveShaper& second, float (&x)[4]) noexcept
-{
-    if (first.fade.isFading() || second.fade.isFading() || first.fade.getCurrent() != diode
-        || second.fade.getCurrent() != diode || first.preGain != second.preGain || first.preGain <= 1.000001f)
-    {
-        for (int i = 0; i < 4; ++i)
-            x[i] = (i % 2 == 0 ? first : second).process (x[i]);
-        return;
-    }
-
-    first.lastInput = x[2];
-    second.lastInput = x[3];
-    _mm_storeu_ps (x, diodeLanes (first.preGain, _mm_loadu_ps (x), true));
 }
 
 void DriveShaper::prepare (int newFadeLength) noexcept

@@ -60,3 +60,19 @@ private:
     float preGain = 1.0f;
     float lastInput = 0.0f;
 };
+
+// Inline: the engine calls it every sample.
+inline void DriveShaper::processTwoSteps (DriveShaper& first, DriveShaper& second, float (&x)[4]) noexcept
+{
+    if (first.fade.isFading() || second.fade.isFading() || first.fade.getCurrent() != diode
+        || second.fade.getCurrent() != diode || first.preGain != second.preGain || first.preGain <= 1.000001f)
+    {
+        for (int i = 0; i < 4; ++i)
+            x[i] = (i % 2 == 0 ? first : second).process (x[i]);
+        return;
+    }
+
+    first.lastInput = x[2];
+    second.lastInput = x[3];
+    _mm_storeu_ps (x, diodeLanes (first.preGain, _mm_loadu_ps (x), true));
+}

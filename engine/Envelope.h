@@ -39,6 +39,13 @@ private:
 // Inline: the engine and every oscillator call it once a sample.
 inline float Envelope::getNextSample() noexcept
 {
+    // A held note spends most of its time sustaining: that case first, without the switch.
+    if (state == State::sustain)
+    {
+        value = parameters.sustain;
+        return value;
+    }
+
     switch (state)
     {
         case State::idle:

@@ -1,4 +1,5 @@
 #include "HalfBandDownsampler.h"
+#include "SimdConstant.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -49,7 +50,7 @@ void HalfBandDownsampler::reset() noexcept
     delay = _mm_setzero_ps();
 }
 
-void HalfBandDownsampler::process (const float* oversampled, float* left, float* right, int n) noexcept
+QUARVEX_AVX_CLONES void HalfBandDownsampler::process (const float* oversampled, float* left, float* right, int n) noexcept
 {
     const __m128 half = _mm_set1_ps (0.5f);
     const __m128 extraAlpha = _mm_set1_ps (extraDirectAlpha);

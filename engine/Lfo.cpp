@@ -71,30 +71,3 @@ void Lfo::drawHeldValue() noexcept
 {
     heldValue = 2.0f * random.nextFloat() - 1.0f;
 }
-
-float Lfo::currentValue() const noexcept
-{
-    const float shifted = phase + phaseOffset;
-    const float p = shifted - fasttrig::floorOf (shifted);
-
-    switch (shape)
-    {
-        case sine:          return fasttrig::sinTurns (p);
-        case triangle:      return p < 0.5f ? 4.0f * p - 1.0f : 3.0f - 4.0f * p;
-        case square:        return p < 0.5f ? 1.0f : -1.0f;
-        case sampleAndHold: return heldValue;
-        default:            return 0.0f;
-    }
-}
-
-void Lfo::advance() noexcept
-{
-    phase += increment;
-
-    if (phase >= 1.0f)
-    {
-        phase = fasttrig::fractionOfPositive (phase);
-        if (shape == sampleAndHold)
-            drawHeldValue();
-    }
-}

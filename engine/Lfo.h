@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FastTrig.h"
+
 #include <juce_core/juce_core.h>
 
 struct SyncDivision
@@ -62,3 +64,31 @@ private:
     bool synced = false;
     juce::Random random { 0xC0FFEE };
 };
+
+// Inline: the engine calls both every sample.
+inline float Lfo::currentValue() const noexcept
+{
+    const float shifted = phase + phaseOffset;
+    const float p = shifted - fasttrig::floorOf (shifted);
+
+    switch (shape)
+    {
+        case sine:          return fasttrig::sinTurns (p);
+        case triangle:      return p < 0.5f ? 4.0f * p - 1.0f : 3.0f - 4.0f * p;
+        case square:        return p < 0.5f ? 1.0f : -1.0f;
+        case sampleAndHold: return heldValue;
+        default:            return 0.0f;
+    }
+}
+
+inline void Lfo::advance() noexcept
+{
+    phase += increment;
+
+    if (phase >= 1.0f)
+    {
+        phase = fasttrig::fractionOfPositive (phase);
+        if (shape == sampleAndHold)
+            drawHeldValue();
+    }
+}

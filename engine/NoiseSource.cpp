@@ -1,4 +1,5 @@
 #include "NoiseSource.h"
+#include "SimdConstant.h"
 
 #include <algorithm>
 #include <iterator>
@@ -67,52 +68,4 @@ void NoiseSourcePair::prepare (double baseRate) noexcept
 void NoiseSourcePair::setSeeds (uint32_t left, uint32_t right) noexcept
 {
     seed = _mm_setr_epi32 ((int) left, (int) right, (int) left, (int) right);
-}
-
-__m128 NoiseSourcePair::next() noexcept
-{
-    if (colour < NoiseSource::white || colour > NoiseSource::brown)
-        return _mm_setzero_ps();
-
-    // The xorshift generator, lane by lane (logical shifts, as on an unsigned word).
-    seed = _mm_xor_si128 (seed, _mm_slli_epi32 (seed, 13));
-    seed = _mm_xor_si128 (seed, _mm_srli_epi32 (seed, 17));
-    seed = _mm_xor_si128 (seed, _mm_slli_epi32 (seed, 5));
-    const __m128 w = _mm_mul_ps (_mm_cvtepi32_ps (seed), _mm_set1_ps (1.0f / 2147483648.0f));
-
-    const auto k = [] (float c) { return _mm_set1_ps (c); };
-
-    switch (colour)
-    {
-        case NoiseSource::pink:
-        {
-            auto* b = pinkState;
-            b[0] = _mm_add_ps (_mm_mul_ps (k (0.99886f), b[0]), _mm_mul_ps (w, k (0.0555179f)));
-            b[1] = _mm_add_ps (_mm_mul_ps (k (0.99332f), b[1]), _mm_mul_ps (w, k (0.0750759f)));
-            b[2] = _mm_add_ps (_mm_mul_ps (k (0.96900f), b[2]), _mm_mul_ps (w, k (0.1538520f)));
-            b[3] = _mm_add_ps (_mm_mul_ps (k (0.86650f), b[3]), _mm_mul_ps (w, k (0.3104856f)));
-            b[4] = _mm_add_ps (_mm_mul_ps (k (0.55000f), b[4]), _mm_mul_ps (w, k (0.5329522f)));
-            b[5] = _mm_sub_ps (_mm_mul_ps (k (-0.7616f), b[5]), _mm_mul_ps (w, k (0.0168980f)));
-            __m128 sum = _mm_add_ps (b[0], b[1]);
-            sum = _mm_add_ps (sum, b[2]);
-            sum = _mm_add_ps (sum, b[3]);
-            sum = _mm_add_ps (sum, b[4]);
-            sum = _mm_add_ps (sum, b[5]);
-            sum = _mm_add_ps (sum, b[6]);
-            sum = _mm_add_ps (sum, _mm_mul_ps (w, k (0.5362f)));
-            b[6] = _mm_mul_ps (w, k (0.115926f));
-            return _mm_mul_ps (sum, k (0.11f));
-        }
-
-        case NoiseSource::brown:
-        {
-            const __m128 step = _mm_add_ps (_mm_mul_ps (_mm_sub_ps (w, brownState), _mm_set1_ps (brownCoefficient)),
-                                            _mm_mul_ps (k (0.02f), w));
-            brownState = _mm_min_ps (_mm_max_ps (_mm_add_ps (brownState, step), k (-1.0f)), k (1.0f));
-            return brownState;
-        }
-
-        default:
-            return w;
-    }
 }

@@ -1,22 +1,22 @@
 #include "OscillatorQuad.h"
 #include "FastTrig.h"
+#include "SimdConstant.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace
 {
-inline __m128 k (float c) noexcept { return _mm_set1_ps (c); }
-
 inline __m128 select (__m128 mask, __m128 yes, __m128 no) noexcept
 {
     return _mm_or_ps (_mm_and_ps (mask, yes), _mm_andnot_ps (mask, no));
 }
 
 // std::clamp (v, lo, hi), that is v < lo ? lo : (hi < v ? hi : v), a NaN staying one.
-inline __m128 clampOf (__m128 v, float lo, float hi) noexcept
+inline __m128 clampOf (__m128 v, __m128 lo, __m128 hi) noexcept
 {
-    return _mm_min_ps (_mm_set1_ps (hi), _mm_max_ps (_mm_set1_ps (lo), v));
+    return _mm_min_ps (hi, _mm_max_ps (lo, v));
 }
 
 // All bits set in the lanes whose bit is set in `bits`.
@@ -27,6 +27,41 @@ inline __m128 laneMask (int bits) noexcept
 }
 
 constexpr int oscillator1Lanes = 0b0011, oscillator2Lanes = 0b1100;
+
+static_assert (sizeof (PdOscillator::DriftRandom) == sizeof (juce::int64), "the generators' seeds lie side by side");
+
+// The 48-bit generators of two lanes, one in each 64-bit half: seed = (seed * 0x5deece66d + 11)
+// mod 2^48, from 32-bit products (the seed's bits above 48 never reach the result).
+inline __m128i nextSeeds (__m128i seed) noexcept
+{
+    const __m128i low = _mm_set1_epi32 ((int) 0xdeece66du);
+    const __m128i product = _mm_mul_epu32 (seed, low);                                // seed_lo * m_lo
+    const __m128i seedLow = seed;                                                     // bits 0..31 of each half
+    const __m128i cross = _mm_add_epi32 (_mm_mul_epu32 (_mm_srli_epi64 (seed, 32), low),       // seed_hi * m_lo
+                                         _mm_add_epi32 (_mm_slli_epi32 (seedLow, 2), seedLow)); // seed_lo * 5
+    const __m128i sum = _mm_add_epi64 (_mm_add_epi64 (product, _mm_slli_epi64 (cross, 32)), _mm_set_epi64x (11, 11));
+    return _mm_and_si128 (sum, _mm_set1_epi64x (0xffffffffffffLL));
+}
+
+// DriftRandom::nextFloat of four generators at once, bit for bit.
+inline __m128 nextDriftFloats (PdOscillator::DriftRandom (&generators)[4]) noexcept
+{
+    auto* seeds = reinterpret_cast<__m128i*> (&generators[0].seed);
+    const __m128i first = nextSeeds (_mm_loadu_si128 (seeds));
+    const __m128i second = nextSeeds (_mm_loadu_si128 (seeds + 1));
+    _mm_storeu_si128 (seeds, first);
+    _mm_storeu_si128 (seeds + 1, second);
+
+    // Bits 16..47 of each seed, as four unsigned words, made floats with one rounding.
+    const __m128i drawnFirst = _mm_shuffle_epi32 (_mm_srli_epi64 (first, 16), _MM_SHUFFLE (3, 1, 2, 0));
+    const __m128i drawnSecond = _mm_shuffle_epi32 (_mm_srli_epi64 (second, 16), _MM_SHUFFLE (3, 1, 2, 0));
+    const __m128i drawn = _mm_unpacklo_epi64 (drawnFirst, drawnSecond);
+    const __m128 high = _mm_mul_ps (_mm_cvtepi32_ps (_mm_srli_epi32 (drawn, 16)), QUARVEX_SPLAT_PS (65536.0f));
+    const __m128 low = _mm_cvtepi32_ps (_mm_and_si128 (drawn, _mm_set1_epi32 (0xffff)));
+    const __m128 result = _mm_mul_ps (_mm_add_ps (high, low), QUARVEX_SPLAT_PS (1.0f / 4294967296.0f));
+    const __m128 one = QUARVEX_SPLAT_PS (1.0f);
+    return select (_mm_cmpeq_ps (result, one), QUARVEX_SPLAT_PS (1.0f - std::numeric_limits<float>::epsilon()), result);
+}
 } // namespace
 
 OscillatorQuad::OscillatorQuad()
@@ -256,26 +291,27 @@ void OscillatorQuad::nextLeftSamples (bool audible1, bool audible2, float& out1,
     out2 = nextSample<2> (audible2);
 }
 
-void OscillatorQuad::nextSamples (bool audible1, bool audible2, float (&out)[numLanes]) noexcept
+QUARVEX_AVX_CLONES void OscillatorQuad::nextSamples (bool audible1, bool audible2, float (&out)[numLanes]) noexcept
 {
-    const bool audible[numLanes] = { audible1, audible1, audible2, audible2 };
-
     // 1. Drift: lanes that drift draw from their own generators.
-    const __m128 plainIncrement = _mm_mul_ps (_mm_load_ps (frequency), k (reciprocalRate));
+    const __m128 plainIncrement = _mm_mul_ps (_mm_load_ps (frequency), _mm_set1_ps (reciprocalRate));
     const int driftingLanes = _mm_movemask_ps (_mm_cmpgt_ps (_mm_load_ps (driftAmount), _mm_setzero_ps()));
 
     if (driftingLanes != 0)
     {
         alignas (16) float r[numLanes] {};
-        for (int lane = 0; lane < numLanes; ++lane)
-            if ((driftingLanes & (1 << lane)) != 0)
-                r[lane] = drift[lane].nextFloat();
+        if (driftingLanes == 0b1111)
+            _mm_store_ps (r, nextDriftFloats (drift));
+        else
+            for (int lane = 0; lane < numLanes; ++lane)
+                if ((driftingLanes & (1 << lane)) != 0)
+                    r[lane] = drift[lane].nextFloat();
 
         const __m128 state = _mm_load_ps (driftState);
-        const __m128 noise = _mm_mul_ps (_mm_sub_ps (_mm_mul_ps (k (2.0f), _mm_load_ps (r)), k (1.0f)), k (driftNoiseScale));
-        const __m128 moved = clampOf (_mm_add_ps (state, _mm_mul_ps (_mm_sub_ps (noise, state), k (driftCoefficient))), -1.0f, 1.0f);
-        const __m128 x = _mm_mul_ps (_mm_mul_ps (_mm_mul_ps (_mm_load_ps (driftAmount), moved), k (15.0f / 1200.0f)), k (0.6931472f));
-        const __m128 series = _mm_add_ps (k (1.0f), _mm_mul_ps (x, _mm_add_ps (k (1.0f), _mm_mul_ps (x, _mm_add_ps (k (0.5f), _mm_mul_ps (x, k (1.0f / 6.0f)))))));
+        const __m128 noise = _mm_mul_ps (_mm_sub_ps (_mm_mul_ps (QUARVEX_SPLAT_PS (2.0f), _mm_load_ps (r)), QUARVEX_SPLAT_PS (1.0f)), _mm_set1_ps (driftNoiseScale));
+        const __m128 moved = clampOf (_mm_add_ps (state, _mm_mul_ps (_mm_sub_ps (noise, state), _mm_set1_ps (driftCoefficient))), QUARVEX_SPLAT_PS (-1.0f), QUARVEX_SPLAT_PS (1.0f));
+        const __m128 x = _mm_mul_ps (_mm_mul_ps (_mm_mul_ps (_mm_load_ps (driftAmount), moved), QUARVEX_SPLAT_PS (15.0f / 1200.0f)), QUARVEX_SPLAT_PS (0.6931472f));
+        const __m128 series = _mm_add_ps (QUARVEX_SPLAT_PS (1.0f), _mm_mul_ps (x, _mm_add_ps (QUARVEX_SPLAT_PS (1.0f), _mm_mul_ps (x, _mm_add_ps (QUARVEX_SPLAT_PS (0.5f), _mm_mul_ps (x, QUARVEX_SPLAT_PS (1.0f / 6.0f)))))));
         const __m128 mask = laneMask (driftingLanes);
         _mm_store_ps (driftState, select (mask, moved, state));
         _mm_store_ps (increment, select (mask, _mm_mul_ps (plainIncrement, series), plainIncrement));
@@ -291,9 +327,11 @@ void OscillatorQuad::nextSamples (bool audible1, bool audible2, float (&out)[num
 
     if (syncEnabled[0] && (wrappedLanes & oscillator2Lanes) != 0)
         for (int lane = 0; lane < 2; ++lane)
-            syncLane (lane, (wrappedLanes & (1 << (lane + 2))) != 0, wrapFraction[lane + 2], audible[lane]);
+            syncLane (lane, (wrappedLanes & (1 << (lane + 2))) != 0, wrapFraction[lane + 2], audible1);
 
-    if (syncEnabled[1])
+    // Oscillator 1's lanes wrap on this sample where phase + increment reaches 1.
+    if (syncEnabled[1]
+        && (_mm_movemask_ps (_mm_cmpge_ps (_mm_add_ps (_mm_load_ps (phase), _mm_load_ps (increment)), QUARVEX_SPLAT_PS (1.0f))) & oscillator1Lanes) != 0)
     {
         for (int lane = 2; lane < numLanes; ++lane)
         {
@@ -303,7 +341,7 @@ void OscillatorQuad::nextSamples (bool audible1, bool audible2, float (&out)[num
             {
                 const float fraction = increment[partner] > 0.0f
                                            ? std::clamp (1.0f - (advanced - 1.0f) / increment[partner], 0.0f, 1.0f) : 0.0f;
-                syncLane (lane, true, fraction, audible[lane]);
+                syncLane (lane, true, fraction, audible2);
             }
         }
     }
@@ -315,38 +353,44 @@ void OscillatorQuad::nextSamples (bool audible1, bool audible2, float (&out)[num
 
     const __m128 inc = _mm_load_ps (increment);
     const __m128 envelopeDcw = _mm_mul_ps (_mm_load_ps (envelopes), _mm_load_ps (dcwDepth));
-    __m128 pitchLimit = clampOf (_mm_sub_ps (k (1.0f), _mm_mul_ps (k (60.0f), _mm_andnot_ps (k (-0.0f), inc))), 0.0f, 1.0f);
-    pitchLimit = _mm_andnot_ps (_mm_cmplt_ps (pitchLimit, k (1.0e-5f)), pitchLimit);
+    __m128 pitchLimit = clampOf (_mm_sub_ps (QUARVEX_SPLAT_PS (1.0f), _mm_mul_ps (QUARVEX_SPLAT_PS (60.0f), _mm_andnot_ps (QUARVEX_SPLAT_PS (-0.0f), inc))), QUARVEX_SPLAT_PS (0.0f), QUARVEX_SPLAT_PS (1.0f));
+    pitchLimit = _mm_andnot_ps (_mm_cmplt_ps (pitchLimit, QUARVEX_SPLAT_PS (1.0e-5f)), pitchLimit);
     // std::min (pitchLimit, clamped) is clamped < pitchLimit ? clamped : pitchLimit.
-    const __m128 dcw = _mm_min_ps (clampOf (envelopeDcw, 0.0f, 1.0f), pitchLimit);
+    const __m128 dcw = _mm_min_ps (clampOf (envelopeDcw, QUARVEX_SPLAT_PS (0.0f), QUARVEX_SPLAT_PS (1.0f)), pitchLimit);
     _mm_store_ps (currentDcw, dcw);
 
     // 4. Values, per wave over the lanes that have it.
     const __m128 p = _mm_load_ps (phase);
-    const auto waveValues = [&] (int w) -> __m128
+    const auto waveValues = [&] (int w, LaneSettings& cache) __attribute__ ((always_inline)) -> __m128
     {
         if (w == wavePwm)
         {
             const __m128 width = _mm_load_ps (pulseWidth);
             __m128 shifted = _mm_sub_ps (p, width);
-            shifted = _mm_add_ps (shifted, _mm_and_ps (_mm_cmplt_ps (shifted, _mm_setzero_ps()), k (1.0f)));
-            const __m128 level = select (_mm_cmplt_ps (p, width), k (1.0f), k (-1.0f));
-            const __m128 v = _mm_sub_ps (level, _mm_sub_ps (k (1.0f), _mm_mul_ps (k (2.0f), width)));
+            shifted = _mm_add_ps (shifted, _mm_and_ps (_mm_cmplt_ps (shifted, _mm_setzero_ps()), QUARVEX_SPLAT_PS (1.0f)));
+            const __m128 level = select (_mm_cmplt_ps (p, width), QUARVEX_SPLAT_PS (1.0f), QUARVEX_SPLAT_PS (-1.0f));
+            const __m128 v = _mm_sub_ps (level, _mm_sub_ps (QUARVEX_SPLAT_PS (1.0f), _mm_mul_ps (QUARVEX_SPLAT_PS (2.0f), width)));
             return _mm_sub_ps (_mm_add_ps (v, polyBlep (p, inc)), polyBlep (shifted, inc));
         }
 
-        __m128 a, b;
-        makeWaveShapeSettings (w, dcw, kResonanceRatio, a, b);
-        return waveShape (w, a, b, p);
+        const __m128i dcwBits = _mm_castps_si128 (dcw);
+        if (w != cache.wave || _mm_movemask_epi8 (_mm_cmpeq_epi32 (dcwBits, cache.dcwBits)) != 0xffff)
+        {
+            makeWaveShapeSettings (w, dcw, kResonanceRatio, cache.a, cache.b);
+            cache.dcwBits = dcwBits;
+            cache.wave = w;
+        }
+        return waveShape (w, cache.a, cache.b, p);
     };
 
     __m128 value;
     if (wave[0] == wave[1])
-        value = waveValues (wave[0]);
+        value = waveValues (wave[0], laneSettings[0]);
     else
-        value = select (laneMask (oscillator1Lanes), waveValues (wave[0]), waveValues (wave[1]));
+        value = select (laneMask (oscillator1Lanes), waveValues (wave[0], laneSettings[0]), waveValues (wave[1], laneSettings[1]));
 
-    value = _mm_and_ps (value, laneMask ((audible1 ? oscillator1Lanes : 0) | (audible2 ? oscillator2Lanes : 0)));
+    if (! (audible1 && audible2))
+        value = _mm_and_ps (value, laneMask ((audible1 ? oscillator1Lanes : 0) | (audible2 ? oscillator2Lanes : 0)));
 
     // 5. Band-limit sync steps, lane by lane.
     if (syncedLanes != 0)
@@ -368,14 +412,14 @@ void OscillatorQuad::nextSamples (bool audible1, bool audible2, float (&out)[num
 
     // 6. Advance; a backward run stays in [0, 1) but is not a wrap.
     __m128 advanced = _mm_add_ps (p, inc);
-    const __m128 wraps = _mm_cmpge_ps (advanced, k (1.0f));
+    const __m128 wraps = _mm_cmpge_ps (advanced, QUARVEX_SPLAT_PS (1.0f));
     wrappedLanes = _mm_movemask_ps (wraps);
 
     __m128 fractions = _mm_setzero_ps();
     if (wrappedLanes != 0)
     {
         const __m128 forward = _mm_cmpgt_ps (inc, _mm_setzero_ps());
-        const __m128 fraction = clampOf (_mm_sub_ps (k (1.0f), _mm_div_ps (_mm_sub_ps (advanced, k (1.0f)), inc)), 0.0f, 1.0f);
+        const __m128 fraction = clampOf (_mm_sub_ps (QUARVEX_SPLAT_PS (1.0f), _mm_div_ps (_mm_sub_ps (advanced, QUARVEX_SPLAT_PS (1.0f)), inc)), QUARVEX_SPLAT_PS (0.0f), QUARVEX_SPLAT_PS (1.0f));
         fractions = _mm_and_ps (wraps, _mm_and_ps (forward, fraction));
     }
     _mm_store_ps (wrapFraction, fractions);
@@ -386,7 +430,7 @@ void OscillatorQuad::nextSamples (bool audible1, bool audible2, float (&out)[num
     if (_mm_movemask_ps (belowZero) != 0)
         unwrapped = select (belowZero, _mm_sub_ps (advanced, fasttrig::floorOf (advanced)), advanced);
     advanced = select (wraps, truncated, unwrapped);
-    advanced = _mm_andnot_ps (_mm_cmpge_ps (advanced, k (1.0f)), advanced);
+    advanced = _mm_andnot_ps (_mm_cmpge_ps (advanced, QUARVEX_SPLAT_PS (1.0f)), advanced);
     _mm_store_ps (phase, advanced);
 
     // 7. The previous samples, now final.

@@ -68,6 +68,16 @@ private:
     alignas (16) float settingA[numLanes] {};
     alignas (16) float settingB[numLanes] {};
     float settingDcw[numLanes] { -1.0f, -1.0f, -1.0f, -1.0f };
+
+    // The four-lane wave settings of the last two waves evaluated, with the distortions
+    // (bit patterns) they were made for: they move only while a DCW envelope does.
+    struct LaneSettings
+    {
+        __m128i dcwBits = _mm_set1_epi32 (-1);
+        __m128 a = _mm_setzero_ps(), b = _mm_setzero_ps();
+        int wave = -1;
+    };
+    LaneSettings laneSettings[2];
     int settingWave[numLanes] { -1, -1, -1, -1 };
 
     int wave[2] {};               // per oscillator

@@ -14,6 +14,8 @@ struct SubOscillator
     float tick() noexcept;
     // Advances the phase without computing a value (while the sub cannot be heard).
     void advance() noexcept;
+    // Two ticks, the two values worked out together: what tick() gives twice.
+    void tickTwice (float (&out)[2]) noexcept;
 
     double sampleRate = 44100.0;
     float reciprocalRate = 1.0f / 44100.0f;

@@ -1,4 +1,5 @@
 #include "SynthEngine.h"
+#include "SimdConstant.h"
 #include "WaveShape.h"
 
 #include <algorithm>
@@ -598,8 +599,10 @@ void SynthEngine::runChainPair (const float (&u)[2], int order, bool spare, floa
         out[ch] = (d[ch] * driveOutGain - v[ch]) * driveMix + v[ch];
 }
 
-void SynthEngine::runChainTwoSteps (const float (&u)[2][2], int order, float driveMix, float filterMix, float driveOutGain,
-                                    float (&out)[2][2]) noexcept
+// Always inlined into the per-sample loop, its one caller.
+__attribute__ ((always_inline)) inline void SynthEngine::runChainTwoSteps (const float (&u)[2][2], int order, float driveMix,
+                                                                            float filterMix, float driveOutGain,
+                                                                            float (&out)[2][2]) noexcept
 {
     // runChainPair for both oversampled steps of the live pair; each filter still takes its
     // two steps in order, the drive shapers take all four inputs at once.
@@ -607,30 +610,31 @@ void SynthEngine::runChainTwoSteps (const float (&u)[2][2], int order, float dri
     {
         float d[4] = { u[0][0], u[0][1], u[1][0], u[1][1] };
         DriveShaper::processTwoSteps (liveDrive[0], liveDrive[1], d);
+        float v[2][2], w[2][2];
         for (int step = 0; step < 2; ++step)
         {
-            float v[2], w[2];
             for (int ch = 0; ch < 2; ++ch)
             {
                 const float x = u[step][ch];
-                v[ch] = w[ch] = (d[2 * step + ch] * driveOutGain - x) * driveMix + x;
+                v[step][ch] = w[step][ch] = (d[2 * step + ch] * driveOutGain - x) * driveMix + x;
             }
-            VoiceFilter::processPair (liveFilter[0], liveFilter[1], w[0], w[1]);
-            for (int ch = 0; ch < 2; ++ch)
-                out[step][ch] = (w[ch] - v[ch]) * filterMix + v[ch];
         }
+        VoiceFilter::processPairTwoSteps (liveFilter[0], liveFilter[1], w);
+        for (int step = 0; step < 2; ++step)
+            for (int ch = 0; ch < 2; ++ch)
+                out[step][ch] = (w[step][ch] - v[step][ch]) * filterMix + v[step][ch];
         return;
     }
 
     float v[4], d[4];
+    float w[2][2] = { { u[0][0], u[0][1] }, { u[1][0], u[1][1] } };
+    VoiceFilter::processPairTwoSteps (liveFilter[0], liveFilter[1], w);
     for (int step = 0; step < 2; ++step)
     {
-        float w[2] = { u[step][0], u[step][1] };
-        VoiceFilter::processPair (liveFilter[0], liveFilter[1], w[0], w[1]);
         for (int ch = 0; ch < 2; ++ch)
         {
             const float x = u[step][ch];
-            v[2 * step + ch] = d[2 * step + ch] = (w[ch] - x) * filterMix + x;
+            v[2 * step + ch] = d[2 * step + ch] = (w[step][ch] - x) * filterMix + x;
         }
     }
     DriveShaper::processTwoSteps (liveDrive[0], liveDrive[1], d);
@@ -640,7 +644,7 @@ void SynthEngine::runChainTwoSteps (const float (&u)[2][2], int order, float dri
 }
 
 template <bool smoothersAtRest>
-int SynthEngine::renderSamples (const ChunkContext& context, int n) noexcept
+QUARVEX_AVX_CLONES int SynthEngine::renderSamples (const ChunkContext& context, int n) noexcept
 {
     float* const frames = context.frames;
     const bool linked = context.linked;
@@ -654,6 +658,7 @@ int SynthEngine::renderSamples (const ChunkContext& context, int n) noexcept
     const auto activeSlots = findActiveModSlots (matrixSlots);
     float sources[numModSources] {};
     float lastCutoff = -1.0f, lastResonance = -1.0f;
+    const auto filterRateTerms = VoiceFilter::makeRateTerms (2.0 * sampleRate);
     int rendered = n;
 
     for (int j = 0; j < n; ++j)
@@ -671,7 +676,11 @@ int SynthEngine::renderSamples (const ChunkContext& context, int n) noexcept
         // 5.-6. LFO.
         const float lfoRate = smoothed<smoothersAtRest> (smLfo1Rate);
         const float lfoPhase = smoothed<smoothersAtRest> (smLfo1Phase);
-        updateLfoSettings (std::clamp (lfoRate + lfoRateMod, 0.001f, 200.0f), lfoRate, lfoPhase);
+        // With the smoothers at rest only the rate's modulation can move the settings after the
+        // chunk's first sample (shape and sync are read with it, as the other discrete settings).
+        const float freeRate = std::clamp (lfoRate + lfoRateMod, 0.001f, 200.0f);
+        if (! smoothersAtRest || j == 0 || freeRate != lastLfoFreeRate)
+            updateLfoSettings (freeRate, lfoRate, lfoPhase);
         const float depth = std::clamp (smoothed<smoothersAtRest> (smLfo1Depth) + lfoDepthMod, 0.0f, 1.0f);
         const float lfoOut = depth != 0.0f ? depth * lfo.currentValue() : 0.0f;
         lfo.advance();
@@ -686,8 +695,6 @@ int SynthEngine::renderSamples (const ChunkContext& context, int n) noexcept
         sources[modSourceDcwEnv2] = dcw2;
         evaluateActiveModSlots (activeSlots, sources, mod);
         osc2PhaseMod = mod.sums[modDestOsc2Phase];
-        for (int s = 0; s < numModSlots; ++s)
-            modSlotValues[(size_t) s].store (mod.slotOutputs[s], std::memory_order_relaxed);
 
         // 8. Pitch.
         const float bend = smoothed<smoothersAtRest> (smPitchBend);
@@ -764,7 +771,7 @@ int SynthEngine::renderSamples (const ChunkContext& context, int n) noexcept
         const float cutoff = std::clamp (baseCutoff * std::exp2 (exponent), 20.0f, 20000.0f);
         if (cutoff != lastCutoff)
         {
-            const auto coefficients = VoiceFilter::makeCoefficients (cutoff, 2.0 * sampleRate, anyPhaseFilter);
+            const auto coefficients = VoiceFilter::makeCoefficients (cutoff, filterRateTerms, anyPhaseFilter);
             for (int i = 0; i < numRunning; ++i)
                 runningFilters[i]->setCoefficients (coefficients);
             lastCutoff = cutoff;
@@ -793,10 +800,19 @@ int SynthEngine::renderSamples (const ChunkContext& context, int n) noexcept
         const float noiseGain = applyDecibelModulation (smoothed<smoothersAtRest> (smNoiseLevel), mod.sums[modDestNoiseLevel]);
         const float preNoiseGain = (1.0f - routingMix) * noiseGain;
         const float postNoiseGain = routingMix * noiseGain;
+
+        // The noise this sample draws, in the order it is used: after the filter, then before
+        // it at each oversampled step.
+        __m128 noiseDraws[3];
+        const int numNoiseDraws = (postNoiseGain != 0.0f ? 1 : 0) + (preNoiseGain != 0.0f ? 2 : 0);
+        if (numNoiseDraws != 0)
+            noise.next (noiseDraws, numNoiseDraws);
+        const __m128* nextNoise = noiseDraws;
+
         if (postNoiseGain != 0.0f)
         {
             alignas (16) float values[4];
-            _mm_store_ps (values, _mm_mul_ps (noise.next(), _mm_set1_ps (postNoiseGain)));
+            _mm_store_ps (values, _mm_mul_ps (*nextNoise++, _mm_set1_ps (postNoiseGain)));
             postNoise[0][(size_t) j] = values[0];
             postNoise[1][(size_t) j] = values[1];
         }
@@ -813,7 +829,17 @@ int SynthEngine::renderSamples (const ChunkContext& context, int n) noexcept
 
         // 18. Two oversampled steps: first what enters the chain at each, then the chain. The
         //     chain's input never depends on its output, so the drive shapers (memoryless but
-        //     for the fold's last input, kept in order) can take both steps at once.
+        //     for the fold's last input, kept in order) can take both steps at once. The sub
+        //     takes its two steps at once too: nothing else reaches its state.
+        float subSteps[2] {};
+        if (hearSub)
+            subOscillators[0].tickTwice (subSteps);
+        else
+        {
+            subOscillators[0].advance();
+            subOscillators[0].advance();
+        }
+
         float chainInputs[2][2] {}, postShares[2][2] {};
         for (int step = 0; step < 2; ++step)
         {
@@ -829,9 +855,7 @@ int SynthEngine::renderSamples (const ChunkContext& context, int n) noexcept
             // detune, drift or noise reaches them), so the right one takes the left's value.
             float sub[2] {};
             if (hearSub)
-                sub[0] = subOscillators[0].tick() * gs;
-            else
-                subOscillators[0].advance();
+                sub[0] = subSteps[step] * gs;
 
             if (channels == 2)
             {
@@ -841,7 +865,7 @@ int SynthEngine::renderSamples (const ChunkContext& context, int n) noexcept
 
             alignas (16) float preNoise[4] {};
             if (preNoiseGain != 0.0f)
-                _mm_store_ps (preNoise, _mm_mul_ps (noise.next(), _mm_set1_ps (preNoiseGain)));
+                _mm_store_ps (preNoise, _mm_mul_ps (*nextNoise++, _mm_set1_ps (preNoiseGain)));
 
             float preWeight, postWeight;
             subRoutingWeights (subRoutingFade.getCurrent(), preWeight, postWeight);
@@ -927,6 +951,11 @@ int SynthEngine::renderSamples (const ChunkContext& context, int n) noexcept
             break;
         }
     }
+
+    // The slots' outputs of the last sample rendered, for the display.
+    if (rendered > 0)
+        for (int s = 0; s < numModSlots; ++s)
+            modSlotValues[(size_t) s].store (mod.slotOutputs[s], std::memory_order_relaxed);
 
     return rendered;
 }

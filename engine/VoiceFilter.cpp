@@ -1,4 +1,5 @@
 #include "VoiceFilter.h"
+#include "SimdConstant.h"
 #include "FastTrig.h"
 
 #include <algorithm>
@@ -34,19 +35,38 @@ inline float zeroInputResponse (const float (&s)[4], float g, float bigG) noexce
 }
 } // namespace
 
+VoiceFilter::RateTerms VoiceFilter::makeRateTerms (double rate) noexcept
+{
+    RateTerms terms;
+
+    if (rate <= 0.0)
+        return terms;
+
+    terms.valid = true;
+    terms.nyquistLimit = (float) std::max (20.0, 0.45 * rate);
+    terms.halfOverRate = (float) (0.5 / rate);   // tan (pi f / rate) = tanTurns (f / (2 rate))
+    terms.highPass = (float) std::clamp (2.0 * pi * 30.0 / rate, 0.0, 1.0);
+    return terms;
+}
+
 VoiceFilter::Coefficients VoiceFilter::makeCoefficients (float cutoffHz, double rate, bool withAllPass) noexcept
+{
+    return makeCoefficients (cutoffHz, makeRateTerms (rate), withAllPass);
+}
+
+QUARVEX_AVX_CLONES VoiceFilter::Coefficients VoiceFilter::makeCoefficients (float cutoffHz, const RateTerms& terms, bool withAllPass) noexcept
 {
     Coefficients c;
 
-    if (rate <= 0.0)
+    if (! terms.valid)
         return c;
 
-    const float nyquistLimit = (float) std::max (20.0, 0.45 * rate);
-    const float halfOverRate = (float) (0.5 / rate);   // tan (pi f / rate) = tanTurns (f / (2 rate))
+    const float nyquistLimit = terms.nyquistLimit;
+    const float halfOverRate = terms.halfOverRate;
     const auto clampCutoff = [nyquistLimit] (float f) { return std::clamp (f, 20.0f, nyquistLimit); };
 
     const float fc = clampCutoff (cutoffHz);
-    c.highPass = (float) std::clamp (2.0 * pi * 30.0 / rate, 0.0, 1.0);
+    c.highPass = terms.highPass;
 
     if (! withAllPass)
     {
@@ -59,21 +79,28 @@ VoiceFilter::Coefficients VoiceFilter::makeCoefficients (float cutoffHz, double 
     // ratio of 4^(1/5) from one to the next (the cutoff is at least 20 Hz, so its half is
     // never below 1). The seven tangents go four at a time.
     float corner = fc / 2.0f;
-    alignas (16) float arguments[8];
-    arguments[0] = halfOverRate * fc;
+    alignas (16) float corners[8];
+    corners[0] = fc;
 
     for (int i = 0; i < 6; ++i)
     {
-        arguments[i + 1] = halfOverRate * clampCutoff (corner);
+        corners[i + 1] = corner;
         corner *= allPassCornerRatio;
     }
 
-    arguments[7] = arguments[6];
+    corners[7] = corners[6];
+
+    // halfOverRate * clampCutoff (corner), four at a time (the cutoff is clamped already).
+    const auto arguments = [&] (const float* four)
+    {
+        const __m128 clamped = _mm_min_ps (_mm_set1_ps (nyquistLimit), _mm_max_ps (_mm_set1_ps (20.0f), _mm_load_ps (four)));
+        return _mm_mul_ps (_mm_set1_ps (halfOverRate), clamped);
+    };
 
     const __m128 one = _mm_set1_ps (1.0f);
     alignas (16) float tangents[8];
-    const __m128 low = fasttrig::tanTurns (_mm_load_ps (arguments));
-    const __m128 high = fasttrig::tanTurns (_mm_load_ps (arguments + 4));
+    const __m128 low = fasttrig::tanTurns (arguments (corners));
+    const __m128 high = fasttrig::tanTurns (arguments (corners + 4));
     _mm_store_ps (tangents, _mm_div_ps (_mm_sub_ps (one, low), _mm_add_ps (one, low)));
     _mm_store_ps (tangents + 4, _mm_div_ps (_mm_sub_ps (one, high), _mm_add_ps (one, high)));
 
@@ -181,9 +208,7 @@ float VoiceFilter::processModel (int whichModel, float x) noexcept
 
 void VoiceFilter::processPair (VoiceFilter& first, VoiceFilter& second, float& x1, float& x2) noexcept
 {
-    if (first.fade.isFading() || second.fade.isFading() || first.fade.getCurrent() != phase || second.fade.getCurrent() != phase
-        || first.phaseFeedback != second.phaseFeedback
-        || std::memcmp (first.coefficients.allPass, second.coefficients.allPass, sizeof (first.coefficients.allPass)) != 0)
+    if (! phasePairRuns (first, second))
     {
         x1 = first.process (x1);
         x2 = second.process (x2);

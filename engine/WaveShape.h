@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FastTrig.h"
+#include "SimdConstant.h"
 
 #include <algorithm>
 #include <array>
@@ -105,14 +106,13 @@ __attribute__ ((always_inline)) inline float waveShape (const WaveShapeSetting& 
 // lane exactly the a and b the scalar form gives.
 inline void makeWaveShapeSettings (int wave, __m128 dcw, float resonanceRatio, __m128& a, __m128& b) noexcept
 {
-    const auto k = [] (float c) { return _mm_set1_ps (c); };
     // std::clamp (v, lo, hi) is v < lo ? lo : (hi < v ? hi : v).
-    const auto clampOf = [] (__m128 v, float lo, float hi) { return _mm_min_ps (_mm_set1_ps (hi), _mm_max_ps (_mm_set1_ps (lo), v)); };
-    const __m128 d = clampOf (dcw, 0.0f, 1.0f);
+    const auto clampOf = [] (__m128 v, __m128 lo, __m128 hi) { return _mm_min_ps (hi, _mm_max_ps (lo, v)); };
+    const __m128 d = clampOf (dcw, QUARVEX_SPLAT_PS (0.0f), QUARVEX_SPLAT_PS (1.0f));
     const auto bend = [&] (__m128 bendK)
     {
-        const __m128 rest = _mm_sub_ps (k (0.5f), bendK);
-        a = _mm_div_ps (rest, _mm_sub_ps (k (1.0f), bendK));
+        const __m128 rest = _mm_sub_ps (QUARVEX_SPLAT_PS (0.5f), bendK);
+        a = _mm_div_ps (rest, _mm_sub_ps (QUARVEX_SPLAT_PS (1.0f), bendK));
         b = _mm_div_ps (rest, bendK);
     };
 
@@ -120,33 +120,33 @@ inline void makeWaveShapeSettings (int wave, __m128 dcw, float resonanceRatio, _
 
     switch (wave)
     {
-        case waveSaw:       bend (clampOf (_mm_sub_ps (k (0.5f), _mm_mul_ps (k (0.5f), d)), 0.01f, 0.5f)); break;
-        case waveSinePulse: bend (clampOf (_mm_sub_ps (k (0.5f), _mm_mul_ps (k (0.49f), d)), 0.01f, 0.5f)); break;
+        case waveSaw:       bend (clampOf (_mm_sub_ps (QUARVEX_SPLAT_PS (0.5f), _mm_mul_ps (QUARVEX_SPLAT_PS (0.5f), d)), QUARVEX_SPLAT_PS (0.01f), QUARVEX_SPLAT_PS (0.5f))); break;
+        case waveSinePulse: bend (clampOf (_mm_sub_ps (QUARVEX_SPLAT_PS (0.5f), _mm_mul_ps (QUARVEX_SPLAT_PS (0.49f), d)), QUARVEX_SPLAT_PS (0.01f), QUARVEX_SPLAT_PS (0.5f))); break;
 
         case waveSquare:
         {
             // std::min (root, 0.999f) is 0.999f < root ? 0.999f : root.
-            const __m128 e = _mm_min_ps (k (0.999f), _mm_sqrt_ps (_mm_sqrt_ps (d)));
-            a = _mm_div_ps (e, _mm_sub_ps (k (1.0f), e));
+            const __m128 e = _mm_min_ps (QUARVEX_SPLAT_PS (0.999f), _mm_sqrt_ps (_mm_sqrt_ps (d)));
+            a = _mm_div_ps (e, _mm_sub_ps (QUARVEX_SPLAT_PS (1.0f), e));
             break;
         }
 
         case wavePulse:
         {
-            const __m128 t = clampOf (d, 0.0f, 0.99f);
-            a = _mm_div_ps (t, _mm_sub_ps (k (1.0f), t));
+            const __m128 t = clampOf (d, QUARVEX_SPLAT_PS (0.0f), QUARVEX_SPLAT_PS (0.99f));
+            a = _mm_div_ps (t, _mm_sub_ps (QUARVEX_SPLAT_PS (1.0f), t));
             break;
         }
 
         case waveHalfSine:
-            a = clampOf (_mm_sub_ps (k (0.5f), _mm_mul_ps (k (0.5f), d)), 0.01f, 0.5f);
+            a = clampOf (_mm_sub_ps (QUARVEX_SPLAT_PS (0.5f), _mm_mul_ps (QUARVEX_SPLAT_PS (0.5f), d)), QUARVEX_SPLAT_PS (0.01f), QUARVEX_SPLAT_PS (0.5f));
             break;
 
         case waveResSaw:
         case waveResTriangle:
         case waveResTrapezoid:
             // std::max (x, 1.0f) is x < 1 ? 1 : x.
-            a = _mm_max_ps (k (1.0f), _mm_add_ps (_mm_mul_ps (k (resonanceRatio - 1.0f), d), k (1.0f)));
+            a = _mm_max_ps (QUARVEX_SPLAT_PS (1.0f), _mm_add_ps (_mm_mul_ps (_mm_set1_ps (resonanceRatio - 1.0f), d), QUARVEX_SPLAT_PS (1.0f)));
             break;
 
         default:
@@ -156,16 +156,15 @@ inline void makeWaveShapeSettings (int wave, __m128 dcw, float resonanceRatio, _
 
 // waveShape for four lanes of one wave, each lane with the a and b of its own setting:
 // lane for lane exactly what waveShape (setting, p) gives.
-inline __m128 waveShape (int wave, __m128 a, __m128 b, __m128 p) noexcept
+__attribute__ ((always_inline)) inline __m128 waveShape (int wave, __m128 a, __m128 b, __m128 p) noexcept
 {
     using fasttrig::cosTurns;
-    const auto k = [] (float c) { return _mm_set1_ps (c); };
     const auto select = [] (__m128 mask, __m128 yes, __m128 no) { return _mm_or_ps (_mm_and_ps (mask, yes), _mm_andnot_ps (mask, no)); };
     const auto frac = [] (__m128 x) { return _mm_sub_ps (x, fasttrig::floorOf (x)); };
     // std::min (x, y) is y < x ? y : x.
     const auto minOf = [] (__m128 x, __m128 y) { return _mm_min_ps (y, x); };
-    const auto sawPhase = [&] { return _mm_add_ps (p, minOf (_mm_mul_ps (a, _mm_sub_ps (k (1.0f), p)), _mm_mul_ps (b, p))); };
-    const __m128 g = _mm_sub_ps (k (1.0f), p);
+    const auto sawPhase = [&] { return _mm_add_ps (p, minOf (_mm_mul_ps (a, _mm_sub_ps (QUARVEX_SPLAT_PS (1.0f), p)), _mm_mul_ps (b, p))); };
+    const __m128 g = _mm_sub_ps (QUARVEX_SPLAT_PS (1.0f), p);
 
     switch (wave)
     {
@@ -174,43 +173,43 @@ inline __m128 waveShape (int wave, __m128 a, __m128 b, __m128 p) noexcept
 
         case waveSquare:
         {
-            const __m128 q = frac (_mm_add_ps (_mm_mul_ps (k (2.0f), p), k (1.0f)));
-            const __m128 upper = _mm_and_ps (_mm_cmpge_ps (p, k (0.5f)), k (1.0f));
-            const __m128 phi = _mm_add_ps (_mm_sub_ps (q, minOf (_mm_mul_ps (a, _mm_sub_ps (k (1.0f), q)), q)), upper);
-            return cosTurns (_mm_mul_ps (k (0.5f), phi));
+            const __m128 q = frac (_mm_add_ps (_mm_mul_ps (QUARVEX_SPLAT_PS (2.0f), p), QUARVEX_SPLAT_PS (1.0f)));
+            const __m128 upper = _mm_and_ps (_mm_cmpge_ps (p, QUARVEX_SPLAT_PS (0.5f)), QUARVEX_SPLAT_PS (1.0f));
+            const __m128 phi = _mm_add_ps (_mm_sub_ps (q, minOf (_mm_mul_ps (a, _mm_sub_ps (QUARVEX_SPLAT_PS (1.0f), q)), q)), upper);
+            return cosTurns (_mm_mul_ps (QUARVEX_SPLAT_PS (0.5f), phi));
         }
 
         case wavePulse:
             return cosTurns (_mm_sub_ps (p, minOf (_mm_mul_ps (a, g), p)));
 
         case waveSinePulse:
-            return cosTurns (_mm_mul_ps (k (2.0f), sawPhase()));
+            return cosTurns (_mm_mul_ps (QUARVEX_SPLAT_PS (2.0f), sawPhase()));
 
         case waveHalfSine:
         {
-            const __m128 stretched = minOf (_mm_add_ps (k (0.5f), _mm_div_ps (_mm_mul_ps (_mm_sub_ps (p, k (0.5f)), k (0.5f)), a)), k (1.0f));
-            return cosTurns (select (_mm_cmplt_ps (p, k (0.5f)), p, stretched));
+            const __m128 stretched = minOf (_mm_add_ps (QUARVEX_SPLAT_PS (0.5f), _mm_div_ps (_mm_mul_ps (_mm_sub_ps (p, QUARVEX_SPLAT_PS (0.5f)), QUARVEX_SPLAT_PS (0.5f)), a)), QUARVEX_SPLAT_PS (1.0f));
+            return cosTurns (select (_mm_cmplt_ps (p, QUARVEX_SPLAT_PS (0.5f)), p, stretched));
         }
 
         case waveResSaw:
         {
             const __m128 c = cosTurns (frac (_mm_mul_ps (a, p)));
-            return _mm_sub_ps (k (1.0f), _mm_mul_ps (_mm_mul_ps (_mm_sub_ps (k (0.5f), _mm_mul_ps (k (0.5f), c)), k (2.0f)), g));
+            return _mm_sub_ps (QUARVEX_SPLAT_PS (1.0f), _mm_mul_ps (_mm_mul_ps (_mm_sub_ps (QUARVEX_SPLAT_PS (0.5f), _mm_mul_ps (QUARVEX_SPLAT_PS (0.5f), c)), QUARVEX_SPLAT_PS (2.0f)), g));
         }
 
         case waveResTriangle:
         {
             const __m128 c = cosTurns (frac (_mm_mul_ps (a, p)));
-            const __m128 twice = _mm_mul_ps (k (2.0f), p);
-            const __m128 window = select (_mm_cmplt_ps (p, k (0.5f)), twice, _mm_sub_ps (k (2.0f), twice));
-            return _mm_sub_ps (_mm_mul_ps (_mm_mul_ps (window, _mm_add_ps (_mm_mul_ps (k (0.5f), c), k (0.5f))), k (2.0f)), k (1.0f));
+            const __m128 twice = _mm_mul_ps (QUARVEX_SPLAT_PS (2.0f), p);
+            const __m128 window = select (_mm_cmplt_ps (p, QUARVEX_SPLAT_PS (0.5f)), twice, _mm_sub_ps (QUARVEX_SPLAT_PS (2.0f), twice));
+            return _mm_sub_ps (_mm_mul_ps (_mm_mul_ps (window, _mm_add_ps (_mm_mul_ps (QUARVEX_SPLAT_PS (0.5f), c), QUARVEX_SPLAT_PS (0.5f))), QUARVEX_SPLAT_PS (2.0f)), QUARVEX_SPLAT_PS (1.0f));
         }
 
         case waveResTrapezoid:
-            return _mm_mul_ps (fasttrig::sinTurns (frac (_mm_mul_ps (a, p))), minOf (_mm_mul_ps (k (2.0f), g), k (1.0f)));
+            return _mm_mul_ps (fasttrig::sinTurns (frac (_mm_mul_ps (a, p))), minOf (_mm_mul_ps (QUARVEX_SPLAT_PS (2.0f), g), QUARVEX_SPLAT_PS (1.0f)));
 
         case wavePwm:
-            return select (_mm_cmplt_ps (p, k (0.5f)), k (1.0f), k (-1.0f));
+            return select (_mm_cmplt_ps (p, QUARVEX_SPLAT_PS (0.5f)), QUARVEX_SPLAT_PS (1.0f), QUARVEX_SPLAT_PS (-1.0f));
 
         default:
             return _mm_setzero_ps();
@@ -246,7 +245,7 @@ inline float polyBlep (float t, float dt) noexcept
 // polyBlep for four lanes, lane for lane exactly as the scalar form.
 inline __m128 polyBlep (__m128 t, __m128 dt) noexcept
 {
-    const __m128 one = _mm_set1_ps (1.0f);
+    const __m128 one = QUARVEX_SPLAT_PS (1.0f);
     const __m128 low = _mm_cmplt_ps (t, dt);
     const __m128 high = _mm_cmpgt_ps (t, _mm_sub_ps (one, dt));
 

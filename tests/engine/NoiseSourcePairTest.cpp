@@ -43,3 +43,42 @@ TEST (NoiseSourcePair, EachLaneIsTheSourceWithItsSeedBitForBit)
         }
     }
 }
+
+// The engine draws a sample's noise in one call: a batch must give what as many single calls
+// give, in every colour.
+TEST (NoiseSourcePair, ABatchGivesWhatSingleCallsGive)
+{
+    for (const int colour : { (int) NoiseSource::white, (int) NoiseSource::pink, (int) NoiseSource::brown, 7 })
+    {
+        SCOPED_TRACE (colour);
+        NoiseSourcePair batched, single;
+        for (auto* pair : { &batched, &single })
+        {
+            pair->prepare (48000.0);
+            pair->setSeeds (0xa1b2c3d4u, 0xd4c3b2a1u);
+            pair->setColour (colour);
+        }
+
+        float largest = 0.0f;
+        for (int i = 0; i < 3000; ++i)
+        {
+            const int count = 1 + i % 3;
+            __m128 values[3];
+            batched.next (values, count);
+            for (int j = 0; j < count; ++j)
+            {
+                alignas (16) float got[4], expected[4];
+                _mm_store_ps (got, values[j]);
+                _mm_store_ps (expected, single.next());
+                ASSERT_EQ (got[0], expected[0]) << "call " << i << ", draw " << j;
+                ASSERT_EQ (got[1], expected[1]) << "call " << i << ", draw " << j;
+                largest = std::max (largest, std::abs (expected[0]));
+            }
+        }
+
+        if (colour <= NoiseSource::brown)
+            EXPECT_GT (largest, 0.1f);
+        else
+            EXPECT_EQ (largest, 0.0f);
+    }
+}

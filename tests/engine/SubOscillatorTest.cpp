@@ -76,3 +76,40 @@ TEST (SubOscillator, SoundsOneOctaveBelowOscillatorOne)
         EXPECT_NEAR (analysis::dominantFrequency (left, 19200, 48000.0, 40.0, 1000.0), 110.0, 0.5);
     }
 }
+
+// The engine takes the sub's two oversampled steps with tickTwice: it must give what two
+// ticks give, in both modes and every wave, through a change of distortion and a wrap.
+TEST (SubOscillator, TickTwiceGivesWhatTwoTicksGive)
+{
+    for (int mode : { (int) SubOscillator::sine, (int) SubOscillator::pd })
+        for (int wave = 0; wave < numWaves; ++wave)
+        {
+            SCOPED_TRACE (testing::Message() << "mode " << mode << ", wave " << wave);
+            SubOscillator twice, once;
+            for (auto* sub : { &twice, &once })
+            {
+                sub->prepare (96000.0);
+                sub->mode = mode;
+                sub->wave = wave;
+                sub->gain = 0.8f;
+                sub->increment = 0.0123f;
+            }
+
+            float largest = 0.0f;
+            for (int n = 0; n < 400; ++n)
+            {
+                const float dcw = n < 200 ? 0.3f : 0.01f * (float) (n - 200);
+                twice.dcw = once.dcw = std::min (dcw, 1.0f);
+
+                float values[2];
+                twice.tickTwice (values);
+                const float first = once.tick(), second = once.tick();
+                ASSERT_EQ (values[0], first) << "pair " << n;
+                ASSERT_EQ (values[1], second) << "pair " << n;
+                ASSERT_EQ (twice.phase, once.phase) << "pair " << n;
+                largest = std::max (largest, std::abs (first));
+            }
+
+            EXPECT_GT (largest, 0.5f);
+        }
+}
