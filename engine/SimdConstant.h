@@ -41,4 +41,9 @@ inline __m128d doubles() noexcept
 // For the per-sample vector functions: a second copy compiled for AVX, chosen once when the
 // program loads on a processor that has it. The operations are the same, lane for lane and
 // bit for bit (no fused multiply-add); their three-operand forms need fewer register copies.
-#define QUARVEX_AVX_CLONES __attribute__ ((target_clones ("avx", "default")))
+// Build with QUARVEX_NO_AVX_CLONES defined to check the plain copy on a processor with AVX.
+#ifdef QUARVEX_NO_AVX_CLONES
+ #define QUARVEX_AVX_CLONES
+#else
+ #define QUARVEX_AVX_CLONES __attribute__ ((target_clones ("avx", "default")))
+#endif
