@@ -59,12 +59,13 @@ QuarvexAudioProcessor::QuarvexAudioProcessor()
         if (parameter != nullptr)
             parameters.addParameterListener (parameter->getParameterID(), &dirtyTracker);
 
-    startTimer (33);
+    // Last, once everything it reads exists.
+    handOffTick = std::make_unique<HandOffTick> (*this);
 }
 
 QuarvexAudioProcessor::~QuarvexAudioProcessor()
 {
-    stopTimer();
+    handOffTick.reset();
 
     for (auto* parameter : parameterList)
         if (parameter != nullptr)
@@ -147,7 +148,7 @@ void QuarvexAudioProcessor::clearPendingValues() noexcept
         pendingFlags[i].store (false);
 }
 
-void QuarvexAudioProcessor::timerCallback()
+void QuarvexAudioProcessor::handOffLearnedValues()
 {
     for (size_t i = 0; i < parameterList.size(); ++i)
         if (pendingFlags[i].exchange (false, std::memory_order_acquire))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/EngineParameterValues.h"
+#include "core/MessageTick.h"
 #include "engine/SynthEngine.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -14,8 +15,7 @@ class QuarvexAudioProcessor;
 // The editor; made by the user interface (ui/editor), which the processor does not include.
 juce::AudioProcessorEditor* createQuarvexEditor (QuarvexAudioProcessor& processor);
 
-class QuarvexAudioProcessor : public juce::AudioProcessor,
-                              private juce::Timer
+class QuarvexAudioProcessor : public juce::AudioProcessor
 {
 public:
     QuarvexAudioProcessor();
@@ -104,7 +104,16 @@ private:
         QuarvexAudioProcessor& owner;
     };
 
-    void timerCallback() override;
+    // Brings the parameter tree and the host in line with the learned controller values the
+    // audio thread queued; runs on the message thread's shared tick.
+    void handOffLearnedValues();
+
+    struct HandOffTick final : quarvex::MessageTick::Client
+    {
+        explicit HandOffTick (QuarvexAudioProcessor& processorToServe) : owner (processorToServe) {}
+        void timerCallback() override { owner.handOffLearnedValues(); }
+        QuarvexAudioProcessor& owner;
+    };
 
     void handleMidiMessage (const juce::MidiMessage& message) noexcept;
     void handleLearnableController (int controller, int value) noexcept;
@@ -124,7 +133,7 @@ private:
     std::atomic<float>* rawLfoSyncBpm = nullptr;
     std::atomic<float>* rawLegato = nullptr;
 
-    // MIDI learn and the hand-off of learned values from the audio thread to the timer.
+    // MIDI learn and the hand-off of learned values from the audio thread to the message thread.
     std::array<std::atomic<int>, 128> ccToParam;
     std::unique_ptr<std::atomic<float>[]> pendingValues;
     std::unique_ptr<std::atomic<bool>[]> pendingFlags;
@@ -135,6 +144,10 @@ private:
     std::atomic<bool> loadingState { false };
     std::atomic<bool> resetRequested { false };
     DirtyTracker dirtyTracker { *this };
+
+    // Made last in the constructor and gone first in the destructor, so a tick never sees a
+    // half-built processor.
+    std::unique_ptr<HandOffTick> handOffTick;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuarvexAudioProcessor)
 };

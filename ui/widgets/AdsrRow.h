@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/widgets/UiTick.h"
+#include "core/MessageTick.h"
 
 #include "ui/widgets/KnobWidget.h"
 
@@ -19,7 +19,7 @@ namespace quarvex::ui::widgets
 // stretch one unit), read by a 50 ms poll. Handle drags set the parameters with host
 // notification and without a change gesture. Message thread only.
 class AdsrRow : public juce::Component,
-                public UiTick::Client
+                public quarvex::MessageTick::Client
 {
 public:
     // Handles of the drawing.

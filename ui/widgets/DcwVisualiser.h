@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/widgets/UiTick.h"
+#include "core/MessageTick.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -15,7 +15,7 @@ namespace quarvex::ui::widgets
 // Polls "osc" + n + "Wave" and "osc" + n + "DcwDepth" every 33 ms and recomputes the curves
 // when the wave changes or the depth moves by 0.005 or more. No mouse input. Message thread only.
 class DcwVisualiser : public juce::Component,
-                      public UiTick::Client
+                      public quarvex::MessageTick::Client
 {
 public:
     static constexpr int numPoints = 128;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/widgets/UiTick.h"
+#include "core/MessageTick.h"
 
 #include "ui/widgets/PostedRefresh.h"
 
@@ -29,7 +29,7 @@ float filterResponseGain (float frequency, float cutoff, float resonance, int mo
 // and a 66 ms poll. Message thread only; the listener may be called on any thread and only
 // posts one refresh at a time.
 class FilterResponseStrip : public juce::Component,
-                            public UiTick::Client
+                            public quarvex::MessageTick::Client
 {
 public:
     enum DragMode { noDrag = 0, cutoffDrag, attackDrag, decayDrag, sustainDrag, releaseDrag };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/widgets/UiTick.h"
+#include "core/MessageTick.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -23,7 +23,7 @@ float lfoPreviewShape (int shape, float phase) noexcept;
 // each in one change gesture from press to release. Reads parameters only, never the engine.
 // Message thread only.
 class LfoPreviewStrip : public juce::Component,
-                        public UiTick::Client
+                        public quarvex::MessageTick::Client
 {
 public:
     explicit LfoPreviewStrip (juce::AudioProcessorValueTreeState& tree);

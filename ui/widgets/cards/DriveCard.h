@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/widgets/UiTick.h"
+#include "core/MessageTick.h"
 
 #include "ui/widgets/KnobWidget.h"
 #include "ui/widgets/SegToggle.h"
@@ -23,7 +23,7 @@ namespace quarvex::ui::widgets
 // every 66 ms) the toggle and the knob are dimmed to 40 % and stay usable, the bar dims and
 // the header says "BYPASSED"; the chip keeps full opacity. Message thread only.
 class DriveCard : public juce::Component,
-                  private UiTick::Client
+                  private quarvex::MessageTick::Client
 {
 public:
     // The processor must outlive the card.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/widgets/UiTick.h"
+#include "core/MessageTick.h"
 
 #include "ui/widgets/AdsrRow.h"
 #include "ui/widgets/FilterResponseStrip.h"
@@ -26,7 +26,7 @@ namespace quarvex::ui::widgets
 // 66 ms) every control but the chip is dimmed to 40 % and stays usable, and the header says
 // "BYPASSED". Message thread only.
 class VoiceFilterPanel : public juce::Component,
-                         private UiTick::Client
+                         private quarvex::MessageTick::Client
 {
 public:
     // The processor must outlive the panel.

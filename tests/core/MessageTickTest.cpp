@@ -1,14 +1,14 @@
-#include "ui/widgets/UiTick.h"
+#include "core/MessageTick.h"
 #include "support/JuceTestEnvironment.h"
 
 #include <gtest/gtest.h>
 #include <memory>
 
-using quarvex::ui::widgets::UiTick;
+using quarvex::MessageTick;
 
 namespace
 {
-struct Counter final : UiTick::Client
+struct Counter final : MessageTick::Client
 {
     void timerCallback() override
     {
@@ -22,7 +22,7 @@ struct Counter final : UiTick::Client
 };
 } // namespace
 
-TEST (UiTick, EveryLivingClientTicksAndOneMayDeleteAnotherDuringATick)
+TEST (MessageTick, EveryLivingClientTicksAndOneMayDeleteAnotherDuringATick)
 {
     auto first = std::make_unique<Counter>();
     auto second = std::make_unique<Counter>();

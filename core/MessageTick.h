@@ -1,0 +1,48 @@
+#pragma once
+
+#include <juce_events/juce_events.h>
+
+namespace quarvex
+{
+// One clock for everything that runs periodically on the message thread: the processor's
+// hand-off of learned controller values, and the editor's displays and controls that poll
+// their parameters or animate. 30 ticks a second, shared by the whole process, so a plug-in
+// with its window open wakes its host once per tick instead of once per timer.
+class MessageTick final : private juce::Timer
+{
+public:
+    // Something that ticks while it lives. Ticks are delivered on the message thread. As with
+    // a juce::Timer, a client created or destroyed on another thread is safe for the list of
+    // clients, but may still be in its last tick while it is being destroyed there.
+    class Client
+    {
+    public:
+        Client();
+        virtual ~Client();
+
+        // Called on every tick.
+        virtual void timerCallback() = 0;
+
+    private:
+        juce::SharedResourcePointer<MessageTick> tick;
+
+        JUCE_DECLARE_NON_COPYABLE (Client)
+    };
+
+    static constexpr int intervalMs = 33;
+
+    MessageTick() = default;
+    ~MessageTick() override { stopTimer(); }
+
+private:
+    void add (Client& client);
+    void remove (Client& client);
+    void timerCallback() override;
+
+    juce::CriticalSection lock;
+    juce::Array<Client*> clients;
+    int iterationIndex = -1;
+
+    JUCE_DECLARE_NON_COPYABLE (MessageTick)
+};
+} // namespace quarvex
