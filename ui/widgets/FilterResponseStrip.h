@@ -26,7 +26,7 @@ float filterResponseGain (float frequency, float cutoff, float resonance, int mo
 // Dragging the cutoff handle sets the cutoff (horizontal) and resonance (vertical); dragging an
 // envelope handle up or down sets that stage (200 px cover the range). Each dragged parameter
 // is one change gesture from press to release. Follows its eight parameters through a listener
-// and a 66 ms poll. Message thread only; the listener may be called on any thread and only
+// and a poll 30 times a second. Message thread only; the listener may be called on any thread and only
 // posts one refresh at a time.
 class FilterResponseStrip : public juce::Component,
                             public quarvex::MessageTick::Client

@@ -31,4 +31,16 @@ void paintCardTitle (juce::Graphics& g, const juce::String& title, juce::Rectang
 {
     paintCardText (g, FontRole::Heading, title, area, colour, justification);
 }
+
+bool sectionEnabled (const std::atomic<float>* enabledValue) noexcept
+{
+    return enabledValue == nullptr || enabledValue->load() >= 0.5f;
+}
+
+void dimWhenBypassed (bool enabled, std::initializer_list<juce::Component*> controls)
+{
+    for (auto* control : controls)
+        if (control != nullptr)
+            control->setAlpha (enabled ? 1.0f : bypassedAlpha);
+}
 } // namespace quarvex::ui::widgets

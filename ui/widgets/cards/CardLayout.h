@@ -5,6 +5,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <atomic>
+#include <initializer_list>
+
 // What the section cards share: the margin around their content, slices cut from the top of
 // the content area, centred boxes, and the title and caption texts. All arithmetic is on
 // whole pixels; halves are integer divisions that truncate toward zero. Message thread only.
@@ -50,4 +53,15 @@ void paintCardText (juce::Graphics& g, FontRole role, const juce::String& text, 
 void paintCardTitle (juce::Graphics& g, const juce::String& title, juce::Rectangle<int> area,
                      juce::Justification justification = juce::Justification::centredLeft,
                      juce::Colour colour = palette::textSecondary);
+
+// A section with an enable parameter (filter, drive) dims its controls to this opacity while it
+// is off; they stay usable.
+constexpr float bypassedAlpha = 0.4f;
+
+// Whether the section is on, from its enable parameter's raw value (on when it has none).
+bool sectionEnabled (const std::atomic<float>* enabledValue) noexcept;
+
+// Full opacity for every control when the section is on, `bypassedAlpha` when it is off;
+// null entries (controls a card may lack) are skipped.
+void dimWhenBypassed (bool enabled, std::initializer_list<juce::Component*> controls);
 } // namespace quarvex::ui::widgets

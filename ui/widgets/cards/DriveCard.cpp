@@ -9,9 +9,7 @@ namespace quarvex::ui::widgets
 namespace
 {
 const char* const title = "DRIVE";
-constexpr int pollIntervalMs = 66;
 constexpr int driveDestination = 2;
-constexpr float dimmedAlpha = 0.4f;
 
 constexpr int headerHeight = 28;
 constexpr int titleWidth = 70;
@@ -58,18 +56,13 @@ DriveCard::~DriveCard()
 
 void DriveCard::timerCallback()
 {
-    const bool nowEnabled = enabledValue == nullptr || enabledValue->load() >= 0.5f;
+    const bool nowEnabled = sectionEnabled (enabledValue);
 
     if (nowEnabled == enabled)
         return;
 
     enabled = nowEnabled;
-    const auto alpha = enabled ? 1.0f : dimmedAlpha;
-
-    if (curveToggle != nullptr)
-        curveToggle->setAlpha (alpha);
-
-    knob.setAlpha (alpha);
+    dimWhenBypassed (enabled, { curveToggle.get(), &knob });
     repaint();
 }
 

@@ -19,8 +19,8 @@ namespace quarvex::ui::widgets
 {
 // The card of the drive stage: the title with an orange accent bar down the left edge, an
 // ON chip for the drive, a segmented toggle for the drive curve and the AMOUNT knob in
-// decibels, which takes part in modulation and MIDI learn. While the drive is off (polled
-// every 66 ms) the toggle and the knob are dimmed to 40 % and stay usable, the bar dims and
+// decibels, which takes part in modulation and MIDI learn. While the drive is off (checked
+// 30 times a second) the toggle and the knob are dimmed to 40 % and stay usable, the bar dims and
 // the header says "BYPASSED"; the chip keeps full opacity. Message thread only.
 class DriveCard : public juce::Component,
                   private quarvex::MessageTick::Client

@@ -9,8 +9,6 @@ namespace quarvex::ui::widgets
 namespace
 {
 const char* const title = "FILTER";
-constexpr int pollIntervalMs = 66;
-constexpr float dimmedAlpha = 0.4f;
 
 constexpr int cutoffDestination = 1;
 constexpr int resoDestination = 14;
@@ -84,21 +82,13 @@ VoiceFilterPanel::~VoiceFilterPanel()
 
 void VoiceFilterPanel::timerCallback()
 {
-    const bool nowEnabled = enabledValue == nullptr || enabledValue->load() >= 0.5f;
+    const bool nowEnabled = sectionEnabled (enabledValue);
 
     if (nowEnabled == enabled)
         return;
 
     enabled = nowEnabled;
-    const auto alpha = enabled ? 1.0f : dimmedAlpha;
-
-    if (modelToggle != nullptr)
-        modelToggle->setAlpha (alpha);
-
-    for (juce::Component* c : { (juce::Component*) &cutoffKnob, (juce::Component*) &resoKnob, (juce::Component*) &responseDisplay,
-                                (juce::Component*) &envelopeRow, (juce::Component*) &envAmountKnob })
-        c->setAlpha (alpha);
-
+    dimWhenBypassed (enabled, { modelToggle.get(), &cutoffKnob, &resoKnob, &responseDisplay, &envelopeRow, &envAmountKnob });
     repaint();
 }
 

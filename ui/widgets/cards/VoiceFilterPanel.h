@@ -22,8 +22,8 @@ namespace quarvex::ui::widgets
 // The card of the voice filter. The header holds the title, the filter-model toggle and an ON
 // chip; below, the large CUTOFF and RESO knobs sit at the left, and at the right the response
 // display with the bipolar ENV AMT knob beside it, over the filter envelope's four knobs. The
-// three knobs take part in modulation and MIDI learn. While the filter is off (polled every
-// 66 ms) every control but the chip is dimmed to 40 % and stays usable, and the header says
+// three knobs take part in modulation and MIDI learn. While the filter is off (checked 30 times
+// a second) every control but the chip is dimmed to 40 % and stays usable, and the header says
 // "BYPASSED". Message thread only.
 class VoiceFilterPanel : public juce::Component,
                          private quarvex::MessageTick::Client
