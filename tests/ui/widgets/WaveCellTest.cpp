@@ -54,18 +54,6 @@ juce::Rectangle<int> glyphInk (const juce::Image& image, float brightness = 0.45
     return ink;
 }
 
-juce::Colour brightestPixel (const juce::Image& image)
-{
-    juce::Colour best = juce::Colours::black;
-
-    for (int y = 0; y < image.getHeight(); ++y)
-        for (int x = 0; x < image.getWidth(); ++x)
-            if (image.getPixelAt (x, y).getPerceivedBrightness() > best.getPerceivedBrightness())
-                best = image.getPixelAt (x, y);
-
-    return best;
-}
-
 juce::Image paintCell (WaveCell& cell, bool highlighted, bool down, float scale = 1.0f)
 {
     return uitest::paintToImage (cell.getWidth(), cell.getHeight(),
@@ -191,7 +179,7 @@ TEST (WaveCell, StrokeColourFollowsTheState)
         cell.setEnabled (c.enabled);
         parent.setEnabled (c.parentEnabled);
 
-        const auto brightest = brightestPixel (paintCell (cell, c.highlighted, false, 4.0f));
+        const auto brightest = uitest::brightestPixel (paintCell (cell, c.highlighted, false, 4.0f));
         EXPECT_TRUE (uitest::coloursClose (brightest, c.expected, 3)) << brightest.toDisplayString (true);
     }
 }
@@ -377,6 +365,6 @@ TEST_F (WaveRowTest, LitCellPaintsBright)
         const auto area = row.getCell (i).getBounds();
         const auto cellImage = image.getClippedImage ({ area.getX() * 4, area.getY() * 4, area.getWidth() * 4, area.getHeight() * 4 });
         const auto expected = i == 6 ? palette::textPrimary : palette::textSecondary;
-        EXPECT_TRUE (uitest::coloursClose (brightestPixel (cellImage), expected, 3)) << brightestPixel (cellImage).toDisplayString (true);
+        EXPECT_TRUE (uitest::coloursClose (uitest::brightestPixel (cellImage), expected, 3)) << uitest::brightestPixel (cellImage).toDisplayString (true);
     }
 }
