@@ -17,8 +17,8 @@ void MessageTick::add (Client& client)
     const juce::ScopedLock scopedLock (lock);
     clients.addIfNotAlreadyThere (&client);
 
-    if (! isTimerRunning())
-        startTimer (intervalMs);
+    if (! isPacedTimerRunning())
+        startPacedTimer (intervalMs);
 }
 
 void MessageTick::remove (Client& client)
@@ -37,10 +37,10 @@ void MessageTick::remove (Client& client)
         --iterationIndex;
 
     if (clients.isEmpty())
-        stopTimer();
+        stopPacedTimer();
 }
 
-void MessageTick::timerCallback()
+void MessageTick::pacedTick()
 {
     const juce::ScopedLock scopedLock (lock);
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/PacedTimer.h"
+
 #include <juce_events/juce_events.h>
 
 namespace quarvex
@@ -7,8 +9,9 @@ namespace quarvex
 // One clock for everything that runs periodically on the message thread: the processor's
 // hand-off of learned controller values, and the editor's displays and controls that poll
 // their parameters or animate. 30 ticks a second, shared by the whole process, so a plug-in
-// with its window open wakes its host once per tick instead of once per timer.
-class MessageTick final : private juce::Timer
+// with its window open wakes its host once per tick instead of once per timer; an open editor
+// paces it with its display refresh, so then it wakes nothing of its own.
+class MessageTick final : private PacedTimer
 {
 public:
     // Something that ticks while it lives. Ticks are delivered on the message thread. As with
@@ -32,12 +35,15 @@ public:
     static constexpr int intervalMs = 33;
 
     MessageTick() = default;
-    ~MessageTick() override { stopTimer(); }
+    ~MessageTick() override { stopPacedTimer(); }
+
+    // From an open window's display refresh, on the message thread.
+    using PacedTimer::pulse;
 
 private:
     void add (Client& client);
     void remove (Client& client);
-    void timerCallback() override;
+    void pacedTick() override;
 
     juce::CriticalSection lock;
     juce::Array<Client*> clients;

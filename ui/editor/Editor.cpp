@@ -115,6 +115,7 @@ Editor::Editor (QuarvexAudioProcessor& processorToEdit, presets::Catalogue catal
 
     displayScale = computeSnappedScale ((float) settings->getDoubleValue ("displayScale", 1.0));
     setShowTooltips (settings->getBoolValue ("showTooltips", true));
+    addMouseListener (this, true);
 
     constrainer.setSizeLimits (scaledSize (designWidth, kScaleSteps.front()), scaledSize (designHeight, kScaleSteps.front()),
                                scaledSize (designWidth, kScaleSteps.back()), scaledSize (designHeight, kScaleSteps.back()));
@@ -137,12 +138,12 @@ Editor::Editor (QuarvexAudioProcessor& processorToEdit, presets::Catalogue catal
 
     settingsPanel.setTooltipsOn (showTooltips);
     showPanel (EditorPanel::Main);
-    startTimer (50);
+    startPacedTimer (50);
 }
 
 Editor::~Editor()
 {
-    stopTimer();
+    stopPacedTimer();
     setLookAndFeel (nullptr);
     matrixHooks = nullptr;
 
@@ -241,19 +242,36 @@ void Editor::showPanel (EditorPanel panel)
 void Editor::setShowTooltips (bool on)
 {
     showTooltips = on;
+    updateTooltipWindow (on && isMouseOver (true));
 
-    if (on)
+    settings->setValue ("showTooltips", on);
+    settingsPanel.setTooltipsOn (on);
+}
+
+// JUCE's tooltip window polls the mouse several times a second for as long as it exists, so it
+// is there only while the mouse is over the editor.
+void Editor::updateTooltipWindow (bool mouseOver)
+{
+    if (showTooltips && mouseOver)
     {
-        auto replacement = std::make_unique<juce::TooltipWindow> (this, 500);
-        tooltipWindow = std::move (replacement);
+        if (tooltipWindow == nullptr)
+            tooltipWindow = std::make_unique<juce::TooltipWindow> (this, 500);
     }
     else
     {
         tooltipWindow = nullptr;
     }
+}
 
-    settings->setValue ("showTooltips", on);
-    settingsPanel.setTooltipsOn (on);
+void Editor::mouseEnter (const juce::MouseEvent&)
+{
+    updateTooltipWindow (true);
+}
+
+void Editor::mouseExit (const juce::MouseEvent&)
+{
+    // The mouse may have gone to another child of the editor.
+    updateTooltipWindow (isMouseOver (true));
 }
 
 //==============================================================================
@@ -404,7 +422,7 @@ void Editor::paintOverChildren (juce::Graphics& g)
 }
 
 //==============================================================================
-void Editor::timerCallback()
+void Editor::pacedTick()
 {
     header.refreshSyncDisplay();
     matrix::refreshKnobModulation (processor);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/MessageTick.h"
+#include "core/PacedTimer.h"
 #include "core/PresetCatalogue.h"
 #include "core/UserSettings.h"
 #include "ui/editor/Header.h"
@@ -49,7 +51,7 @@ float scaleForSize (int width, int height);
 // per-user settings file. Message thread only.
 class Editor final : public juce::AudioProcessorEditor,
                      public juce::DragAndDropContainer,
-                     private juce::Timer
+                     private PacedTimer
 {
 public:
     // With the catalogue of the embedded manifest.
@@ -72,7 +74,10 @@ public:
 
     void setShowTooltips (bool on);
     bool getShowTooltips() const noexcept { return showTooltips; }
+    // While tooltips are on and the mouse is over the editor.
     juce::TooltipWindow* getTooltipWindow() const noexcept { return tooltipWindow.get(); }
+    void mouseEnter (const juce::MouseEvent&) override;
+    void mouseExit (const juce::MouseEvent&) override;
 
     //==============================================================================
     // User presets, in the folder given by userPresetDirectory().
@@ -141,10 +146,11 @@ public:
     static juce::Image makeGrainTile();
 
     // The editor's 50 ms tick, callable by tests.
-    void tick() { timerCallback(); }
+    void tick() { pacedTick(); }
 
 private:
-    void timerCallback() override;
+    void pacedTick() override;
+    void updateTooltipWindow (bool mouseOver);
     void installDefaultDialogs();
     void wireCallbacks();
     void performWrite (const juce::File& file, const juce::String& name);
@@ -176,6 +182,12 @@ private:
     std::unique_ptr<juce::AlertWindow> nameDialog, questionDialog, errorDialog;
     std::function<void (std::optional<juce::String>)> pendingNameAnswer;
     std::unique_ptr<juce::FileChooser> loadChooser;
+
+    // The window's display refresh wakes the message thread anyway: it paces the 50 ms read-outs
+    // and the shared clock of the displays, so an idle editor wakes nothing of its own. Last, so
+    // that it goes first.
+    juce::SharedResourcePointer<MessageTick> sharedTick;
+    juce::VBlankAttachment displayRefresh { this, [this] { pulse(); sharedTick->pulse(); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Editor)
 };

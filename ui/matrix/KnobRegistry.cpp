@@ -33,6 +33,33 @@ SlotRouting slotRouting (QuarvexAudioProcessor& processor, int slot)
     return { true, source->getIndex(), dest->getIndex() };
 }
 
+using Routings = std::array<SlotRouting, (size_t) numModSlots>;
+
+// Every slot's routing, read once for a whole refresh: the editor refreshes the knobs many
+// times a second, and each slot's parameters are found by name.
+Routings allSlotRoutings (QuarvexAudioProcessor& processor)
+{
+    Routings routings {};
+
+    for (int slot = 1; slot <= numModSlots; ++slot)
+        routings[(size_t) (slot - 1)] = slotRouting (processor, slot);
+
+    return routings;
+}
+
+int slotForDestination (const Routings& routings, int destination)
+{
+    for (int slot = 1; slot <= numModSlots; ++slot)
+    {
+        const auto& r = routings[(size_t) (slot - 1)];
+
+        if (r.exists && r.destination == destination && r.source > 0)
+            return slot;
+    }
+
+    return 0;
+}
+
 // A hook's handler as installed by a ScopedMatrixHooks: the installation's token travels
 // with it, so that the installation can recognise its own handler later.
 struct OwnedHook
@@ -126,41 +153,26 @@ bool ScopedMatrixHooks::ownsDestinationRevealedHandler() const { return holdsHan
 
 int countActiveModulations (QuarvexAudioProcessor& processor)
 {
-    int count = 0;
-
-    for (int slot = 1; slot <= numModSlots; ++slot)
-    {
-        const auto r = slotRouting (processor, slot);
-
-        if (r.exists && r.destination > 0 && r.source > 0)
-            ++count;
-    }
-
-    return count;
+    const auto routings = allSlotRoutings (processor);
+    return (int) std::count_if (routings.begin(), routings.end(),
+                                [] (const SlotRouting& r) { return r.exists && r.destination > 0 && r.source > 0; });
 }
 
 int slotForDestination (QuarvexAudioProcessor& processor, int destination)
 {
-    for (int slot = 1; slot <= numModSlots; ++slot)
-    {
-        const auto r = slotRouting (processor, slot);
-
-        if (r.exists && r.destination == destination && r.source > 0)
-            return slot;
-    }
-
-    return 0;
+    return slotForDestination (allSlotRoutings (processor), destination);
 }
 
 void refreshKnobModulation (QuarvexAudioProcessor& processor)
 {
     pruneModKnobRegistry();
 
+    const auto routings = allSlotRoutings (processor);
     std::array<float, tableSize> table {};
 
     for (int slot = 1; slot <= numModSlots; ++slot)
     {
-        const auto r = slotRouting (processor, slot);
+        const auto& r = routings[(size_t) (slot - 1)];
 
         if (r.exists && r.destination >= 1 && r.destination < tableSize && r.source > 0)
             table[(size_t) r.destination] += processor.engine.modSlotValues[(size_t) (slot - 1)].load (std::memory_order_relaxed);
@@ -175,7 +187,7 @@ void refreshKnobModulation (QuarvexAudioProcessor& processor)
 
         const auto d = entry.destination;
         const auto a = d >= 1 && d < tableSize ? table[(size_t) d] : 0.0f;
-        knob->setModulated (std::abs (a) > ringThreshold || slotForDestination (processor, d) > 0);
+        knob->setModulated (std::abs (a) > ringThreshold || slotForDestination (routings, d) > 0);
         knob->setLiveModValue (juce::jlimit (0.0, 1.0, (double) a * 0.5 + 0.5));
     }
 
@@ -184,6 +196,13 @@ void refreshKnobModulation (QuarvexAudioProcessor& processor)
 
 void refreshKnobMidiLearn (QuarvexAudioProcessor& processor)
 {
+    // The armed parameter's id, looked up once rather than once per knob.
+    const auto& list = processor.getParameterList();
+    const int armedIndex = processor.learnArmedParam.load();
+    const auto armedId = juce::isPositiveAndBelow (armedIndex, (int) list.size()) && list[(size_t) armedIndex] != nullptr
+                             ? list[(size_t) armedIndex]->getParameterID()
+                             : juce::String();
+
     for (const auto& entry : modKnobRegistry())
     {
         auto* knob = entry.knob.getComponent();
@@ -191,7 +210,7 @@ void refreshKnobMidiLearn (QuarvexAudioProcessor& processor)
         if (knob == nullptr || entry.processor != &processor)
             continue;
 
-        const auto armed = processor.isMidiLearnArmedFor (entry.parameterId);
+        const bool armed = armedId.isNotEmpty() && entry.parameterId == armedId;
 
         if (knob->isMidiLearnArmed() != armed)
             knob->setMidiLearnArmed (armed);

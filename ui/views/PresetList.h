@@ -2,6 +2,7 @@
 
 #include "core/PresetCatalogue.h"
 #include "ui/views/HairBorderButton.h"
+#include "ui/widgets/FocusCaretTextEditor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -33,7 +34,7 @@ public:
     std::function<void (const juce::String& text)> onSearchChanged;   // every edit, with the whole text
     std::function<void()> onSortToggle;
 
-    juce::TextEditor searchField;
+    widgets::FocusCaretTextEditor searchField;
     HairBorderButton sortButton { juce::String::fromUTF8 ("SORT \xc2\xb7 A\xe2\x86\x92Z") };
 
     static constexpr int rowHeight = 66;

@@ -285,7 +285,16 @@ TEST_F (EditorTest, ChildrenSitAtTheirDesignBounds)
 
 TEST_F (EditorTest, TooltipsFollowTheSwitchAndTheStoredChoice)
 {
+    // The tooltip window (which polls the mouse while it exists) is there only while the mouse
+    // is over the editor.
+    auto& knobArea = editor->getCanvas();
+    EXPECT_EQ (editor->getTooltipWindow(), nullptr);
+    editor->mouseEnter (uitest::mouseEvent (knobArea, { 20.0f, 20.0f }));
     EXPECT_NE (editor->getTooltipWindow(), nullptr);
+    editor->mouseExit (uitest::mouseEvent (knobArea, { 20.0f, 20.0f }));
+    EXPECT_EQ (editor->getTooltipWindow(), nullptr);
+
+    editor->mouseEnter (uitest::mouseEvent (knobArea, { 20.0f, 20.0f }));
     editor->getSettingsPanel().getTooltipsOffButton().triggerClick();
     uitest::runPendingMessages();
     EXPECT_EQ (editor->getTooltipWindow(), nullptr);
@@ -293,6 +302,7 @@ TEST_F (EditorTest, TooltipsFollowTheSwitchAndTheStoredChoice)
 
     makeEditor();
     EXPECT_FALSE (editor->getShowTooltips());
+    editor->mouseEnter (uitest::mouseEvent (editor->getCanvas(), { 20.0f, 20.0f }));
     EXPECT_EQ (editor->getTooltipWindow(), nullptr);
     EXPECT_TRUE (editor->getSettingsPanel().getTooltipsOffButton().getToggleState());
     EXPECT_FALSE (editor->getSettingsPanel().getTooltipsOnButton().getToggleState());

@@ -1,0 +1,21 @@
+#include "ui/widgets/FocusCaretTextEditor.h"
+
+namespace quarvex::ui::widgets
+{
+FocusCaretTextEditor::FocusCaretTextEditor()
+{
+    setCaretVisible (false);
+}
+
+void FocusCaretTextEditor::focusGained (FocusChangeType cause)
+{
+    setCaretVisible (true);
+    juce::TextEditor::focusGained (cause);
+}
+
+void FocusCaretTextEditor::focusLost (FocusChangeType cause)
+{
+    juce::TextEditor::focusLost (cause);
+    setCaretVisible (false);
+}
+} // namespace quarvex::ui::widgets
