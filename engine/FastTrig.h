@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SimdConstant.h"
+
 #include <cmath>
 #include <emmintrin.h>
 
@@ -28,8 +30,8 @@ inline float floorOf (float x) noexcept
 inline __m128 floorOf (__m128 v) noexcept
 {
     const __m128 t = _mm_cvtepi32_ps (_mm_cvttps_epi32 (v));
-    const __m128 down = _mm_sub_ps (t, _mm_and_ps (_mm_cmplt_ps (v, t), _mm_set1_ps (1.0f)));
-    const __m128 small = _mm_cmplt_ps (_mm_andnot_ps (_mm_set1_ps (-0.0f), v), _mm_set1_ps (8388608.0f));
+    const __m128 down = _mm_sub_ps (t, _mm_and_ps (_mm_cmplt_ps (v, t), QUARVEX_SPLAT_PS (1.0f)));
+    const __m128 small = _mm_cmplt_ps (_mm_andnot_ps (QUARVEX_SPLAT_PS (-0.0f), v), QUARVEX_SPLAT_PS (8388608.0f));
     return _mm_or_ps (_mm_and_ps (small, down), _mm_andnot_ps (small, v));
 }
 
@@ -45,7 +47,7 @@ inline float floorOfModest (float x) noexcept
 inline __m128 floorOfModest (__m128 v) noexcept
 {
     const __m128 t = _mm_cvtepi32_ps (_mm_cvttps_epi32 (v));
-    return _mm_sub_ps (t, _mm_and_ps (_mm_cmplt_ps (v, t), _mm_set1_ps (1.0f)));
+    return _mm_sub_ps (t, _mm_and_ps (_mm_cmplt_ps (v, t), QUARVEX_SPLAT_PS (1.0f)));
 }
 
 // x - floor (x) for a value known to be >= 0 and below 2^31: truncation is its floor.
@@ -71,73 +73,27 @@ namespace detail
         return 1.0f + a2 * (-0.5f + a2 * (4.1666667e-2f + a2 * (-1.3888889e-3f + a2 * (2.4801587e-5f - a2 * 2.7557319e-7f))));
     }
 
-    // The four-lane forms' constants, read from memory: the compiler would otherwise build
-    // each from a scalar (a load and a shuffle) at every use.
-    enum FourLaneConstant
+    inline __m128 sinOctant (__m128 r) noexcept
     {
-        kTwoPi, kSin4, kSin3, kSin2, kSin1, kOne, kCos5, kCos4, kCos3, kCos2, kCos1, kFour, kHalf, kQuarter,
-        kInt1, kInt2, kInt3, numFourLaneConstants
-    };
-
-    alignas (16) inline constexpr float fourLaneConstantValues[numFourLaneConstants][4] = {
-        { 6.283185307179586f, 6.283185307179586f, 6.283185307179586f, 6.283185307179586f },
-        { 2.7557319e-6f, 2.7557319e-6f, 2.7557319e-6f, 2.7557319e-6f },
-        { -1.9841270e-4f, -1.9841270e-4f, -1.9841270e-4f, -1.9841270e-4f },
-        { 8.3333333e-3f, 8.3333333e-3f, 8.3333333e-3f, 8.3333333e-3f },
-        { -1.6666667e-1f, -1.6666667e-1f, -1.6666667e-1f, -1.6666667e-1f },
-        { 1.0f, 1.0f, 1.0f, 1.0f },
-        { 2.7557319e-7f, 2.7557319e-7f, 2.7557319e-7f, 2.7557319e-7f },
-        { 2.4801587e-5f, 2.4801587e-5f, 2.4801587e-5f, 2.4801587e-5f },
-        { -1.3888889e-3f, -1.3888889e-3f, -1.3888889e-3f, -1.3888889e-3f },
-        { 4.1666667e-2f, 4.1666667e-2f, 4.1666667e-2f, 4.1666667e-2f },
-        { -0.5f, -0.5f, -0.5f, -0.5f },
-        { 4.0f, 4.0f, 4.0f, 4.0f },
-        { 0.5f, 0.5f, 0.5f, 0.5f },
-        { 0.25f, 0.25f, 0.25f, 0.25f },
-        { 0x1p-149f, 0x1p-149f, 0x1p-149f, 0x1p-149f },   // the integers 1, 2 and 3 as bit patterns
-        { 0x2p-149f, 0x2p-149f, 0x2p-149f, 0x2p-149f },
-        { 0x3p-149f, 0x3p-149f, 0x3p-149f, 0x3p-149f },
-    };
-
-    // The table through a pointer the compiler cannot see through, so that it reads the
-    // constants as memory operands instead of rebuilding them.
-    struct FourLaneConstants
-    {
-        const float* table;
-
-        FourLaneConstants() noexcept : table (&fourLaneConstantValues[0][0])
-        {
-            asm ("" : "+r" (table));
-        }
-
-        __m128 operator[] (int index) const noexcept { return _mm_load_ps (table + 4 * index); }
-        __m128i integer (int index) const noexcept { return _mm_load_si128 (reinterpret_cast<const __m128i*> (table + 4 * index)); }
-    };
-
-    inline __m128 sinOctant (__m128 r, const FourLaneConstants& k) noexcept
-    {
-        const __m128 a = _mm_mul_ps (r, k[kTwoPi]);
+        const __m128 a = _mm_mul_ps (r, QUARVEX_SPLAT_PS (6.283185307179586f));
         const __m128 a2 = _mm_mul_ps (a, a);
-        __m128 p = _mm_add_ps (k[kSin3], _mm_mul_ps (a2, k[kSin4]));
-        p = _mm_add_ps (k[kSin2], _mm_mul_ps (a2, p));
-        p = _mm_add_ps (k[kSin1], _mm_mul_ps (a2, p));
-        p = _mm_add_ps (k[kOne], _mm_mul_ps (a2, p));
+        __m128 p = _mm_add_ps (QUARVEX_SPLAT_PS (-1.9841270e-4f), _mm_mul_ps (a2, QUARVEX_SPLAT_PS (2.7557319e-6f)));
+        p = _mm_add_ps (QUARVEX_SPLAT_PS (8.3333333e-3f), _mm_mul_ps (a2, p));
+        p = _mm_add_ps (QUARVEX_SPLAT_PS (-1.6666667e-1f), _mm_mul_ps (a2, p));
+        p = _mm_add_ps (QUARVEX_SPLAT_PS (1.0f), _mm_mul_ps (a2, p));
         return _mm_mul_ps (a, p);
     }
 
-    inline __m128 cosOctant (__m128 r, const FourLaneConstants& k) noexcept
+    inline __m128 cosOctant (__m128 r) noexcept
     {
-        const __m128 a = _mm_mul_ps (r, k[kTwoPi]);
+        const __m128 a = _mm_mul_ps (r, QUARVEX_SPLAT_PS (6.283185307179586f));
         const __m128 a2 = _mm_mul_ps (a, a);
-        __m128 p = _mm_sub_ps (k[kCos4], _mm_mul_ps (a2, k[kCos5]));
-        p = _mm_add_ps (k[kCos3], _mm_mul_ps (a2, p));
-        p = _mm_add_ps (k[kCos2], _mm_mul_ps (a2, p));
-        p = _mm_add_ps (k[kCos1], _mm_mul_ps (a2, p));
-        return _mm_add_ps (k[kOne], _mm_mul_ps (a2, p));
+        __m128 p = _mm_sub_ps (QUARVEX_SPLAT_PS (2.4801587e-5f), _mm_mul_ps (a2, QUARVEX_SPLAT_PS (2.7557319e-7f)));
+        p = _mm_add_ps (QUARVEX_SPLAT_PS (-1.3888889e-3f), _mm_mul_ps (a2, p));
+        p = _mm_add_ps (QUARVEX_SPLAT_PS (4.1666667e-2f), _mm_mul_ps (a2, p));
+        p = _mm_add_ps (QUARVEX_SPLAT_PS (-0.5f), _mm_mul_ps (a2, p));
+        return _mm_add_ps (QUARVEX_SPLAT_PS (1.0f), _mm_mul_ps (a2, p));
     }
-
-    inline __m128 sinOctant (__m128 r) noexcept { return sinOctant (r, FourLaneConstants()); }
-    inline __m128 cosOctant (__m128 r) noexcept { return cosOctant (r, FourLaneConstants()); }
 } // namespace detail
 
 inline float cosTurns (float x) noexcept
@@ -170,27 +126,25 @@ inline float tanTurns (float x) noexcept
 // Four cosines at once, each as cosTurns gives it.
 inline __m128 cosTurns (__m128 x) noexcept
 {
-    using namespace detail;
-    const FourLaneConstants k;
-
-    // floorOfModest (4 x + 1/2), with the table's constants.
-    const __m128 v = _mm_add_ps (_mm_mul_ps (x, k[kFour]), k[kHalf]);
+    // floorOfModest (4 x + 1/2).
+    const __m128 v = _mm_add_ps (_mm_mul_ps (x, QUARVEX_SPLAT_PS (4.0f)), QUARVEX_SPLAT_PS (0.5f));
     const __m128 t = _mm_cvtepi32_ps (_mm_cvttps_epi32 (v));
-    const __m128 quarters = _mm_sub_ps (t, _mm_and_ps (_mm_cmplt_ps (v, t), k[kOne]));
+    const __m128 quarters = _mm_sub_ps (t, _mm_and_ps (_mm_cmplt_ps (v, t), QUARVEX_SPLAT_PS (1.0f)));
 
-    const __m128 r = _mm_sub_ps (x, _mm_mul_ps (quarters, k[kQuarter]));
-    const __m128i quadrant = _mm_and_si128 (_mm_cvttps_epi32 (quarters), k.integer (kInt3));
+    const __m128 r = _mm_sub_ps (x, _mm_mul_ps (quarters, QUARVEX_SPLAT_PS (0.25f)));
+    const __m128i quadrant = _mm_and_si128 (_mm_cvttps_epi32 (quarters), QUARVEX_SPLAT_EPI32 (3));
 
     // Odd quadrants take the sine, quadrants 1 and 2 the negative.
-    const __m128 odd = _mm_castsi128_ps (_mm_cmpeq_epi32 (_mm_and_si128 (quadrant, k.integer (kInt1)), k.integer (kInt1)));
-    const __m128 negative = _mm_castsi128_ps (_mm_slli_epi32 (_mm_and_si128 (_mm_add_epi32 (quadrant, k.integer (kInt1)), k.integer (kInt2)), 30));
-    const __m128 value = _mm_or_ps (_mm_and_ps (odd, sinOctant (r, k)), _mm_andnot_ps (odd, cosOctant (r, k)));
+    const __m128i one = QUARVEX_SPLAT_EPI32 (1);
+    const __m128 odd = _mm_castsi128_ps (_mm_cmpeq_epi32 (_mm_and_si128 (quadrant, one), one));
+    const __m128 negative = _mm_castsi128_ps (_mm_slli_epi32 (_mm_and_si128 (_mm_add_epi32 (quadrant, one), QUARVEX_SPLAT_EPI32 (2)), 30));
+    const __m128 value = _mm_or_ps (_mm_and_ps (odd, detail::sinOctant (r)), _mm_andnot_ps (odd, detail::cosOctant (r)));
     return _mm_xor_ps (value, negative);
 }
 
 inline __m128 sinTurns (__m128 x) noexcept
 {
-    return cosTurns (_mm_sub_ps (x, detail::FourLaneConstants()[detail::kQuarter]));
+    return cosTurns (_mm_sub_ps (x, QUARVEX_SPLAT_PS (0.25f)));
 }
 
 // Four tangents at once, each as tanTurns gives it.
