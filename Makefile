@@ -1,7 +1,7 @@
 # Quarvex: the targets (plain `make` lists them).
 #   make run     - install what is missing, build the release, start the standalone program
 #   make test    - install what is missing, build with sanitizers, run every test
-#   make bench   - build the release and run the engine benchmark
+#   make bench   - build the release and run the engine benchmark, then the host benchmark
 #   make vst3    - build the release VST3 and install it into ~/.vst3
 #   make gallery - paint the controls in their states into build/test/gallery/*.png
 #   make clean   - remove the build folder
@@ -43,8 +43,10 @@ test: deps $(TEST_DIR)/CMakeCache.txt
 	cd $(TEST_DIR) && ctest --output-on-failure -j $(JOBS)
 
 bench: deps $(RELEASE_DIR)/CMakeCache.txt
-	cmake --build $(RELEASE_DIR) --target quarvex_bench -j $(JOBS)
+	cmake --build $(RELEASE_DIR) --target quarvex_bench Quarvex_VST3 quarvex_host_bench -j $(JOBS)
 	$(RELEASE_DIR)/bench/quarvex_bench
+	@echo
+	$(RELEASE_DIR)/bench/quarvex_host_bench
 
 gallery: deps $(TEST_DIR)/CMakeCache.txt
 	cmake --build $(TEST_DIR) --target quarvex_gallery -j $(JOBS)

@@ -1,12 +1,17 @@
 #pragma once
 
-// The benchmark's patches, shared with the engine test that checks renders against the
-// reference data, so both measure and check the same sounds.
+// The benchmark patches, shared by the engine and host benchmarks and by the engine test
+// that checks renders against the reference data, so all of them measure and check the
+// same sounds.
 
 #include "support/ParameterTable.h"
 
 namespace benchmarkpatches
 {
+// A patch is written into a target: the engine's parameter table, or anything with a
+// member `bool set (const char* id, float value)` that takes the plain value (the host
+// benchmark's adapter for the plug-in's host parameters). The ids are string literals.
+
 // Sets a parameter; false for an id the layout does not have (the table itself would
 // ignore it quietly in a release build).
 inline bool set (ParameterTable& table, const char* id, float value)
@@ -18,9 +23,17 @@ inline bool set (ParameterTable& table, const char* id, float value)
     return true;
 }
 
-inline bool defaultPatch (ParameterTable&) { return true; }
+template <typename Target>
+bool set (Target& target, const char* id, float value)
+{
+    return target.set (id, value);
+}
 
-inline bool heavyPatch (ParameterTable& t)
+template <typename Target>
+bool defaultPatch (Target&) { return true; }
+
+template <typename Target>
+bool heavyPatch (Target& t)
 {
     // Both oscillators distorted, with drift, sync and a detune in hertz.
     return set (t, "osc1Wave", 8.0f)          // pwm, so the pulse-width route is heard
@@ -67,7 +80,8 @@ inline bool heavyPatch (ParameterTable& t)
         && set (t, "mod4Amount", 0.01f);
 }
 
-inline bool switchingPatch (ParameterTable& t)
+template <typename Target>
+bool switchingPatch (Target& t)
 {
     // A sub loud enough for its routing to matter and a drive that runs.
     return set (t, "subLevel", -6.0f)
@@ -75,7 +89,8 @@ inline bool switchingPatch (ParameterTable& t)
 }
 
 // Every block changes the drive position, the filter model and the sub routing.
-inline bool switchEveryBlock (ParameterTable& t, long blockIndex)
+template <typename Target>
+bool switchEveryBlock (Target& t, long blockIndex)
 {
     return set (t, "drivePosition", (float) (blockIndex % 2))
         && set (t, "filterModel", (float) (blockIndex % 4))
