@@ -5,6 +5,9 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <pthread.h>
+#include <sched.h>
+
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -92,8 +95,33 @@ struct Voice
     virtual void renderBlock (juce::AudioBuffer<float>& buffer, long blockIndex) = 0;
 };
 
+// The processor that every case renders on: the one the first case started on. The cores of a
+// virtual machine can differ in speed by half (another guest busy on the same physical core),
+// and not by the same factor for every kind of code, so a ratio compares like with like only
+// when both sides ran on one core.
+inline int renderingCore()
+{
+    static const int core = sched_getcpu();
+    return core;
+}
+
+inline void pinToRenderingCore()
+{
+    const int core = renderingCore();
+
+    if (core < 0)
+        return;
+
+    cpu_set_t set;
+    CPU_ZERO (&set);
+    CPU_SET (core, &set);
+    pthread_setaffinity_np (pthread_self(), sizeof (set), &set);
+}
+
 inline Result runCase (const std::string& name, Voice& voice, Expect expect, double seconds)
 {
+    pinToRenderingCore();
+
     juce::AudioBuffer<float> buffer (2, blockSize);
 
     const long warmUpBlocks = (long) std::ceil (warmUpSeconds * sampleRate / blockSize);
@@ -142,6 +170,9 @@ inline void printResult (const Result& r)
 // Each case's time over the stock reference voice's, measured in the same run.
 inline void printRatios (const std::vector<Result>& results, const Result& reference)
 {
+    if (renderingCore() >= 0)
+        std::printf ("(every case rendered on processor %d)\n", renderingCore());
+
     for (const auto& r : results)
     {
         const double ratio = r.seconds / reference.seconds;
