@@ -180,127 +180,32 @@ void OscillatorQuad::syncLane (int lane, bool partnerWrapped, float partnerWrapF
     }
 }
 
-template <int lane>
-float OscillatorQuad::nextSample (bool audible) noexcept
+template <bool leftOnly>
+__attribute__ ((always_inline)) inline __m128 OscillatorQuad::nextLanes (bool audible1, bool audible2) noexcept
 {
-    // PdOscillator::nextSample on one lane, step for step.
-    constexpr int laneBit = 1 << lane, partner = lane ^ 2, oscillator = lane / 2;
-
-    // 1. Drift.
-    if (driftAmount[lane] > 0.0f)
+    // With leftOnly the right lanes are worked out alongside but stand still: nothing of
+    // theirs is stored, their envelopes and generators do not move.
+    constexpr int runningLanes = leftOnly ? 0b0101 : 0b1111;
+    constexpr int laneStep = leftOnly ? 2 : 1;
+    const auto store = [] (float* to, __m128 v) __attribute__ ((always_inline))
     {
-        const float r = drift[lane].nextFloat();
-        driftState[lane] += ((2.0f * r - 1.0f) * driftNoiseScale - driftState[lane]) * driftCoefficient;
-        driftState[lane] = std::clamp (driftState[lane], -1.0f, 1.0f);
-        const float x = driftAmount[lane] * driftState[lane] * (15.0f / 1200.0f) * 0.6931472f;
-        increment[lane] = frequency[lane] * reciprocalRate * (1.0f + x * (1.0f + x * (0.5f + x * (1.0f / 6.0f))));
-    }
-    else
-    {
-        increment[lane] = frequency[lane] * reciprocalRate;
-    }
+        if constexpr (leftOnly)
+        {
+            // (v0, v2, old1, old3), then (v0, old1, v2, old3).
+            const __m128 gathered = _mm_shuffle_ps (v, _mm_load_ps (to), _MM_SHUFFLE (3, 1, 2, 0));
+            v = _mm_shuffle_ps (gathered, gathered, _MM_SHUFFLE (3, 1, 2, 0));
+        }
+        _mm_store_ps (to, v);
+    };
 
-    // 2. Hard sync on the partner lane's last wrap.
-    bool synced = false;
-    float step = 0.0f, since = 0.0f;
-
-    if (syncEnabled[oscillator] && (wrappedLanes & (1 << partner)) != 0)
-    {
-        const float d = std::clamp (wrapFraction[partner], 0.0f, 1.0f);
-        const float before = audible ? evaluate (lane, phase[lane]) : 0.0f;
-        since = 1.0f - d;
-        float newPhase = since * std::abs (increment[lane]);
-        newPhase = fasttrig::fractionOfPositive (newPhase);
-        phase[lane] = newPhase < 1.0f ? newPhase : 0.0f;
-        step = audible ? evaluate (lane, phase[lane]) - before : 0.0f;
-        synced = std::abs (step) > 1.0e-9f;
-    }
-
-    // 3. DCW.
-    const float envelopeDcw = dcwEnvelope[lane].getNextSample() * dcwDepth[lane];
-    float pitchLimit = std::clamp (1.0f - 60.0f * std::abs (increment[lane]), 0.0f, 1.0f);
-    if (pitchLimit < 1.0e-5f)
-        pitchLimit = 0.0f;
-    currentDcw[lane] = std::min (pitchLimit, std::clamp (envelopeDcw, 0.0f, 1.0f));
-
-    // 4. Value.
-    float value = 0.0f;
-    const float p = phase[lane];
-    const float inc = increment[lane];
-
-    if (audible && wave[oscillator] == wavePwm)
-    {
-        const float width = pulseWidth[lane];
-        float shifted = p - width;
-        if (shifted < 0.0f)
-            shifted += 1.0f;
-
-        value = (p < width ? 1.0f : -1.0f) - (1.0f - 2.0f * width) + polyBlep (p, inc) - polyBlep (shifted, inc);
-    }
-    else if (audible)
-    {
-        refreshSetting (lane);
-        WaveShapeSetting setting;
-        setting.wave = wave[oscillator];
-        setting.a = settingA[lane];
-        setting.b = settingB[lane];
-        value = waveShape (setting, p);
-    }
-
-    // 5. Sync step.
-    if (synced)
-    {
-        delayedOutput[lane] += 0.5f * step * since * since * normGain[lane];
-        const float after = 1.0f - since;
-        value -= 0.5f * step * after * after;
-    }
-
-    value *= normGain[lane];
-
-    // 6. Advance.
-    float advanced = p + inc;
-
-    if (advanced >= 1.0f)
-    {
-        wrappedLanes |= laneBit;
-        wrapFraction[lane] = inc > 0.0f ? std::clamp (1.0f - (advanced - 1.0f) / inc, 0.0f, 1.0f) : 0.0f;
-        advanced = fasttrig::fractionOfPositive (advanced);
-    }
-    else
-    {
-        wrappedLanes &= ~laneBit;
-        wrapFraction[lane] = 0.0f;
-
-        if (advanced < 0.0f)
-            advanced -= fasttrig::floorOf (advanced);
-    }
-
-    if (advanced >= 1.0f)
-        advanced = 0.0f;
-    phase[lane] = advanced;
-
-    // 7. The previous sample, now final.
-    const float output = delayedOutput[lane];
-    delayedOutput[lane] = value;
-    return output;
-}
-
-void OscillatorQuad::nextLeftSamples (bool audible1, bool audible2, float& out1, float& out2) noexcept
-{
-    out1 = nextSample<0> (audible1);
-    out2 = nextSample<2> (audible2);
-}
-
-QUARVEX_AVX_CLONES void OscillatorQuad::nextSamples (bool audible1, bool audible2, float (&out)[numLanes]) noexcept
-{
     // 1. Drift: lanes that drift draw from their own generators.
     const __m128 plainIncrement = _mm_mul_ps (_mm_load_ps (frequency), _mm_set1_ps (reciprocalRate));
-    const int driftingLanes = _mm_movemask_ps (_mm_cmpgt_ps (_mm_load_ps (driftAmount), _mm_setzero_ps()));
+    const int driftingLanes = _mm_movemask_ps (_mm_cmpgt_ps (_mm_load_ps (driftAmount), _mm_setzero_ps())) & runningLanes;
 
     if (driftingLanes != 0)
     {
         alignas (16) float r[numLanes] {};
-        if (driftingLanes == 0b1111)
+        if (! leftOnly && driftingLanes == 0b1111)
             _mm_store_ps (r, nextDriftFloats (drift));
         else
             for (int lane = 0; lane < numLanes; ++lane)
@@ -314,26 +219,26 @@ QUARVEX_AVX_CLONES void OscillatorQuad::nextSamples (bool audible1, bool audible
         const __m128 series = _mm_add_ps (QUARVEX_SPLAT_PS (1.0f), _mm_mul_ps (x, _mm_add_ps (QUARVEX_SPLAT_PS (1.0f), _mm_mul_ps (x, _mm_add_ps (QUARVEX_SPLAT_PS (0.5f), _mm_mul_ps (x, QUARVEX_SPLAT_PS (1.0f / 6.0f)))))));
         const __m128 mask = laneMask (driftingLanes);
         _mm_store_ps (driftState, select (mask, moved, state));
-        _mm_store_ps (increment, select (mask, _mm_mul_ps (plainIncrement, series), plainIncrement));
+        store (increment, select (mask, _mm_mul_ps (plainIncrement, series), plainIncrement));
     }
     else
     {
-        _mm_store_ps (increment, plainIncrement);
+        store (increment, plainIncrement);
     }
 
     // 2. Hard sync. Oscillator 1 follows oscillator 2's wrap of the sample before; oscillator 2
     //    follows oscillator 1's wrap of this sample, worked out here exactly as step 6 will.
     syncedLanes = 0;
 
-    if (syncEnabled[0] && (wrappedLanes & oscillator2Lanes) != 0)
-        for (int lane = 0; lane < 2; ++lane)
+    if (syncEnabled[0] && (wrappedLanes & oscillator2Lanes & (runningLanes << 2)) != 0)
+        for (int lane = 0; lane < 2; lane += laneStep)
             syncLane (lane, (wrappedLanes & (1 << (lane + 2))) != 0, wrapFraction[lane + 2], audible1);
 
     // Oscillator 1's lanes wrap on this sample where phase + increment reaches 1.
     if (syncEnabled[1]
-        && (_mm_movemask_ps (_mm_cmpge_ps (_mm_add_ps (_mm_load_ps (phase), _mm_load_ps (increment)), QUARVEX_SPLAT_PS (1.0f))) & oscillator1Lanes) != 0)
+        && (_mm_movemask_ps (_mm_cmpge_ps (_mm_add_ps (_mm_load_ps (phase), _mm_load_ps (increment)), QUARVEX_SPLAT_PS (1.0f))) & oscillator1Lanes & runningLanes) != 0)
     {
-        for (int lane = 2; lane < numLanes; ++lane)
+        for (int lane = 2; lane < numLanes; lane += laneStep)
         {
             const int partner = lane - 2;
             const float advanced = phase[partner] + increment[partner];
@@ -347,8 +252,8 @@ QUARVEX_AVX_CLONES void OscillatorQuad::nextSamples (bool audible1, bool audible
     }
 
     // 3. DCW from the envelopes, limited as the pitch rises.
-    alignas (16) float envelopes[numLanes];
-    for (int lane = 0; lane < numLanes; ++lane)
+    alignas (16) float envelopes[numLanes] {};
+    for (int lane = 0; lane < numLanes; lane += laneStep)
         envelopes[lane] = dcwEnvelope[lane].getNextSample();
 
     const __m128 inc = _mm_load_ps (increment);
@@ -357,7 +262,7 @@ QUARVEX_AVX_CLONES void OscillatorQuad::nextSamples (bool audible1, bool audible
     pitchLimit = _mm_andnot_ps (_mm_cmplt_ps (pitchLimit, QUARVEX_SPLAT_PS (1.0e-5f)), pitchLimit);
     // std::min (pitchLimit, clamped) is clamped < pitchLimit ? clamped : pitchLimit.
     const __m128 dcw = _mm_min_ps (clampOf (envelopeDcw, QUARVEX_SPLAT_PS (0.0f), QUARVEX_SPLAT_PS (1.0f)), pitchLimit);
-    _mm_store_ps (currentDcw, dcw);
+    store (currentDcw, dcw);
 
     // 4. Values, per wave over the lanes that have it.
     const __m128 p = _mm_load_ps (phase);
@@ -413,16 +318,17 @@ QUARVEX_AVX_CLONES void OscillatorQuad::nextSamples (bool audible1, bool audible
     // 6. Advance; a backward run stays in [0, 1) but is not a wrap.
     __m128 advanced = _mm_add_ps (p, inc);
     const __m128 wraps = _mm_cmpge_ps (advanced, QUARVEX_SPLAT_PS (1.0f));
-    wrappedLanes = _mm_movemask_ps (wraps);
+    const int wrapping = _mm_movemask_ps (wraps) & runningLanes;
+    wrappedLanes = (wrappedLanes & ~runningLanes) | wrapping;
 
     __m128 fractions = _mm_setzero_ps();
-    if (wrappedLanes != 0)
+    if (wrapping != 0)
     {
         const __m128 forward = _mm_cmpgt_ps (inc, _mm_setzero_ps());
         const __m128 fraction = clampOf (_mm_sub_ps (QUARVEX_SPLAT_PS (1.0f), _mm_div_ps (_mm_sub_ps (advanced, QUARVEX_SPLAT_PS (1.0f)), inc)), QUARVEX_SPLAT_PS (0.0f), QUARVEX_SPLAT_PS (1.0f));
         fractions = _mm_and_ps (wraps, _mm_and_ps (forward, fraction));
     }
-    _mm_store_ps (wrapFraction, fractions);
+    store (wrapFraction, fractions);
 
     const __m128 truncated = _mm_sub_ps (advanced, _mm_cvtepi32_ps (_mm_cvttps_epi32 (advanced)));
     const __m128 belowZero = _mm_cmplt_ps (advanced, _mm_setzero_ps());
@@ -431,9 +337,22 @@ QUARVEX_AVX_CLONES void OscillatorQuad::nextSamples (bool audible1, bool audible
         unwrapped = select (belowZero, _mm_sub_ps (advanced, fasttrig::floorOf (advanced)), advanced);
     advanced = select (wraps, truncated, unwrapped);
     advanced = _mm_andnot_ps (_mm_cmpge_ps (advanced, QUARVEX_SPLAT_PS (1.0f)), advanced);
-    _mm_store_ps (phase, advanced);
+    store (phase, advanced);
 
     // 7. The previous samples, now final.
-    _mm_storeu_ps (out, _mm_load_ps (delayedOutput));
-    _mm_store_ps (delayedOutput, value);
+    const __m128 output = _mm_load_ps (delayedOutput);
+    store (delayedOutput, value);
+    return output;
+}
+
+QUARVEX_AVX_CLONES void OscillatorQuad::nextSamples (bool audible1, bool audible2, float (&out)[numLanes]) noexcept
+{
+    _mm_storeu_ps (out, nextLanes<false> (audible1, audible2));
+}
+
+QUARVEX_AVX_CLONES void OscillatorQuad::nextLeftSamples (bool audible1, bool audible2, float& out1, float& out2) noexcept
+{
+    const __m128 out = nextLanes<true> (audible1, audible2);
+    out1 = _mm_cvtss_f32 (out);
+    out2 = _mm_cvtss_f32 (_mm_movehl_ps (out, out));
 }

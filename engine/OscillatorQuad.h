@@ -43,16 +43,16 @@ public:
     // oscillator 2's when audible2 (0 otherwise), as nextSample (audible) does.
     void nextSamples (bool audible1, bool audible2, float (&out)[numLanes]) noexcept;
 
-    // The next samples of the left lanes only (oscillator 1 left, then 2 left), one at a time,
-    // for linked channels: the right lanes stand still until they are copied from the left.
+    // The next samples of the left lanes only (oscillator 1 left and 2 left), for linked
+    // channels: the right lanes stand still until they are copied from the left.
     void nextLeftSamples (bool audible1, bool audible2, float& out1, float& out2) noexcept;
 
 private:
     float evaluate (int lane, float atPhase) noexcept;
     void refreshSetting (int lane) noexcept;
     void syncLane (int lane, bool partnerWrapped, float partnerWrapFraction, bool audible) noexcept;
-    template <int lane>
-    float nextSample (bool audible) noexcept;
+    template <bool leftOnly>
+    __m128 nextLanes (bool audible1, bool audible2) noexcept;
 
     alignas (16) float phase[numLanes] {};
     alignas (16) float increment[numLanes] {};

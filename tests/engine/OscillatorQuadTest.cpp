@@ -10,7 +10,9 @@
 // form. Each lane must give, sample for sample and bit for bit, what a PdOscillator with the
 // same settings gives when the four run one after the other with the engine's sync partners,
 // through pitch sweeps (up to where the DCW limit closes, and below zero), drift, hard sync,
-// envelope release, a phase reset, and a right lane taking the left's state.
+// envelope release, a phase reset, and a right lane taking the left's state. While only the
+// left lanes run, the right ones stand still: where they are not brought up to date
+// afterwards, they go on from where they stopped.
 namespace
 {
 struct Case
@@ -20,6 +22,7 @@ struct Case
     bool sync1, sync2;
     float drift;
     bool audible1, audible2;
+    bool rightTakesLeftAfterLinked;
 };
 
 struct Pair
@@ -79,12 +82,14 @@ struct Pair
 TEST (OscillatorQuad, EveryLaneIsItsPdOscillatorBitForBit)
 {
     const Case cases[] = {
-        { "saw pair", waveSaw, waveSaw, false, false, 0.0f, true, true },
-        { "pwm and square, drift, 2 synced to 1", wavePwm, waveSquare, false, true, 1.0f, true, true },
-        { "1 synced to 2, resonant and pulse", waveResSaw, wavePulse, true, false, 0.3f, true, true },
-        { "both synced, sinepulse and halfsine, 2 silent", waveSinePulse, waveHalfSine, true, true, 0.0f, true, false },
-        { "restriangle and restrapezoid, drift, 1 silent", waveResTriangle, waveResTrapezoid, false, true, 0.7f, false, true },
-        { "pwm pair synced", wavePwm, wavePwm, false, true, 0.0f, true, true },
+        { "saw pair", waveSaw, waveSaw, false, false, 0.0f, true, true, true },
+        { "pwm and square, drift, 2 synced to 1", wavePwm, waveSquare, false, true, 1.0f, true, true, true },
+        { "1 synced to 2, resonant and pulse", waveResSaw, wavePulse, true, false, 0.3f, true, true, true },
+        { "both synced, sinepulse and halfsine, 2 silent", waveSinePulse, waveHalfSine, true, true, 0.0f, true, false, true },
+        { "restriangle and restrapezoid, drift, 1 silent", waveResTriangle, waveResTrapezoid, false, true, 0.7f, false, true, true },
+        { "pwm pair synced", wavePwm, wavePwm, false, true, 0.0f, true, true, true },
+        { "right lanes left standing, drift, both synced", waveSaw, wavePwm, true, true, 0.5f, true, true, false },
+        { "right lanes left standing, resonant pair", waveResSaw, waveResTriangle, false, false, 0.0f, true, true, false },
     };
 
     for (const auto& c : cases)
@@ -128,7 +133,7 @@ TEST (OscillatorQuad, EveryLaneIsItsPdOscillatorBitForBit)
                 ASSERT_EQ (actual[0], expected[0]) << "sample " << i;
                 ASSERT_EQ (actual[2], expected[2]) << "sample " << i;
 
-                if (i == 2499)
+                if (i == 2499 && c.rightTakesLeftAfterLinked)
                 {
                     pair.plain[1].copyStateFrom (pair.plain[0]);
                     pair.plain[3].copyStateFrom (pair.plain[2]);
