@@ -3,6 +3,8 @@
 // What the engine and host benchmarks share: the rate, block size and held note, the
 // timing of one case, the checks on its output and the printout.
 
+#include "BenchmarkPatches.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <pthread.h>
@@ -179,4 +181,24 @@ inline void printRatios (const std::vector<Result>& results, const Result& refer
         std::printf (ratio >= 0.01 ? "%s / stock reference: %.2fx\n" : "%s / stock reference: %.4fx\n", r.name.c_str(), ratio);
     }
 }
+// The shared patches for one kind of target (the engine's parameter table, the plug-in's
+// host parameters), failing the run on an id the layout does not have.
+template <typename Target>
+struct CheckedPatches
+{
+    static void defaultPatch (Target& t) { check (benchmarkpatches::defaultPatch (t), "the default patch"); }
+    static void heavyPatch (Target& t) { check (benchmarkpatches::heavyPatch (t), "the heavy patch"); }
+    static void switchingPatch (Target& t) { check (benchmarkpatches::switchingPatch (t), "the switching patch"); }
+
+    static void switchEveryBlock (Target& t, long blockIndex)
+    {
+        check (benchmarkpatches::switchEveryBlock (t, blockIndex), "the switching hook");
+    }
+
+    static void check (bool ok, const char* what)
+    {
+        if (! ok)
+            fail (std::string (what) + " names an unknown parameter");
+    }
+};
 } // namespace benchmark

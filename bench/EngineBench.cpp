@@ -54,30 +54,7 @@ struct EngineVoice final : Voice
     BlockHook perBlock;
 };
 
-// The patches, failing on an id the layout does not have.
-void defaultPatch (ParameterTable& t)
-{
-    if (! benchmarkpatches::defaultPatch (t))
-        fail ("the default patch names an unknown parameter");
-}
-
-void heavyPatch (ParameterTable& t)
-{
-    if (! benchmarkpatches::heavyPatch (t))
-        fail ("the heavy patch names an unknown parameter");
-}
-
-void switchingPatch (ParameterTable& t)
-{
-    if (! benchmarkpatches::switchingPatch (t))
-        fail ("the switching patch names an unknown parameter");
-}
-
-void switchEveryBlock (ParameterTable& t, long blockIndex)
-{
-    if (! benchmarkpatches::switchEveryBlock (t, blockIndex))
-        fail ("the switching hook names an unknown parameter");
-}
+using Patches = CheckedPatches<ParameterTable>;
 
 } // namespace
 
@@ -116,10 +93,10 @@ int main (int argc, char** argv)
         printResult (results.back());
     };
 
-    runEngineCase ("default patch", defaultPatch, true, Expect::sound);
-    runEngineCase ("heavy patch", heavyPatch, true, Expect::sound);
-    runEngineCase ("switching patch", switchingPatch, true, Expect::sound, switchEveryBlock);
-    runEngineCase ("idle voice", defaultPatch, false, Expect::silence);
+    runEngineCase ("default patch", Patches::defaultPatch, true, Expect::sound);
+    runEngineCase ("heavy patch", Patches::heavyPatch, true, Expect::sound);
+    runEngineCase ("switching patch", Patches::switchingPatch, true, Expect::sound, Patches::switchEveryBlock);
+    runEngineCase ("idle voice", Patches::defaultPatch, false, Expect::silence);
 
     const std::string referenceName = "stock reference voice";
     if (! wanted (referenceName))

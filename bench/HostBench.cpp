@@ -160,30 +160,7 @@ private:
     std::vector<std::pair<const char*, Entry*>> byAddress;
 };
 
-// The patches, failing on an id the layout does not have.
-void defaultPatch (HostParameters& p)
-{
-    if (! benchmarkpatches::defaultPatch (p))
-        fail ("the default patch names an unknown parameter");
-}
-
-void heavyPatch (HostParameters& p)
-{
-    if (! benchmarkpatches::heavyPatch (p))
-        fail ("the heavy patch names an unknown parameter");
-}
-
-void switchingPatch (HostParameters& p)
-{
-    if (! benchmarkpatches::switchingPatch (p))
-        fail ("the switching patch names an unknown parameter");
-}
-
-void switchEveryBlock (HostParameters& p, long blockIndex)
-{
-    if (! benchmarkpatches::switchEveryBlock (p, blockIndex))
-        fail ("the switching hook names an unknown parameter");
-}
+using Patches = CheckedPatches<HostParameters>;
 
 //==============================================================================
 // The plug-in as a host plays it: each block is processBlock with the audio buffer and a
@@ -317,10 +294,10 @@ int main (int argc, char** argv)
         printResult (results.back());
     };
 
-    runPluginCase ("default patch", defaultPatch, true, Expect::sound);
-    runPluginCase ("heavy patch", heavyPatch, true, Expect::sound);
-    runPluginCase ("switching patch", switchingPatch, true, Expect::sound, switchEveryBlock);
-    runPluginCase ("idle voice", defaultPatch, false, Expect::silence);
+    runPluginCase ("default patch", Patches::defaultPatch, true, Expect::sound);
+    runPluginCase ("heavy patch", Patches::heavyPatch, true, Expect::sound);
+    runPluginCase ("switching patch", Patches::switchingPatch, true, Expect::sound, Patches::switchEveryBlock);
+    runPluginCase ("idle voice", Patches::defaultPatch, false, Expect::silence);
 
     const std::string referenceName = "stock reference voice";
     if (! wanted (referenceName))
