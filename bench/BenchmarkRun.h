@@ -201,4 +201,41 @@ struct CheckedPatches
             fail (std::string (what) + " names an unknown parameter");
     }
 };
+// The command line both programs take: [seconds] [case-name-filter].
+struct Arguments
+{
+    double seconds = 60.0;
+    std::string filter;
+
+    bool wants (const std::string& caseName) const { return filter.empty() || caseName.find (filter) != std::string::npos; }
+};
+
+inline Arguments parseArguments (int argc, char** argv, double defaultSeconds)
+{
+    Arguments arguments;
+    arguments.seconds = defaultSeconds;
+
+    if (argc > 1)
+    {
+        arguments.seconds = std::atof (argv[1]);
+        if (! (arguments.seconds > 0.0) || ! std::isfinite (arguments.seconds))
+            fail ("the first argument must be a positive number of seconds");
+    }
+
+    arguments.filter = argc > 2 ? argv[2] : "";
+    return arguments;
+}
+
+// The cases both programs time, in this order, each as
+// run (name, set-up, play a note, expected output, per-block hook or nullptr).
+template <typename Target, typename Run>
+void runPatchCases (Run&& run)
+{
+    using Patches = CheckedPatches<Target>;
+    run ("default patch", Patches::defaultPatch, true, Expect::sound, nullptr);
+    run ("heavy patch", Patches::heavyPatch, true, Expect::sound, nullptr);
+    run ("switching patch", Patches::switchingPatch, true, Expect::sound, Patches::switchEveryBlock);
+    run ("idle voice", Patches::defaultPatch, false, Expect::silence, nullptr);
+}
+
 } // namespace benchmark

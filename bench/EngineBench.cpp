@@ -54,8 +54,6 @@ struct EngineVoice final : Voice
     BlockHook perBlock;
 };
 
-using Patches = CheckedPatches<ParameterTable>;
-
 } // namespace
 
 int main (int argc, char** argv)
@@ -63,16 +61,8 @@ int main (int argc, char** argv)
     // A host runs the engine with denormals flushed; so does the benchmark.
     juce::ScopedNoDenormals noDenormals;
 
-    double seconds = 60.0;
-    if (argc > 1)
-    {
-        seconds = std::atof (argv[1]);
-        if (! (seconds > 0.0) || ! std::isfinite (seconds))
-            fail ("the first argument must be a positive number of seconds");
-    }
-
-    const std::string filter = argc > 2 ? argv[2] : "";
-    const auto wanted = [&filter] (const std::string& name) { return filter.empty() || name.find (filter) != std::string::npos; };
+    const auto arguments = parseArguments (argc, argv, 60.0);
+    const double seconds = arguments.seconds;
 
     std::printf ("Quarvex engine benchmark: a held note (MIDI %d, velocity 100) rendered for %g s of audio per case\n"
                  "at %.0f Hz in blocks of %d samples, after %g s of warm-up, denormals flushed. Figures are wall\n"
@@ -83,9 +73,9 @@ int main (int argc, char** argv)
     std::vector<Result> results;
 
     const auto runEngineCase = [&] (const std::string& name, const std::function<void (ParameterTable&)>& setUp,
-                                    bool playNote, Expect expect, EngineVoice::BlockHook hook = {})
+                                    bool playNote, Expect expect, EngineVoice::BlockHook hook)
     {
-        if (! wanted (name))
+        if (! arguments.wants (name))
             return;
 
         EngineVoice voice (setUp, playNote, std::move (hook));
@@ -93,13 +83,10 @@ int main (int argc, char** argv)
         printResult (results.back());
     };
 
-    runEngineCase ("default patch", Patches::defaultPatch, true, Expect::sound);
-    runEngineCase ("heavy patch", Patches::heavyPatch, true, Expect::sound);
-    runEngineCase ("switching patch", Patches::switchingPatch, true, Expect::sound, Patches::switchEveryBlock);
-    runEngineCase ("idle voice", Patches::defaultPatch, false, Expect::silence);
+    runPatchCases<ParameterTable> (runEngineCase);
 
     const std::string referenceName = "stock reference voice";
-    if (! wanted (referenceName))
+    if (! arguments.wants (referenceName))
         return 0;
 
     StockReferenceVoice reference;

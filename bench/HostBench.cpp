@@ -160,7 +160,6 @@ private:
     std::vector<std::pair<const char*, Entry*>> byAddress;
 };
 
-using Patches = CheckedPatches<HostParameters>;
 
 //==============================================================================
 // The plug-in as a host plays it: each block is processBlock with the audio buffer and a
@@ -258,16 +257,8 @@ int main (int argc, char** argv)
 {
     programName = "quarvex_host_bench";
 
-    double seconds = defaultSeconds;
-    if (argc > 1)
-    {
-        seconds = std::atof (argv[1]);
-        if (! (seconds > 0.0) || ! std::isfinite (seconds))
-            fail ("the first argument must be a positive number of seconds");
-    }
-
-    const std::string filter = argc > 2 ? argv[2] : "";
-    const auto wanted = [&filter] (const std::string& name) { return filter.empty() || name.find (filter) != std::string::npos; };
+    const auto arguments = parseArguments (argc, argv, defaultSeconds);
+    const double seconds = arguments.seconds;
 
     const juce::ScopedJuceInitialiser_GUI juceInitialiser;
     PluginHost host;
@@ -285,22 +276,19 @@ int main (int argc, char** argv)
     std::vector<Result> results;
 
     const auto runPluginCase = [&] (const std::string& name, void (*setUp) (HostParameters&), bool playNote, Expect expect,
-                                    PluginVoice::BlockHook hook = nullptr)
+                                    PluginVoice::BlockHook hook)
     {
-        if (! wanted (name))
+        if (! arguments.wants (name))
             return;
 
         results.push_back (host.runCase (name, setUp, playNote, expect, hook, seconds));
         printResult (results.back());
     };
 
-    runPluginCase ("default patch", Patches::defaultPatch, true, Expect::sound);
-    runPluginCase ("heavy patch", Patches::heavyPatch, true, Expect::sound);
-    runPluginCase ("switching patch", Patches::switchingPatch, true, Expect::sound, Patches::switchEveryBlock);
-    runPluginCase ("idle voice", Patches::defaultPatch, false, Expect::silence);
+    runPatchCases<HostParameters> (runPluginCase);
 
     const std::string referenceName = "stock reference voice";
-    if (! wanted (referenceName))
+    if (! arguments.wants (referenceName))
         return 0;
 
     const Result referenceResult = runOnAudioThread ([&]
