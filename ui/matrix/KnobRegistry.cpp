@@ -1,6 +1,7 @@
 #include "ui/matrix/KnobRegistry.h"
 
 #include "core/QuarvexAudioProcessor.h"
+#include "ui/matrix/ModulationAssignment.h"
 
 #include <algorithm>
 #include <array>
@@ -23,14 +24,13 @@ struct SlotRouting
 
 SlotRouting slotRouting (QuarvexAudioProcessor& processor, int slot)
 {
-    const auto n = juce::String (slot);
-    auto* source = dynamic_cast<juce::AudioParameterChoice*> (processor.parameters.getParameter ("mod" + n + "Source"));
-    auto* dest = dynamic_cast<juce::AudioParameterChoice*> (processor.parameters.getParameter ("mod" + n + "Dest"));
+    const int source = getChoiceIndex (processor.parameters, modSlotParameterId (slot, "Source"));
+    const int destination = getChoiceIndex (processor.parameters, modSlotParameterId (slot, "Dest"));
 
-    if (source == nullptr || dest == nullptr)
+    if (source < 0 || destination < 0)
         return { false, 0, 0 };
 
-    return { true, source->getIndex(), dest->getIndex() };
+    return { true, source, destination };
 }
 
 using Routings = std::array<SlotRouting, (size_t) numModSlots>;

@@ -19,10 +19,9 @@ struct AmountGesture
 
 bool slotDrives (QuarvexAudioProcessor& processor, int slot, int destination)
 {
-    const auto n = juce::String (slot);
     return slot > 0
-        && getChoiceIndex (processor.parameters, "mod" + n + "Dest") == destination
-        && getChoiceIndex (processor.parameters, "mod" + n + "Source") > 0;
+        && getChoiceIndex (processor.parameters, modSlotParameterId (slot, "Dest")) == destination
+        && getChoiceIndex (processor.parameters, modSlotParameterId (slot, "Source")) > 0;
 }
 
 // The slot the amount callbacks work on: the held one during a gesture (or none when it no

@@ -17,15 +17,11 @@ constexpr int headerGap = 8;
 constexpr int rowHeight = 60;
 constexpr int rowGap = 8;
 
-juce::String slotParameterId (const char* prefix, int row, const char* suffix)
-{
-    return prefix + juce::String (row + 1) + suffix;
-}
-
-juce::String sourceId (int row) { return slotParameterId ("mod", row, "Source"); }
-juce::String destinationId (int row) { return slotParameterId ("mod", row, "Dest"); }
-juce::String amountId (int row) { return slotParameterId ("mod", row, "Amount"); }
-juce::String curveId (int row) { return slotParameterId ("matrix", row, "Curve"); }
+// Row i shows slot i + 1.
+juce::String sourceId (int row) { return matrix::modSlotParameterId (row + 1, "Source"); }
+juce::String destinationId (int row) { return matrix::modSlotParameterId (row + 1, "Dest"); }
+juce::String amountId (int row) { return matrix::modSlotParameterId (row + 1, "Amount"); }
+juce::String curveId (int row) { return "matrix" + juce::String (row + 1) + "Curve"; }
 } // namespace
 
 MatrixSlideOut::MatrixSlideOut (QuarvexAudioProcessor& processorToUse)

@@ -40,12 +40,6 @@ const char* const destinationParameters[] {
     "osc1PulseWidth", "osc2PulseWidth",
 };
 
-// "mod" + slot + "Source" / "Dest" / "Amount".
-juce::String slotId (int slot, const char* field)
-{
-    return "mod" + juce::String (slot) + field;
-}
-
 void setInsideGesture (juce::RangedAudioParameter& parameter, float normalised)
 {
     parameter.beginChangeGesture();
@@ -53,6 +47,11 @@ void setInsideGesture (juce::RangedAudioParameter& parameter, float normalised)
     parameter.endChangeGesture();
 }
 } // namespace
+
+juce::String modSlotParameterId (int slot, const char* field)
+{
+    return "mod" + juce::String (slot) + field;
+}
 
 const juce::StringArray modSourceShortTags { "OFF", "VEL", "KEY", "MWHL", "AT", "LFO1", "DCW1", "DCW2" };
 
@@ -128,7 +127,7 @@ float getParameterPlainValue (juce::AudioProcessorValueTreeState& tree, const ju
 
 juce::RangedAudioParameter* amountParameterForSlot (juce::AudioProcessorValueTreeState& tree, int slot)
 {
-    return slot > 0 ? tree.getParameter (slotId (slot, "Amount")) : nullptr;
+    return slot > 0 ? tree.getParameter (modSlotParameterId (slot, "Amount")) : nullptr;
 }
 
 void ensureModAmount (juce::AudioProcessorValueTreeState& tree, int slot)
@@ -136,8 +135,8 @@ void ensureModAmount (juce::AudioProcessorValueTreeState& tree, int slot)
     if (amountParameterForSlot (tree, slot) == nullptr)
         return;
 
-    if (std::abs (getParameterPlainValue (tree, slotId (slot, "Amount"))) < noAmount)
-        setParameterPlainValue (tree, slotId (slot, "Amount"), defaultAmount);
+    if (std::abs (getParameterPlainValue (tree, modSlotParameterId (slot, "Amount"))) < noAmount)
+        setParameterPlainValue (tree, modSlotParameterId (slot, "Amount"), defaultAmount);
 }
 
 bool assignModulation (juce::AudioProcessorValueTreeState& tree, int source, int destination)
@@ -147,9 +146,9 @@ bool assignModulation (juce::AudioProcessorValueTreeState& tree, int source, int
 
     for (int slot = 1; slot <= numModSlots; ++slot)
     {
-        if (getChoiceIndex (tree, slotId (slot, "Dest")) == destination)
+        if (getChoiceIndex (tree, modSlotParameterId (slot, "Dest")) == destination)
         {
-            setChoiceIndex (tree, slotId (slot, "Source"), source);
+            setChoiceIndex (tree, modSlotParameterId (slot, "Source"), source);
             ensureModAmount (tree, slot);
             return true;
         }
@@ -157,11 +156,11 @@ bool assignModulation (juce::AudioProcessorValueTreeState& tree, int source, int
 
     for (int slot = 1; slot <= numModSlots; ++slot)
     {
-        if (getChoiceIndex (tree, slotId (slot, "Source")) == 0)
+        if (getChoiceIndex (tree, modSlotParameterId (slot, "Source")) == 0)
         {
-            setChoiceIndex (tree, slotId (slot, "Source"), source);
-            setChoiceIndex (tree, slotId (slot, "Dest"), destination);
-            setParameterPlainValue (tree, slotId (slot, "Amount"), defaultAmount);
+            setChoiceIndex (tree, modSlotParameterId (slot, "Source"), source);
+            setChoiceIndex (tree, modSlotParameterId (slot, "Dest"), destination);
+            setParameterPlainValue (tree, modSlotParameterId (slot, "Amount"), defaultAmount);
             return true;
         }
     }
@@ -173,10 +172,10 @@ void removeModulationForDestination (juce::AudioProcessorValueTreeState& tree, i
 {
     for (int slot = 1; slot <= numModSlots; ++slot)
     {
-        if (getChoiceIndex (tree, slotId (slot, "Dest")) == destination)
+        if (getChoiceIndex (tree, modSlotParameterId (slot, "Dest")) == destination)
         {
-            setChoiceIndex (tree, slotId (slot, "Source"), 0);
-            setParameterPlainValue (tree, slotId (slot, "Amount"), 0.0f);
+            setChoiceIndex (tree, modSlotParameterId (slot, "Source"), 0);
+            setParameterPlainValue (tree, modSlotParameterId (slot, "Amount"), 0.0f);
         }
     }
 }
@@ -187,15 +186,15 @@ juce::String modulationSummaryText (juce::AudioProcessorValueTreeState& tree, in
 
     for (int slot = 1; slot <= numModSlots; ++slot)
     {
-        const int dest = getChoiceIndex (tree, slotId (slot, "Dest"));
-        const int source = getChoiceIndex (tree, slotId (slot, "Source"));
+        const int dest = getChoiceIndex (tree, modSlotParameterId (slot, "Dest"));
+        const int source = getChoiceIndex (tree, modSlotParameterId (slot, "Source"));
 
         if (dest < 0 || source < 0 || dest != destination || source < 1 || source > 7)
             continue;
 
         int percent = 0;
 
-        if (auto* amount = tree.getRawParameterValue (slotId (slot, "Amount")))
+        if (auto* amount = tree.getRawParameterValue (modSlotParameterId (slot, "Amount")))
             percent = juce::roundToInt (amount->load() * 100.0f);
 
         return "Modulating: " + names[source - 1] + juce::String::fromUTF8 (" \xc2\xb7 ")

@@ -41,6 +41,9 @@ void removeModulationForDestination (juce::AudioProcessorValueTreeState& tree, i
 // that modulates the destination; empty when none does.
 juce::String modulationSummaryText (juce::AudioProcessorValueTreeState& tree, int destination);
 
+// "mod" + slot + field, field being "Source", "Dest" or "Amount".
+juce::String modSlotParameterId (int slot, const char* field);
+
 // "mod" + slot + "Amount", or null for slot 0 or less or when absent.
 juce::RangedAudioParameter* amountParameterForSlot (juce::AudioProcessorValueTreeState& tree, int slot);
 
