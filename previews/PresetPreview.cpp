@@ -1,6 +1,8 @@
 #include "PresetPreview.h"
 
+#include "BinaryData.h"
 #include "core/QuarvexAudioProcessor.h"
+#include "core/StateDocument.h"
 #include "ui/lookandfeel/Palette.h"
 
 #include <algorithm>
@@ -252,5 +254,21 @@ juce::Image paintPreview (const std::vector<float>& signal)
     paintLevel (g, signal);
     paintCycle (g, signal);
     return image;
+}
+juce::Image paintPresetPreview (const juce::String& xmlFileName)
+{
+    int size = 0;
+    const char* data = BinaryData::getNamedResource (xmlFileName.replace (".", "_").toRawUTF8(), size);
+    const auto document = data != nullptr && size > 0 ? state::parseDocument (juce::String::fromUTF8 (data, size)) : nullptr;
+
+    if (document == nullptr)
+        return {};
+
+    QuarvexAudioProcessor processor;
+
+    if (! processor.applyStateXml (*document))
+        return {};
+
+    return paintPreview (renderHeldNote (processor));
 }
 } // namespace quarvex::previews

@@ -25,4 +25,8 @@ std::vector<float> renderHeldNote (QuarvexAudioProcessor& processor);
 
 // The picture of a rendered note.
 juce::Image paintPreview (const std::vector<float>& signal);
+
+// The picture of an embedded factory preset, named by its XML file name as the manifest gives
+// it, played on a processor of its own; a null image when the preset does not load.
+juce::Image paintPresetPreview (const juce::String& xmlFileName);
 } // namespace quarvex::previews

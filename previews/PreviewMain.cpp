@@ -5,10 +5,7 @@
 
 #include "PresetPreview.h"
 
-#include "BinaryData.h"
 #include "core/PresetCatalogue.h"
-#include "core/QuarvexAudioProcessor.h"
-#include "core/StateDocument.h"
 #include "ui/views/PreviewImageCache.h"
 
 #include <iostream>
@@ -32,13 +29,6 @@ bool writePng (const juce::Image& image, const juce::File& file)
 
     return temporary.overwriteTargetFileWithTemporary();
 }
-
-std::unique_ptr<juce::XmlElement> presetDocument (const juce::String& xmlFileName)
-{
-    int size = 0;
-    const char* data = BinaryData::getNamedResource (xmlFileName.replace (".", "_").toRawUTF8(), size);
-    return data != nullptr && size > 0 ? quarvex::state::parseDocument (juce::String::fromUTF8 (data, size)) : nullptr;
-}
 } // namespace
 
 int main (int argc, char* argv[])
@@ -60,25 +50,16 @@ int main (int argc, char* argv[])
         if (entry->previewSrc.isEmpty())
             continue;
 
-        const auto document = presetDocument (entry->xml);
+        const auto picture = quarvex::ui::views::isSafePreviewName (entry->previewSrc)
+                                 ? quarvex::previews::paintPresetPreview (entry->xml)
+                                 : juce::Image();
 
-        if (! quarvex::ui::views::isSafePreviewName (entry->previewSrc) || document == nullptr)
+        if (! picture.isValid())
         {
             std::cerr << "quarvex_previews: cannot make " << entry->previewSrc << " for " << entry->xml << "\n";
             ++failed;
             continue;
         }
-
-        QuarvexAudioProcessor processor;
-
-        if (! processor.applyStateXml (*document))
-        {
-            std::cerr << "quarvex_previews: " << entry->xml << " does not apply\n";
-            ++failed;
-            continue;
-        }
-
-        const auto picture = quarvex::previews::paintPreview (quarvex::previews::renderHeldNote (processor));
 
         if (! writePng (picture, folder.getChildFile (entry->previewSrc)))
         {

@@ -2,20 +2,39 @@
 
 #include <cstring>
 #include <filesystem>
+#include <vector>
+
+#include <dlfcn.h>
+#include <link.h>
+#include <png.h>
 
 namespace quarvex::ui::views
 {
 namespace
 {
 constexpr const char* previewsFolder = "presets/previews";
-constexpr int workingDirectoryLevels = 6;
-constexpr int moduleLevels = 8;
+
+// Whether a path, both resolved, lies below a folder: compared part by part, so that a
+// sibling whose name merely begins like the folder's ("previews-x") is not inside it.
+bool liesBelow (const std::filesystem::path& folder, const std::filesystem::path& file)
+{
+    auto part = file.begin();
+
+    for (const auto& folderPart : folder)
+    {
+        if (part == file.end() || *part != folderPart)
+            return false;
+
+        ++part;
+    }
+
+    return part != file.end();
+}
 
 // The candidate, when it exists, is not a directory and, with every link resolved, lies
 // below the previews folder it was joined to.
-juce::File checkedCandidate (const juce::File& base, const juce::String& src)
+juce::File checkedCandidate (const juce::File& folder, const juce::String& src)
 {
-    const auto folder = base.getChildFile (previewsFolder);
     const auto candidate = folder.getChildFile (src);
 
     if (! candidate.exists() || candidate.isDirectory())
@@ -27,11 +46,7 @@ juce::File checkedCandidate (const juce::File& base, const juce::String& src)
         return {};
 
     const auto realCandidate = std::filesystem::canonical (candidate.getFullPathName().toStdString(), error);
-    if (error)
-        return {};
-
-    const auto folderText = juce::String (realFolder.string()) + "/";
-    if (! juce::String (realCandidate.string()).startsWith (folderText))
+    if (error || ! liesBelow (realFolder, realCandidate))
         return {};
 
     return candidate;
@@ -40,6 +55,11 @@ juce::File checkedCandidate (const juce::File& base, const juce::String& src)
 juce::uint32 readBigEndian32 (const juce::uint8* bytes)
 {
     return ((juce::uint32) bytes[0] << 24) | ((juce::uint32) bytes[1] << 16) | ((juce::uint32) bytes[2] << 8) | (juce::uint32) bytes[3];
+}
+
+bool isAcceptableSize (juce::uint32 width, juce::uint32 height)
+{
+    return width >= 1 && height >= 1 && width <= (juce::uint32) maxPreviewSide && height <= (juce::uint32) maxPreviewSide;
 }
 
 // The PNG signature, then the IHDR chunk first, with a width and height of 1 .. 2048.
@@ -58,10 +78,19 @@ bool hasAcceptablePngHeader (const juce::MemoryBlock& data)
     if (readBigEndian32 (bytes + 8) != 13 || std::memcmp (bytes + 12, "IHDR", 4) != 0)
         return false;
 
-    const auto width = readBigEndian32 (bytes + 16);
-    const auto height = readBigEndian32 (bytes + 20);
-    return width >= 1 && height >= 1 && width <= (juce::uint32) maxPreviewSide && height <= (juce::uint32) maxPreviewSide;
+    return isAcceptableSize (readBigEndian32 (bytes + 16), readBigEndian32 (bytes + 20));
 }
+
+// libpng's simplified reader, freed however it ends.
+struct PngReader
+{
+    PngReader() { image.version = PNG_IMAGE_VERSION; }
+    ~PngReader() { png_image_free (&image); }
+
+    png_image image {};
+
+    JUCE_DECLARE_NON_COPYABLE (PngReader)
+};
 } // namespace
 
 bool isSafePreviewName (const juce::String& src)
@@ -77,39 +106,52 @@ bool isSafePreviewName (const juce::String& src)
     return true;
 }
 
-juce::File findPreviewImageFile (const juce::String& src, const juce::File& workingDirectory, const juce::File& moduleFile)
+juce::File ownModuleFile()
+{
+    Dl_info info {};
+    link_map* module = nullptr;
+
+    if (dladdr1 (reinterpret_cast<const void*> (&ownModuleFile), &info, reinterpret_cast<void**> (&module), RTLD_DL_LINKMAP) == 0
+        || module == nullptr || module->l_name == nullptr)
+        return {};
+
+    // The program's own link map has no name: the code was linked into the executable.
+    if (module->l_name[0] == 0)
+    {
+        std::error_code error;
+        const auto executable = std::filesystem::read_symlink ("/proc/self/exe", error);
+        return error ? juce::File() : juce::File (juce::String (executable.string()));
+    }
+
+    // A shared library keeps the name it was loaded under; a relative one was resolved by the
+    // loader against the working directory of that moment.
+    const std::filesystem::path library (module->l_name);
+    std::error_code error;
+    const auto absolute = std::filesystem::absolute (library, error);
+    return error ? juce::File() : juce::File (juce::String (absolute.lexically_normal().string()));
+}
+
+juce::File previewFolderForModule (const juce::File& moduleFile)
+{
+    if (moduleFile.getFullPathName().isEmpty())
+        return {};
+
+    const auto moduleFolder = moduleFile.getParentDirectory();
+    const auto contents = moduleFolder.getParentDirectory();
+
+    if (contents.getFileName() == "Contents" && contents.getParentDirectory().hasFileExtension ("vst3"))
+        return contents.getChildFile (previewsFolder);
+
+    return moduleFolder.getChildFile (previewsFolder);
+}
+
+juce::File findPreviewImageFile (const juce::String& src, const juce::File& moduleFile)
 {
     if (! isSafePreviewName (src))
         return {};
 
-    auto dir = workingDirectory;
-
-    for (int i = 0; i < workingDirectoryLevels; ++i)
-    {
-        if (dir.getFullPathName().isEmpty() || ! dir.exists())
-            break;
-
-        if (auto found = checkedCandidate (dir, src); found != juce::File())
-            return found;
-
-        dir = dir.getParentDirectory();
-    }
-
-    // The module file itself is tried as a folder first, then its folder and the ones above.
-    auto p = moduleFile;
-
-    for (int i = 0; i < moduleLevels; ++i)
-    {
-        if (p.getFullPathName().isEmpty() || ! p.exists())
-            break;
-
-        if (auto found = checkedCandidate (p, src); found != juce::File())
-            return found;
-
-        p = p.getParentDirectory();
-    }
-
-    return {};
+    const auto folder = previewFolderForModule (moduleFile);
+    return folder != juce::File() ? checkedCandidate (folder, src) : juce::File();
 }
 
 juce::File findPreviewImageFile (const juce::String& src)
@@ -117,8 +159,47 @@ juce::File findPreviewImageFile (const juce::String& src)
     if (! isSafePreviewName (src))
         return {};
 
-    return findPreviewImageFile (src, juce::File::getCurrentWorkingDirectory(),
-                                 juce::File::getSpecialLocation (juce::File::currentExecutableFile));
+    return findPreviewImageFile (src, ownModuleFile());
+}
+
+juce::Image decodePreviewPng (const void* data, size_t size)
+{
+    if (data == nullptr || size == 0)
+        return {};
+
+    // The simplified reader runs libpng under its own error handler: a damaged file ends in a
+    // failed call, never in a jump through code of ours.
+    PngReader reader;
+    auto& png = reader.image;
+
+    if (png_image_begin_read_from_memory (&png, data, size) == 0 || ! isAcceptableSize (png.width, png.height))
+        return {};
+
+    png.format = PNG_FORMAT_RGBA;
+    png.flags |= PNG_IMAGE_FLAG_16BIT_sRGB;
+
+    const auto width = (int) png.width, height = (int) png.height;
+    std::vector<juce::uint8> rgba ((size_t) width * (size_t) height * 4);
+
+    if (png_image_finish_read (&png, nullptr, rgba.data(), width * 4, nullptr) == 0)
+        return {};
+
+    juce::Image image (juce::Image::ARGB, width, height, false);
+    const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
+
+    for (int y = 0; y < height; ++y)
+    {
+        const auto* from = rgba.data() + (size_t) y * (size_t) width * 4;
+
+        for (int x = 0; x < width; ++x, from += 4)
+        {
+            auto* to = reinterpret_cast<juce::PixelARGB*> (pixels.getPixelPointer (x, y));
+            to->setARGB (from[3], from[0], from[1], from[2]);
+            to->premultiply();
+        }
+    }
+
+    return image;
 }
 
 juce::Image readPreviewImage (const juce::File& file)
@@ -147,9 +228,7 @@ juce::Image readPreviewImage (const juce::File& file)
     if (data.getSize() > (size_t) maxPreviewFileBytes || ! hasAcceptablePngHeader (data))
         return {};
 
-    juce::MemoryInputStream stream (data, false);
-    juce::PNGImageFormat png;
-    return png.decodeImage (stream);
+    return decodePreviewPng (data.getData(), data.getSize());
 }
 
 PreviewImageCache::PreviewImageCache()

@@ -20,12 +20,22 @@ juce::Image solidImage (int w, int h, juce::Colour colour)
     return image;
 }
 
-// A panel whose previews come from memory: the name is "<width>x<height>", a red picture.
+// A panel whose previews come from memory: the name is "<width>x<height>", a red picture, or
+// "cut", the first half of a picture's file.
 struct PanelHost
 {
     PanelHost()
         : panel ([this] (const juce::String& src)
           {
+              if (src == "cut")
+              {
+                  juce::MemoryOutputStream png;
+                  juce::PNGImageFormat().writeImageToStream (solidImage (208, 64, juce::Colours::red), png);
+                  const auto file = folder.getChildFile ("cut.png");
+                  file.replaceWithData (png.getData(), png.getDataSize() / 2);
+                  return file;
+              }
+
               const auto w = src.upToFirstOccurrenceOf ("x", false, false).getIntValue();
               const auto h = src.fromFirstOccurrenceOf ("x", false, false).getIntValue();
               const auto file = folder.getChildFile (src + ".png");
@@ -186,18 +196,24 @@ TEST (DetailPanel, ThePictureIsScaledDownToFitAndCentred)
 
 TEST (DetailPanel, WithoutAPictureOrAnEntry)
 {
-    PanelHost host;
-    auto entry = plainEntry();
-    entry.previewSrc = "";
-    host.panel.setEntry (&entry, "X");
-    const auto noPreview = uitest::paintComponent (host.panel);
-    const auto area = DetailPanel::previewArea();
-    EXPECT_TRUE (sameInside (noPreview, textAlone (FontRole::Label, palette::textMuted, "NO PREVIEW", area,
-                                                   juce::Justification::centred, palette::plotBackground), area));
-    EXPECT_GT (uitest::countInk (noPreview, area, palette::plotBackground), 20);
-    EXPECT_FALSE (host.panel.previewImage.isValid());
+    // No preview name, or a damaged picture: "NO PREVIEW".
+    for (const juce::String src : { "", "cut" })
+    {
+        SCOPED_TRACE (src);
+        PanelHost host;
+        auto entry = plainEntry();
+        entry.previewSrc = src;
+        host.panel.setEntry (&entry, "X");
+        const auto noPreview = uitest::paintComponent (host.panel);
+        const auto area = DetailPanel::previewArea();
+        EXPECT_TRUE (sameInside (noPreview, textAlone (FontRole::Label, palette::textMuted, "NO PREVIEW", area,
+                                                       juce::Justification::centred, palette::plotBackground), area));
+        EXPECT_GT (uitest::countInk (noPreview, area, palette::plotBackground), 20);
+        EXPECT_FALSE (host.panel.previewImage.isValid());
+    }
 
     // No entry: only "NO SELECTION" and the two buttons.
+    PanelHost host;
     host.panel.setEntry (nullptr, {});
     const auto empty = uitest::paintComponent (host.panel);
     EXPECT_EQ (uitest::countInk (empty, { 0, 0, 280, 280 }, palette::background, 4), 0);

@@ -1,12 +1,17 @@
 #include "core/PresetCatalogue.h"
+#include "previews/PresetPreview.h"
 #include "ui/lookandfeel/Palette.h"
 #include "ui/views/PreviewImageCache.h"
 #include "support/JuceTestEnvironment.h"
+#include "support/TemporaryFiles.h"
 #include "support/UiTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <unistd.h>
+#include <zlib.h>
 
 using namespace quarvex::ui::views;
 namespace palette = quarvex::ui::palette;
@@ -40,32 +45,230 @@ void writePng (const juce::File& file, const juce::Image& image)
     ASSERT_TRUE (uitest::writePng (image, file));
 }
 
+juce::uint32 readBigEndian32 (const juce::uint8* bytes)
+{
+    return ((juce::uint32) bytes[0] << 24) | ((juce::uint32) bytes[1] << 16) | ((juce::uint32) bytes[2] << 8) | (juce::uint32) bytes[3];
+}
+
+void writeBigEndian32 (juce::uint8* bytes, juce::uint32 value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[i] = (juce::uint8) (value >> (24 - 8 * i));
+}
+
+juce::MemoryBlock encodePng (const juce::Image& image)
+{
+    juce::MemoryOutputStream out;
+    juce::PNGImageFormat().writeImageToStream (image, out);
+    return out.getMemoryBlock();
+}
+
 // The bytes of a small valid PNG whose header claims another size.
 juce::MemoryBlock pngWithHeaderSize (juce::uint32 width, juce::uint32 height)
 {
-    juce::MemoryOutputStream out;
-    juce::PNGImageFormat().writeImageToStream (solidImage (4, 4, juce::Colours::red), out);
-    auto block = out.getMemoryBlock();
-    auto* bytes = static_cast<juce::uint8*> (block.getData());
-    for (int i = 0; i < 4; ++i)
-    {
-        bytes[16 + i] = (juce::uint8) (width >> (24 - 8 * i));
-        bytes[20 + i] = (juce::uint8) (height >> (24 - 8 * i));
-    }
+    auto block = encodePng (solidImage (4, 4, juce::Colours::red));
+    writeBigEndian32 (static_cast<juce::uint8*> (block.getData()) + 16, width);
+    writeBigEndian32 (static_cast<juce::uint8*> (block.getData()) + 20, height);
     return block;
+}
+
+// A picture with detail in every row and a partly transparent right half; encoded with JUCE's PNG
+// writer it is the good file the damaged ones are made from.
+juce::Image detailedImage()
+{
+    juce::Image image (juce::Image::ARGB, 208, 64, true);
+
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 208; ++x)
+            image.setPixelAt (x, y, juce::Colour ((juce::uint8) (x * 5), (juce::uint8) (y * 4), (juce::uint8) ((x * 7) ^ (y * 13)),
+                                                  (juce::uint8) (x < 104 ? 255 : 96 + (x + y) % 128)));
+    return image;
+}
+
+// A PNG file as its chunks, to be damaged one part at a time and put together again.
+struct Chunk
+{
+    juce::String type;
+    juce::MemoryBlock data;
+};
+
+std::vector<Chunk> chunksOf (const juce::MemoryBlock& png)
+{
+    std::vector<Chunk> chunks;
+    const auto* bytes = static_cast<const juce::uint8*> (png.getData());
+
+    for (size_t at = 8; at + 12 <= png.getSize();)
+    {
+        const auto length = (size_t) readBigEndian32 (bytes + at);
+        if (length > png.getSize() - at - 12)
+            break;
+        chunks.push_back ({ juce::String (reinterpret_cast<const char*> (bytes + at + 4), 4), juce::MemoryBlock (bytes + at + 8, length) });
+        at += 12 + length;
+    }
+
+    return chunks;
+}
+
+// Signature, then each chunk with its length and a correct checksum.
+juce::MemoryBlock pngOf (const std::vector<Chunk>& chunks)
+{
+    static const juce::uint8 signature[] { 0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A };
+    juce::MemoryOutputStream out;
+    out.write (signature, sizeof (signature));
+
+    for (const auto& chunk : chunks)
+    {
+        juce::MemoryBlock typeAndData (chunk.type.toRawUTF8(), 4);
+        typeAndData.append (chunk.data.getData(), chunk.data.getSize());
+        juce::uint8 field[4];
+        writeBigEndian32 (field, (juce::uint32) chunk.data.getSize());
+        out.write (field, 4);
+        out.write (typeAndData.getData(), typeAndData.getSize());
+        writeBigEndian32 (field, (juce::uint32) crc32 (0, static_cast<const Bytef*> (typeAndData.getData()), (uInt) typeAndData.getSize()));
+        out.write (field, 4);
+    }
+
+    return out.getMemoryBlock();
+}
+
+// The chunks with the image data joined into one IDAT chunk, decompressed, changed and
+// compressed again, then changed as compressed data (all checksums correct).
+using BytesChange = std::function<void (juce::MemoryBlock&)>;
+
+juce::MemoryBlock withChangedImageData (const juce::MemoryBlock& png, const BytesChange& changeRows, const BytesChange& changeCompressed = {})
+{
+    std::vector<Chunk> chunks;
+    juce::MemoryBlock compressed;
+
+    for (auto& chunk : chunksOf (png))
+    {
+        if (chunk.type != "IDAT")
+            chunks.push_back (chunk);
+        else if (compressed.isEmpty())
+            chunks.push_back ({ "IDAT", {} });
+
+        if (chunk.type == "IDAT")
+            compressed.append (chunk.data.getData(), chunk.data.getSize());
+    }
+
+    juce::MemoryBlock rows (64 * (1 + 208 * 4));
+    auto rowsSize = (uLongf) rows.getSize();
+    EXPECT_EQ (uncompress (static_cast<Bytef*> (rows.getData()), &rowsSize, static_cast<const Bytef*> (compressed.getData()), (uLong) compressed.getSize()), Z_OK);
+    changeRows (rows);
+
+    juce::MemoryBlock recompressed (compressBound ((uLong) rows.getSize()));
+    auto recompressedSize = (uLongf) recompressed.getSize();
+    EXPECT_EQ (compress (static_cast<Bytef*> (recompressed.getData()), &recompressedSize, static_cast<const Bytef*> (rows.getData()), (uLong) rows.getSize()), Z_OK);
+    recompressed.setSize (recompressedSize);
+    if (changeCompressed)
+        changeCompressed (recompressed);
+
+    for (auto& chunk : chunks)
+        if (chunk.type == "IDAT")
+            chunk.data = recompressed;
+
+    return pngOf (chunks);
+}
+
+// The chunks with the first of a type changed (checksums correct).
+juce::MemoryBlock withChangedChunk (const juce::MemoryBlock& png, const juce::String& type, const BytesChange& change)
+{
+    auto chunks = chunksOf (png);
+    for (auto& chunk : chunks)
+        if (chunk.type == type)
+        {
+            change (chunk.data);
+            break;
+        }
+    return pngOf (chunks);
+}
+
+// The chunks without those of a type.
+juce::MemoryBlock withoutChunks (const juce::MemoryBlock& png, const juce::String& type)
+{
+    auto chunks = chunksOf (png);
+    chunks.erase (std::remove_if (chunks.begin(), chunks.end(), [&] (const Chunk& c) { return c.type == type; }), chunks.end());
+    return pngOf (chunks);
+}
+
+// The chunks with another one before the first of a type (checksums correct).
+juce::MemoryBlock withChunkBefore (const juce::MemoryBlock& png, const juce::String& type, Chunk extra)
+{
+    auto chunks = chunksOf (png);
+    for (auto it = chunks.begin(); it != chunks.end(); ++it)
+        if (it->type == type)
+        {
+            chunks.insert (it, std::move (extra));
+            break;
+        }
+    return pngOf (chunks);
+}
+
+// Where the first chunk of a type begins (its length field).
+size_t chunkOffset (const juce::MemoryBlock& png, const char* type)
+{
+    const auto* bytes = static_cast<const juce::uint8*> (png.getData());
+    for (size_t at = 8; at + 12 <= png.getSize(); at += 12 + readBigEndian32 (bytes + at))
+        if (std::memcmp (bytes + at + 4, type, 4) == 0)
+            return at;
+    ADD_FAILURE() << "no " << type << " chunk";
+    return 8;
+}
+
+// The file's bytes with the first chunk of a type changed in place, its checksum left as it was.
+juce::MemoryBlock withRawChange (const juce::MemoryBlock& png, const char* type, const std::function<void (juce::uint8* chunk)>& change)
+{
+    juce::MemoryBlock damaged (png);
+    change (static_cast<juce::uint8*> (damaged.getData()) + chunkOffset (png, type));
+    return damaged;
+}
+
+// The checksum of every chunk whose length still fits the file made right again, so that
+// damage inside a chunk reaches the decompression and the pixel rows.
+void resealChunks (juce::MemoryBlock& png)
+{
+    auto* bytes = static_cast<juce::uint8*> (png.getData());
+
+    for (size_t at = 8; at + 12 <= png.getSize();)
+    {
+        const auto length = (size_t) readBigEndian32 (bytes + at);
+        if (length > png.getSize() - at - 12)
+            break;
+        writeBigEndian32 (bytes + at + 8 + length, (juce::uint32) crc32 (0, bytes + at + 4, (uInt) length + 4));
+        at += 12 + length;
+    }
+}
+
+// The first pixel where two pictures differ as the preview box shows them (over its ground:
+// storing colours premultiplied loses precision where a picture is faint); empty when none does.
+std::string firstDifference (const juce::Image& a, const juce::Image& b, int tolerance)
+{
+    if (a.getBounds() != b.getBounds())
+        return "sizes differ";
+
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+        {
+            const auto shownA = palette::plotBackground.overlaidWith (a.getPixelAt (x, y));
+            const auto shownB = palette::plotBackground.overlaidWith (b.getPixelAt (x, y));
+            if (! uitest::coloursClose (shownA, shownB, tolerance))
+                return "at " + std::to_string (x) + ", " + std::to_string (y) + ": " + a.getPixelAt (x, y).toString().toStdString()
+                       + " and " + b.getPixelAt (x, y).toString().toStdString();
+        }
+    return {};
 }
 } // namespace
 
 TEST (PreviewImages, UnsafeNamesFindNothing)
 {
     TemporaryFolder folder;
-    const auto base = folder.root.getChildFile ("work");
-    const auto previews = base.getChildFile ("presets/previews");
+    const auto program = folder.root.getChildFile ("app/Quarvex");
+    const auto previews = folder.root.getChildFile ("app/presets/previews");
     previews.createDirectory();
 
     // Pictures that every refused name below would reach.
     writePng (previews.getChildFile ("sub/ok.png"), solidImage (8, 8, juce::Colours::red));
-    writePng (base.getChildFile ("presets/outside.png"), solidImage (8, 8, juce::Colours::red));
+    writePng (folder.root.getChildFile ("app/presets/outside.png"), solidImage (8, 8, juce::Colours::red));
     writePng (folder.root.getChildFile ("outside.png"), solidImage (8, 8, juce::Colours::red));
     const auto absolute = folder.root.getChildFile ("outside.png").getFullPathName();
 
@@ -87,7 +290,7 @@ TEST (PreviewImages, UnsafeNamesFindNothing)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.src);
-        const auto found = findPreviewImageFile (c.src, base, {});
+        const auto found = findPreviewImageFile (c.src, program);
         EXPECT_EQ (found != juce::File(), c.found);
         if (c.found)
         {
@@ -99,47 +302,83 @@ TEST (PreviewImages, UnsafeNamesFindNothing)
 TEST (PreviewImages, ALinkLeadingOutOfThePreviewsFolderIsRefused)
 {
     TemporaryFolder folder;
-    const auto base = folder.root.getChildFile ("work");
-    const auto previews = base.getChildFile ("presets/previews");
+    const auto program = folder.root.getChildFile ("app/Quarvex");
+    const auto previews = folder.root.getChildFile ("app/presets/previews");
     previews.createDirectory();
-    const auto outside = folder.root.getChildFile ("secret.png");
-    writePng (outside, solidImage (8, 8, juce::Colours::red));
     writePng (previews.getChildFile ("inside.png"), solidImage (8, 8, juce::Colours::red));
 
+    // Above the folder, and in a sibling whose name begins like the folder's own.
+    const auto outside = folder.root.getChildFile ("secret.png");
+    const auto sibling = folder.root.getChildFile ("app/presets/previews-x/secret.png");
+    writePng (outside, solidImage (8, 8, juce::Colours::red));
+    writePng (sibling, solidImage (8, 8, juce::Colours::red));
+
     ASSERT_TRUE (outside.createSymbolicLink (previews.getChildFile ("escape.png"), true));
+    ASSERT_TRUE (sibling.createSymbolicLink (previews.getChildFile ("sibling.png"), true));
     ASSERT_TRUE (previews.getChildFile ("inside.png").createSymbolicLink (previews.getChildFile ("alias.png"), true));
 
-    EXPECT_EQ (findPreviewImageFile ("escape.png", base, {}), juce::File());
-    EXPECT_EQ (findPreviewImageFile ("alias.png", base, {}), previews.getChildFile ("alias.png"));
+    EXPECT_EQ (findPreviewImageFile ("escape.png", program), juce::File());
+    EXPECT_EQ (findPreviewImageFile ("sibling.png", program), juce::File());
+    EXPECT_EQ (findPreviewImageFile ("alias.png", program), previews.getChildFile ("alias.png"));
 }
 
-TEST (PreviewImages, TheWorkingDirectoryWinsOverTheModuleAndAMissingOneIsSkipped)
+TEST (PreviewImages, PicturesAreLookedForOnlyWhereTheProgramIsInstalled)
 {
+    struct Case { const char* module; const char* picture; bool found; };
+    const Case cases[] {
+        // The standalone program: beside the executable, and nowhere above it.
+        { "standalone/Quarvex", "standalone/presets/previews/p.png", true },
+        { "standalone/bin/Quarvex", "standalone/presets/previews/p.png", false },
+        { "standalone/bin/Quarvex", "presets/previews/p.png", false },
+        // The plug-in: in its bundle's Contents folder, not beside the shared library, not above the bundle.
+        { "Quarvex.vst3/Contents/x86_64-linux/Quarvex.so", "Quarvex.vst3/Contents/presets/previews/p.png", true },
+        { "Quarvex.vst3/Contents/x86_64-linux/Quarvex.so", "Quarvex.vst3/Contents/x86_64-linux/presets/previews/p.png", false },
+        { "Quarvex.vst3/Contents/x86_64-linux/Quarvex.so", "Quarvex.vst3/presets/previews/p.png", false },
+        { "Quarvex.vst3/Contents/x86_64-linux/Quarvex.so", "presets/previews/p.png", false },
+        // A folder named Contents outside a bundle is an ordinary folder.
+        { "app/Contents/bin/Quarvex", "app/Contents/bin/presets/previews/p.png", true },
+        { "app/Contents/bin/Quarvex", "app/Contents/presets/previews/p.png", false },
+        { "", "presets/previews/p.png", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.module) + " -> " + c.picture);
+        TemporaryFolder folder;
+        const auto module = *c.module != 0 ? folder.root.getChildFile (c.module) : juce::File();
+        if (module != juce::File())
+            writePng (module, solidImage (2, 2, juce::Colours::black));
+        const auto picture = folder.root.getChildFile (c.picture);
+        writePng (picture, solidImage (8, 8, juce::Colours::red));
+
+        EXPECT_EQ (findPreviewImageFile ("p.png", module), c.found ? picture : juce::File());
+    }
+}
+
+TEST (PreviewImages, TheWorkingDirectoryIsNeverSearched)
+{
+    // This test program has the build's pictures beside it, as the standalone program has.
+    const auto program = juce::File::getSpecialLocation (juce::File::hostApplicationPath);
+    EXPECT_EQ (ownModuleFile(), program);
+    const auto src = quarvex::presets::Catalogue::load().allEntries().front()->previewSrc;
+    const auto installed = program.getSiblingFile ("presets/previews").getChildFile (src);
+    ASSERT_TRUE (installed.existsAsFile());
+
+    // Red pictures of the same name in the working directory and the folder above it.
     TemporaryFolder folder;
-    const auto work = folder.root.getChildFile ("a/b/c");
-    const auto program = folder.root.getChildFile ("install/bin/program");
-    work.createDirectory();
-    writePng (program, solidImage (2, 2, juce::Colours::black));
+    const auto work = folder.root.getChildFile ("work");
+    writePng (work.getChildFile ("presets/previews").getChildFile (src), solidImage (208, 64, juce::Colours::red));
+    writePng (folder.root.getChildFile ("presets/previews").getChildFile (src), solidImage (208, 64, juce::Colours::red));
 
-    // Beside the program's folder, and two levels above the working directory.
-    const auto besideProgram = folder.root.getChildFile ("install/bin/presets/previews/p.png");
-    const auto aboveWork = folder.root.getChildFile ("a/presets/previews/p.png");
-    writePng (besideProgram, solidImage (8, 8, juce::Colours::blue));
-    writePng (aboveWork, solidImage (8, 8, juce::Colours::red));
+    const auto previous = juce::File::getCurrentWorkingDirectory();
+    ASSERT_TRUE (work.setAsCurrentWorkingDirectory());
+    const auto found = findPreviewImageFile (src);
+    PreviewImageCache cache;
+    const auto picture = cache.get (src);
+    previous.setAsCurrentWorkingDirectory();
 
-    EXPECT_EQ (findPreviewImageFile ("p.png", work, program), aboveWork);
-    EXPECT_EQ (findPreviewImageFile ("p.png", folder.root.getChildFile ("no/such/dir"), program), besideProgram);
-    EXPECT_EQ (findPreviewImageFile ("p.png", {}, program), besideProgram);
-
-    // Seven levels above the module is the last folder tried.
-    const auto deep = folder.root.getChildFile ("d1/d2/d3/d4/d5/d6/module.so");
-    writePng (deep, solidImage (2, 2, juce::Colours::black));
-    const auto top = folder.root.getChildFile ("presets/previews/q.png");
-    writePng (top, solidImage (8, 8, juce::Colours::red));
-    EXPECT_EQ (findPreviewImageFile ("q.png", {}, deep), top);   // root is 7 levels above module.so
-    const auto deeper = folder.root.getChildFile ("d1/d2/d3/d4/d5/d6/d7/module.so");
-    writePng (deeper, solidImage (2, 2, juce::Colours::black));
-    EXPECT_EQ (findPreviewImageFile ("q.png", {}, deeper), juce::File());
+    EXPECT_EQ (found, installed);
+    EXPECT_EQ (firstDifference (picture, readPreviewImage (installed), 0), "");
 }
 
 TEST (PreviewImages, OnlySmallSanePngFilesAreDecoded)
@@ -150,6 +389,7 @@ TEST (PreviewImages, OnlySmallSanePngFilesAreDecoded)
     writePng (at ("good.png"), solidImage (208, 64, juce::Colours::red));
     writePng (at ("largest.png"), solidImage (2048, 16, juce::Colours::red));
     writePng (at ("too-wide.png"), solidImage (2049, 4, juce::Colours::red));
+    writePng (at ("too-tall.png"), solidImage (1, 4000, juce::Colours::red));
 
     juce::MemoryOutputStream jpeg;
     juce::JPEGImageFormat().writeImageToStream (solidImage (16, 16, juce::Colours::red), jpeg);
@@ -180,6 +420,7 @@ TEST (PreviewImages, OnlySmallSanePngFilesAreDecoded)
         { "largest.png", 2048 },
         { "just-fits.png", 208 },
         { "too-wide.png", 0 },
+        { "too-tall.png", 0 },
         { "picture.png", 0 },
         { "claims-huge.png", 0 },
         { "claims-empty.png", 0 },
@@ -198,6 +439,102 @@ TEST (PreviewImages, OnlySmallSanePngFilesAreDecoded)
     }
 }
 
+TEST (PreviewImages, DamagedPicturesGiveNoImage)
+{
+    TemporaryFolder folder;
+    const auto original = detailedImage();
+    const auto good = encodePng (original);
+    ASSERT_GT (chunksOf (good).size(), 2u);
+
+    // The good file decodes to its own pixels.
+    const auto goodFile = folder.root.getChildFile ("good.png");
+    goodFile.replaceWithData (good.getData(), good.getSize());
+    EXPECT_EQ (firstDifference (readPreviewImage (goodFile), original, 2), "");
+
+    const auto cut = [&] (size_t size) { return juce::MemoryBlock (good.getData(), size); };
+    const auto flipCrc = [] (juce::uint8* chunk) { chunk[8 + readBigEndian32 (chunk)] ^= 0x01; };
+    const auto setLength = [] (juce::uint32 length) { return [=] (juce::uint8* chunk) { writeBigEndian32 (chunk, length); }; };
+    const auto unchanged = [] (juce::MemoryBlock&) {};
+    const auto idatLength = readBigEndian32 (static_cast<const juce::uint8*> (good.getData()) + chunkOffset (good, "IDAT"));
+
+    // Taken apart and put together again without a change, it still decodes.
+    for (const auto& rebuilt : { pngOf (chunksOf (good)), withChangedImageData (good, unchanged) })
+        EXPECT_EQ (firstDifference (decodePreviewPng (rebuilt.getData(), rebuilt.getSize()), original, 2), "");
+
+    struct Case { const char* name; juce::MemoryBlock bytes; };
+    const Case cases[] {
+        { "cut in half", cut (good.getSize() / 2) },
+        { "cut inside the header", cut (30) },
+        { "wrong image data checksum", withRawChange (good, "IDAT", flipCrc) },
+        { "wrong header checksum", withRawChange (good, "IHDR", flipCrc) },
+        { "length claims more", withRawChange (good, "IDAT", setLength (idatLength + 100)) },
+        { "length claims less", withRawChange (good, "IDAT", setLength (idatLength - 1)) },
+        { "length above 2 GiB", withRawChange (good, "IDAT", setLength (0x80000010u)) },
+        { "unknown compression method", withChangedImageData (good, unchanged, [] (juce::MemoryBlock& stream)
+          {
+              // Method 15 in the stream's header, whose check bits still agree.
+              stream[0] = 0x7f;
+              stream[1] = (char) ((31 - (0x7f00 % 31)) % 31);
+          }) },
+        { "bad filter bytes", withChangedImageData (good, [] (juce::MemoryBlock& rows)
+          {
+              for (size_t row = 0; row < rows.getSize(); row += 1 + 208 * 4)
+                  rows[row] = 7;
+          }) },
+        { "rows missing", withChangedImageData (good, [] (juce::MemoryBlock& rows) { rows.setSize (rows.getSize() / 2); }) },
+        { "16 bits with a palette", withChangedChunk (good, "IHDR", [] (juce::MemoryBlock& header)
+          {
+              header[8] = 16;
+              header[9] = 3;
+          }) },
+        { "no image data", withoutChunks (good, "IDAT") },
+        { "unknown critical chunk", withChunkBefore (good, "IDAT", { "QRVX", juce::MemoryBlock (16, true) }) },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto file = folder.root.getChildFile ("damaged.png");
+        file.replaceWithData (c.bytes.getData(), c.bytes.getSize());
+        EXPECT_FALSE (readPreviewImage (file).isValid());
+    }
+}
+
+// Random damage may decode or not, but it never reads or writes out of bounds (the sanitizers
+// watch) and never yields a picture beyond the size limit.
+TEST (PreviewImages, RandomDamageNeverBreaksTheDecoder)
+{
+    const auto good = encodePng (detailedImage());
+    juce::Random random (0x51a7);
+    int decoded = 0;
+
+    for (int i = 0; i < 400; ++i)
+    {
+        juce::MemoryBlock bytes (good);
+        auto* data = static_cast<juce::uint8*> (bytes.getData());
+
+        for (int flips = 1 + random.nextInt (6); --flips >= 0;)
+            data[8 + (size_t) random.nextInt ((int) bytes.getSize() - 8)] ^= (juce::uint8) (1 << random.nextInt (8));
+
+        if (random.nextInt (3) == 0)
+            bytes.setSize ((size_t) random.nextInt ((int) bytes.getSize()));
+
+        // Most cases with every checksum right again, so the damage reaches the image data.
+        if (i % 4 != 0)
+            resealChunks (bytes);
+
+        const auto image = decodePreviewPng (bytes.getData(), bytes.getSize());
+        if (image.isValid())
+        {
+            ++decoded;
+            EXPECT_LE (image.getWidth(), maxPreviewSide);
+            EXPECT_LE (image.getHeight(), maxPreviewSide);
+        }
+    }
+
+    SUCCEED() << decoded << " of 400 damaged files still decoded";
+}
+
 TEST (PreviewImages, EachPictureIsDecodedOnceAndKept)
 {
     TemporaryFolder folder;
@@ -208,7 +545,7 @@ TEST (PreviewImages, EachPictureIsDecodedOnceAndKept)
     PreviewImageCache cache ([&] (const juce::String& src)
     {
         looked.add (src);
-        return findPreviewImageFile (src, folder.root, {});
+        return findPreviewImageFile (src, folder.root.getChildFile ("Quarvex"));
     });
 
     EXPECT_EQ (cache.get ("p.png").getPixelAt (0, 0), juce::Colours::red);
@@ -224,9 +561,10 @@ TEST (PreviewImages, EachPictureIsDecodedOnceAndKept)
 }
 
 //==============================================================================
-// The pictures the build makes, as the program finds them.
+// The pictures the build makes, as the built standalone program and plug-in find them.
 TEST (PreviewImages, EveryFactoryPresetHasItsOwnPicture)
 {
+    const juce::File program (QUARVEX_STANDALONE_PROGRAM);
     const auto catalogue = quarvex::presets::Catalogue::load();
     const auto entries = catalogue.allEntries();
     ASSERT_EQ (entries.size(), 64u);
@@ -236,8 +574,8 @@ TEST (PreviewImages, EveryFactoryPresetHasItsOwnPicture)
     {
         SCOPED_TRACE (entry->xml);
         EXPECT_EQ (entry->previewSrc, entry->xml.upToLastOccurrenceOf (".", false, false) + "_preview.png");
-        const auto file = findPreviewImageFile (entry->previewSrc);
-        EXPECT_TRUE (file.isAChildOf (juce::File (QUARVEX_BUILD_PREVIEWS)));
+        const auto file = findPreviewImageFile (entry->previewSrc, program);
+        EXPECT_TRUE (file.isAChildOf (program.getSiblingFile ("presets/previews")));
 
         const auto picture = readPreviewImage (file);
         ASSERT_TRUE (picture.isValid());
@@ -287,8 +625,28 @@ TEST (PreviewImages, TheBuiltVst3BundleCarriesThemWhereItsModuleFindsThem)
     for (const auto* entry : catalogue.allEntries())
     {
         SCOPED_TRACE (entry->previewSrc);
-        const auto found = findPreviewImageFile (entry->previewSrc, {}, module);
+        const auto found = findPreviewImageFile (entry->previewSrc, module);
         EXPECT_TRUE (found.isAChildOf (bundle));
         EXPECT_EQ (readPreviewImage (found).getWidth(), 208);
+    }
+}
+
+TEST (PreviewImages, APresetsInstalledPictureIsTheOnePaintedForIt)
+{
+    testfiles::ScopedTemporaryHome home;
+    const juce::File module (QUARVEX_VST3_MODULE);
+    const auto catalogue = quarvex::presets::Catalogue::load();
+    const auto entries = catalogue.allEntries();
+    ASSERT_EQ (entries.size(), 64u);
+
+    // A few presets across the catalogue, painted here as the build painted them.
+    for (const size_t i : { 0u, 21u, 42u, 63u })
+    {
+        SCOPED_TRACE (entries[i]->xml);
+        const auto installed = readPreviewImage (findPreviewImageFile (entries[i]->previewSrc, module));
+        const auto painted = quarvex::previews::paintPresetPreview (entries[i]->xml);
+        ASSERT_TRUE (installed.isValid());
+        ASSERT_TRUE (painted.isValid());
+        EXPECT_EQ (firstDifference (installed, painted, 2), "");
     }
 }
