@@ -40,6 +40,10 @@ public:
     // From an open window's display refresh, on the message thread.
     using PacedTimer::pulse;
 
+    // Ticks every client now, on the message thread, without waiting for the clock (which
+    // keeps its own pace): how a test brings about the next tick.
+    void tickNow() { pacedTick(); }
+
 private:
     void add (Client& client);
     void remove (Client& client);

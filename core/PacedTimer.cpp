@@ -2,6 +2,11 @@
 
 namespace quarvex
 {
+PacedTimer::PacedTimer (Clock clockToUse)
+    : clock (std::move (clockToUse))
+{
+}
+
 PacedTimer::~PacedTimer()
 {
     stopTimer();
@@ -9,7 +14,7 @@ PacedTimer::~PacedTimer()
 
 void PacedTimer::startPacedTimer (int intervalMs)
 {
-    lastTickMs = juce::Time::getMillisecondCounter();
+    lastTickMs = clock();
     pulsedBefore = false;
     startTimer (intervalMs);
 }
@@ -25,7 +30,7 @@ void PacedTimer::pulse()
         return;
 
     const int intervalMs = getTimerInterval();
-    const auto now = juce::Time::getMillisecondCounter();
+    const auto now = clock();
 
     // The time between pulses, so a tick is never more than half of it early or late.
     const int betweenPulses = pulsedBefore ? (int) juce::jmin<juce::uint32> (now - lastPulseMs.load(), (juce::uint32) intervalMs) : 0;
@@ -42,7 +47,7 @@ void PacedTimer::pulse()
 
 void PacedTimer::timerCallback()
 {
-    tickAt (juce::Time::getMillisecondCounter());
+    tickAt (clock());
 }
 
 void PacedTimer::tickAt (juce::uint32 nowMs)

@@ -3,6 +3,7 @@
 #include <juce_events/juce_events.h>
 
 #include <atomic>
+#include <functional>
 
 namespace quarvex
 {
@@ -15,7 +16,12 @@ namespace quarvex
 class PacedTimer : private juce::Timer
 {
 public:
+    // The clock gives milliseconds that only ever increase, wrapping like
+    // juce::Time::getMillisecondCounter, which is the default.
+    using Clock = std::function<juce::uint32()>;
+
     PacedTimer() = default;
+    explicit PacedTimer (Clock clockToUse);
     ~PacedTimer() override;
 
     void startPacedTimer (int intervalMs);
@@ -33,6 +39,8 @@ protected:
 private:
     void timerCallback() final;
     void tickAt (juce::uint32 nowMs);
+
+    const Clock clock { [] { return juce::Time::getMillisecondCounter(); } };
 
     // Atomic because the timer may be started on another thread than the one that pulses it.
     std::atomic<juce::uint32> lastTickMs { 0 };

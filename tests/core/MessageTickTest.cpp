@@ -2,6 +2,8 @@
 #include "support/JuceTestEnvironment.h"
 
 #include <gtest/gtest.h>
+#include <array>
+#include <functional>
 #include <memory>
 
 using quarvex::MessageTick;
@@ -22,24 +24,65 @@ struct Counter final : MessageTick::Client
 };
 } // namespace
 
-TEST (MessageTick, EveryLivingClientTicksAndOneMayDeleteAnotherDuringATick)
+// A client that goes during a tick (deleting itself or another one) never makes a later
+// client miss that tick, and a client that is gone before its turn does not tick.
+TEST (MessageTick, EveryClientStillThereAtItsTurnTicksOnceWhateverGoesDuringTheTick)
 {
-    auto first = std::make_unique<Counter>();
-    auto second = std::make_unique<Counter>();
-    auto third = std::make_unique<Counter>();
+    struct Case
+    {
+        const char* name;
+        int deleter;                           // which client deletes, on its tick
+        std::vector<int> deleted;              // which clients it deletes, in this order
+        std::array<int, 4> expectedTicks;      // ticks per client; -1 for a deleted one
+    };
 
-    // The first one, on its first tick, deletes the second: the third still ticks.
-    first->onTick = [&] { second.reset(); };
+    const Case cases[] {
+        { "the first deletes itself", 0, { 0 }, { -1, 1, 1, 1 } },
+        { "the second deletes itself", 1, { 1 }, { 1, -1, 1, 1 } },
+        { "the last deletes itself", 3, { 3 }, { 1, 1, 1, -1 } },
+        { "the first deletes the next", 0, { 1 }, { 1, -1, 1, 1 } },
+        { "the third deletes the first", 2, { 0 }, { -1, 1, 1, 1 } },
+        { "the second deletes itself and the next", 1, { 1, 2 }, { 1, -1, -1, 1 } },
+        { "the second deletes the one before and itself", 1, { 0, 1 }, { -1, -1, 1, 1 } },
+    };
 
-    ASSERT_TRUE (runMessagesUntil ([&] { return third->ticks >= 3; }));
-    EXPECT_EQ (second, nullptr);
-    EXPECT_GE (first->ticks, 3);
-    EXPECT_LE (std::abs (first->ticks - third->ticks), 1);
+    juce::SharedResourcePointer<MessageTick> clock;
 
-    // About 30 a second.
-    const int before = third->ticks;
-    const auto until = juce::Time::getMillisecondCounter() + 500;
-    runMessagesUntil ([until] { return juce::Time::getMillisecondCounter() >= until; });
-    EXPECT_GE (third->ticks - before, 5);   // a loaded machine may run late, never early
-    EXPECT_LE (third->ticks - before, 20);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        std::array<std::unique_ptr<Counter>, 4> clients;
+        std::array<int, 4> ticks {};
+
+        for (auto& client : clients)
+            client = std::make_unique<Counter>();
+
+        clients[(size_t) c.deleter]->onTick = [clientsToDelete = &clients, ticksToMark = &ticks, deleted = &c.deleted]
+        {
+            // Read out of the closure first: a client that deletes itself deletes this too.
+            auto& all = *clientsToDelete;
+            auto& marks = *ticksToMark;
+
+            for (const int i : *deleted)
+            {
+                marks[(size_t) i] = -1;
+                all[(size_t) i].reset();
+            }
+        };
+
+        clock->tickNow();
+
+        for (size_t i = 0; i < clients.size(); ++i)
+            if (clients[i] != nullptr)
+                ticks[i] = clients[i]->ticks;
+
+        EXPECT_EQ (ticks, c.expectedTicks);
+    }
+}
+
+// The clock runs by itself while it has clients.
+TEST (MessageTick, TicksComeByThemselves)
+{
+    Counter counter;
+    EXPECT_TRUE (runMessagesUntil ([&] { return counter.ticks >= 3; }));
 }

@@ -3,68 +3,87 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
 using quarvex::PacedTimer;
 
 namespace
 {
+// A paced timer on a clock the test sets. Pulses are given by hand, and no message runs
+// between them, so the timer's own countdown cannot fire in the middle of a run of pulses.
 struct Ticker final : PacedTimer
 {
+    Ticker() : PacedTimer ([this] { return nowMs; }) {}
     ~Ticker() override { stopPacedTimer(); }
 
-    // Pulses every pulseMs until the time is up, as a window's display refresh would.
-    void pulseFor (int milliseconds, int pulseMs)
+    void pacedTick() override
     {
-        const auto until = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
-        auto nextPulse = juce::Time::getMillisecondCounter() + (juce::uint32) pulseMs;
-
-        runMessagesUntil ([&]
-        {
-            const auto now = juce::Time::getMillisecondCounter();
-            if ((int) (now - nextPulse) >= 0)
-            {
-                insidePulse = true;
-                pulse();
-                insidePulse = false;
-                nextPulse += (juce::uint32) pulseMs;
-            }
-            return (int) (now - until) >= 0;
-        });
+        tickTimes.push_back (nowMs);
+        (insidePulse ? pulsedTicks : ownTicks)++;
     }
 
-    void waitFor (int milliseconds)
+    void pulseAt (juce::uint32 ms)
     {
-        const auto until = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
-        runMessagesUntil ([until] { return (int) (juce::Time::getMillisecondCounter() - until) >= 0; });
+        nowMs = ms;
+        insidePulse = true;
+        pulse();
+        insidePulse = false;
     }
 
-    void pacedTick() override { (insidePulse ? pulsedTicks : ownTicks)++; }
-
+    juce::uint32 nowMs = 1000;
     bool insidePulse = false;
     int pulsedTicks = 0, ownTicks = 0;
+    std::vector<juce::uint32> tickTimes;
 };
 } // namespace
 
-TEST (PacedTimer, PulsesTakeOverTheTicksAndTheTimerResumesWhenTheyStop)
+// A window's display refresh paces the ticks: at every refresh rate a tick comes at the first
+// refresh that is no more than half a refresh period before the interval is up, so no tick is
+// ever more than half a refresh early, and none waits a whole refresh longer than it must.
+TEST (PacedTimer, RefreshesPaceTheTicksNeverMoreThanHalfARefreshEarly)
 {
-    // A long interval beside 10 ms pulses, so that a loaded machine does not stall the pulses
-    // long enough for the timer to fire between two of them.
+    constexpr int interval = 33;
+    constexpr double seconds = 3.0;
+
+    for (const double refreshHz : { 50.0, 59.94, 60.0, 75.0, 100.0, 120.0, 144.0, 240.0 })
+    {
+        SCOPED_TRACE (juce::String (refreshHz) + " Hz");
+        Ticker ticker;
+        ticker.startPacedTimer (interval);
+        const juce::uint32 start = ticker.nowMs;
+        const double period = 1000.0 / refreshHz;
+
+        for (int n = 1; n <= (int) (seconds * refreshHz); ++n)
+            ticker.pulseAt (start + (juce::uint32) std::lround (n * period));
+
+        EXPECT_EQ (ticker.ownTicks, 0);
+        ASSERT_GE (ticker.tickTimes.size(), 2u);
+
+        auto previous = start;
+        for (const auto t : ticker.tickTimes)
+        {
+            const auto gap = (double) (t - previous);
+            EXPECT_GE (gap, interval - period / 2.0 - 1.0) << "a tick at " << (t - start) << " ms";
+            EXPECT_LT (gap, interval + period + 1.0) << "a tick at " << (t - start) << " ms";
+            previous = t;
+        }
+    }
+}
+
+TEST (PacedTimer, PulsesDoNothingWhileStoppedAndTheTimerTicksByItselfWithoutThem)
+{
     Ticker ticker;
-    ticker.startPacedTimer (200);
-
-    ticker.pulseFor (1300, 10);
-    EXPECT_EQ (ticker.ownTicks, 0);
-    EXPECT_GE (ticker.pulsedTicks, 5);   // about every 200 ms: never early, late only on a loaded machine
-    EXPECT_LE (ticker.pulsedTicks, 7);
-
-    // No more pulses: the timer ticks by itself again.
-    const int pulsed = ticker.pulsedTicks;
-    ticker.waitFor (900);
-    EXPECT_EQ (ticker.pulsedTicks, pulsed);
-    EXPECT_GE (ticker.ownTicks, 3);
-    EXPECT_LE (ticker.ownTicks, 5);
-
-    // Stopped, pulses do nothing.
+    ticker.startPacedTimer (10);
     ticker.stopPacedTimer();
-    ticker.pulseFor (300, 10);
-    EXPECT_EQ (ticker.pulsedTicks, pulsed);
+
+    for (int n = 1; n <= 20; ++n)
+        ticker.pulseAt (ticker.nowMs + 16);
+
+    EXPECT_TRUE (ticker.tickTimes.empty());
+
+    // No pulses: the timer's own countdown brings the ticks.
+    ticker.startPacedTimer (10);
+    EXPECT_TRUE (runMessagesUntil ([&] { return ticker.ownTicks >= 2; }));
+    EXPECT_EQ (ticker.pulsedTicks, 0);
 }

@@ -1,5 +1,8 @@
 #include "core/QuarvexAudioProcessor.h"
+#include "ui/editor/Editor.h"
 #include "support/JuceTestEnvironment.h"
+#include "support/TemporaryFiles.h"
+#include "support/UiTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <atomic>
@@ -7,6 +10,7 @@
 #include <vector>
 #include <cstdlib>
 #include <new>
+#include <thread>
 
 // Counts the heap allocations made on this thread while a watch is open: every way to the
 // heap (operator new in all its forms, malloc, calloc, realloc, aligned allocation), since a
@@ -173,4 +177,129 @@ TEST (RealTime, ProcessBlockNeverAllocates)
     }
 
     EXPECT_EQ (counted, 0);
+}
+
+namespace
+{
+std::vector<quarvex::ui::widgets::RoutingRow*> matrixRows (quarvex::ui::Editor& editor)
+{
+    std::vector<quarvex::ui::widgets::RoutingRow*> rows;
+    for (auto* child : editor.getMatrixSlideOut().getChildren())
+        if (auto* row = dynamic_cast<quarvex::ui::widgets::RoutingRow*> (child))
+            rows.push_back (row);
+    return rows;
+}
+
+juce::String litCell (const quarvex::ui::widgets::SegToggle* toggle)
+{
+    for (int i = 0; toggle != nullptr && i < toggle->getNumCells(); ++i)
+        if (toggle->getCell (i).getToggleState())
+            return juce::String (i);
+    return "none";
+}
+
+juce::String litWave (quarvex::ui::widgets::WaveRow& row)
+{
+    for (int i = 0; i < quarvex::ui::widgets::WaveRow::numCells; ++i)
+        if (row.getCell (i).getToggleState())
+            return juce::String (i);
+    return "none";
+}
+} // namespace
+
+// Host automation with the editor open: the host sets parameters on its audio thread (as a
+// plug-in wrapper does: the value, then the parameter's listeners). Every control, display and
+// read-out that follows a parameter only takes note there, so that thread never allocates;
+// the controls show the new values after the display clock's next tick.
+TEST (RealTime, HostAutomationWithTheEditorOpenNeverAllocates)
+{
+    using quarvex::ui::Editor;
+
+    testfiles::ScopedTemporaryHome home;
+    QuarvexAudioProcessor processor;
+    processor.prepareToPlay (48000.0, 512);
+    auto editor = std::make_unique<Editor> (processor);
+    editor->getMatrixSlideOut().setVisible (true);
+    uitest::runDisplayTick();
+
+    auto& header = editor->getHeader();
+    auto& canvas = editor->getCanvas();
+    const auto rows = matrixRows (*editor);
+    ASSERT_EQ (rows.size(), 4u);
+
+    struct Row { const char* id; float plainValue; std::function<juce::String()> shown; juce::String expected; };
+    const Row table[] {
+        { "filterCutoff", 440.0f, [&] { return juce::String (juce::roundToInt (canvas.filterPanel.getCutoffKnob().getValue())); }, "440" },
+        { "drive", 12.0f, [&] { return juce::String (canvas.driveCard.getKnob().getValue(), 1); }, "12.0" },
+        { "lfo1Depth", 0.5f, [&] { return juce::String (canvas.lfoCard.getDepthKnob().getValue(), 2); }, "0.50" },
+        { "filterDecay", 1.25f, [&] { return juce::String (canvas.filterPanel.getEnvelopeRow().getKnob (1).getValue(), 2); }, "1.25" },
+        { "osc2Detune", 25.0f, [&] { return juce::String (canvas.detuneBar.getKnob().getValue(), 1); }, "25.0" },
+        { "glideTime", 1.5f, [&] { return juce::String (header.glideKnob->getValue(), 2); }, "1.50" },
+        { "outputGain", 0.0f, [&] { return header.levelLabel.getText(); }, "0.0 dB" },
+        { "legato", 1.0f, [&] { return juce::String (header.legatoTab.getToggleState() ? "on" : "off"); }, "on" },
+        { "octave", 3.0f, [&] { return header.octaveLabel.getText(); }, "OCT +1" },
+        { "lfoSyncBpm", 87.5f, [&] { return juce::String (header.tempoDisplay.bpm, 1); }, "87.5" },
+        { "lfo1Sync", 1.0f, [&] { return juce::String (header.tempoDisplay.synced ? "synced" : "free") + " " + litCell (canvas.lfoCard.getSyncToggle()); }, "synced 1" },
+        { "osc1Wave", 5.0f, [&] { return litWave (canvas.osc1Card.getWaveRow()); }, "5" },
+        { "osc2Wave", 2.0f, [&] { return litWave (canvas.osc2Card.getWaveRow()); }, "2" },
+        { "filterModel", 2.0f, [&] { return litCell (canvas.filterPanel.getModelToggle()); }, "2" },
+        { "driveMode", 1.0f, [&] { return litCell (canvas.driveCard.getCurveToggle()); }, "1" },
+        { "noiseColour", 2.0f, [&] { return litCell (canvas.noiseStrip.getColourToggle()); }, "2" },
+        { "lfo1Shape", 3.0f, [&] { return litCell (canvas.lfoCard.getShapeToggle()); }, "3" },
+        { "driveEnabled", 0.0f, [&] { return juce::String (canvas.driveCard.showsEnabled() ? "on" : "off"); }, "off" },
+        { "filterEnabled", 0.0f, [&] { return juce::String (canvas.filterPanel.showsEnabled() ? "on" : "off"); }, "off" },
+        { "subMode", 1.0f, [&] { return canvas.subStrip.getCaption(); }, "PD restriangle  -1 oct" },
+        { "subWave", 6.0f, [&] { return canvas.subStrip.getKnob().getTooltip().fromFirstOccurrenceOf (": the ", false, false).upToFirstOccurrenceOf (" ", false, false); }, "restriangle" },
+        { "mod1Dest", 5.0f, [&] { return juce::String (rows[0]->destinationBox.getSelectedId()); }, "6" },
+        { "mod2Source", 5.0f, [&] { return rows[1]->sourceButton.getButtonText(); }, "LFO1" },
+        { "mod2Amount", -0.5f, [&] { return juce::String (rows[1]->amountBar.getValue(), 2); }, "-0.50" },
+        { "matrix3Curve", 1.0f, [&] { return juce::String (rows[2]->expCell.getToggleState() ? "exp" : "lin"); }, "exp" },
+    };
+
+    // Every parameter moves: those of the table to their values, every other one elsewhere.
+    std::vector<std::pair<juce::AudioProcessorParameter*, float>> changes;
+
+    for (auto* parameter : processor.getParameters())
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+        ASSERT_NE (ranged, nullptr);
+        float value = parameter->getValue() < 0.5f ? 0.8f : 0.2f;
+
+        for (const auto& row : table)
+            if (ranged->getParameterID() == row.id)
+                value = ranged->convertTo0to1 (row.plainValue);
+
+        changes.emplace_back (parameter, value);
+    }
+
+    for (const auto& row : table)
+        ASSERT_NE (row.shown(), row.expected) << row.id << " shows its new value before it is set";
+
+    int allocations = -1;
+    std::thread host ([&]
+    {
+        AllocationWatch watch;
+
+        for (const auto& [parameter, value] : changes)
+        {
+            parameter->setValue (value);
+            parameter->sendValueChangedMessageToListeners (value);
+        }
+
+        allocations = watch.count();
+    });
+    host.join();
+
+    EXPECT_EQ (allocations, 0);
+
+    // Nothing of it shows before the clock ticks on the message thread.
+    for (const auto& row : table)
+        EXPECT_NE (row.shown(), row.expected) << row.id;
+
+    uitest::runDisplayTick();
+
+    for (const auto& row : table)
+        EXPECT_EQ (row.shown(), row.expected) << row.id;
+
+    editor.reset();
 }

@@ -56,7 +56,7 @@ gallery::Item cardItem (juce::Rectangle<int> size, const juce::String& preset, S
 
     return gallery::component (host, std::function<void (CardHost<Card>&)> ([prepare] (CardHost<Card>& h)
     {
-        uitest::runPendingMessages();
+        uitest::runDisplayTick();
 
         if (prepare)
             prepare (*h.card);

@@ -43,7 +43,7 @@ gallery::Item item (Setup setup, std::function<std::unique_ptr<Control> (juce::A
     return gallery::hostedItem<Control> (setup, make, size.getWidth(), size.getHeight(),
                                          [prepare] (gallery::ProcessorHost<Control>& host)
                                          {
-                                             uitest::runPendingMessages();
+                                             uitest::runDisplayTick();
 
                                              // One poll of every timer-driven display, so the pictures show the values.
                                              std::function<void (juce::Component&)> tick = [&tick] (juce::Component& c)

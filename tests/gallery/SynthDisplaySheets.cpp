@@ -8,6 +8,8 @@
 #include "ui/widgets/FilterResponseStrip.h"
 #include "ui/widgets/LfoPreviewStrip.h"
 
+#include <memory>
+
 namespace
 {
 using namespace quarvex::ui::widgets;
@@ -174,8 +176,15 @@ gallery::Item lfoItem (int shape, bool synced, float rateHz, float division, flo
     }, [] (juce::AudioProcessorValueTreeState& tree) { return std::make_unique<LfoPreviewStrip> (tree); },
        280, 70, [ticks] (gallery::ProcessorHost<LfoPreviewStrip>& h)
     {
+        // Ticks 1/30 s apart on a clock of the sheet's own, so the picture is the same every time.
+        auto seconds = std::make_shared<double> (0.0);
+        h.control->setClock ([seconds] { return *seconds; });
+
         for (int i = 0; i < ticks; ++i)
+        {
+            *seconds += 1.0 / 30.0;
             h.control->timerCallback();
+        }
     });
 }
 

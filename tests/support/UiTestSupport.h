@@ -4,6 +4,7 @@
 // parameter gestures, synthetic mouse and key input, an in-memory clipboard, reading menus,
 // and painting into images. No display is needed for any of them.
 
+#include "core/MessageTick.h"
 #include "ui/widgets/Clipboard.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -38,6 +39,17 @@ inline bool runPendingMessages (int maxRounds = 1000)
         ranAnything = true;
 
     return ranAnything;
+}
+
+// Runs posted messages, then one tick of the shared display clock (MessageTick) and the
+// messages that tick posted: what a control flagged for refreshing (a parameter changed from
+// another thread, or one whose listener always waits for the clock) shows after this.
+inline void runDisplayTick()
+{
+    runPendingMessages();
+    juce::SharedResourcePointer<quarvex::MessageTick> clock;
+    clock->tickNow();
+    runPendingMessages();
 }
 
 //==============================================================================

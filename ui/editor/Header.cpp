@@ -92,10 +92,10 @@ double effectiveSyncBpm (QuarvexAudioProcessor& processor)
 }
 
 //==============================================================================
-Header::RefreshListener::RefreshListener (Header& header, juce::AudioProcessorValueTreeState& treeToUse,
-                                          std::initializer_list<const char*> parameterIds, std::function<void()> refreshToPost)
+Header::RefreshListener::RefreshListener (juce::AudioProcessorValueTreeState& treeToUse,
+                                          std::initializer_list<const char*> parameterIds, std::function<void()> refreshToRun)
     : tree (treeToUse),
-      refresh (header, std::move (refreshToPost))
+      refresh (std::move (refreshToRun))
 {
     for (const auto* id : parameterIds)
     {
@@ -114,12 +114,12 @@ Header::RefreshListener::~RefreshListener()
 }
 
 Header::OctaveListener::OctaveListener (Header& header, juce::AudioProcessorValueTreeState& tree)
-    : RefreshListener (header, tree, { "octave" }, [&header] { header.refreshOctaveLabel(); })
+    : RefreshListener (tree, { "octave" }, [&header] { header.refreshOctaveLabel(); })
 {
 }
 
 Header::SyncListener::SyncListener (Header& header, juce::AudioProcessorValueTreeState& tree)
-    : RefreshListener (header, tree, { "lfo1Sync", "lfoSyncBpm" }, [&header] { header.refreshSyncDisplay(); })
+    : RefreshListener (tree, { "lfo1Sync", "lfoSyncBpm" }, [&header] { header.refreshSyncDisplay(); })
 {
 }
 
@@ -158,7 +158,20 @@ Header::Header (QuarvexAudioProcessor& processorToUse)
     addAndMakeVisible (legatoTab);
 
     if (auto* legato = parameters.getParameter ("legato"))
-        legatoAttachment = std::make_unique<juce::ButtonParameterAttachment> (*legato, legatoTab, parameters.undoManager);
+    {
+        legatoAttachment = std::make_unique<widgets::ParameterAttachment> (*legato, [this] (float on)
+        {
+            legatoTab.setToggleState (on >= 0.5f, juce::dontSendNotification);
+        }, parameters.undoManager);
+
+        legatoTab.onClick = [this]
+        {
+            if (legatoAttachment != nullptr)
+                legatoAttachment->setValueAsCompleteGesture (legatoTab.getToggleState() ? 1.0f : 0.0f);
+        };
+
+        legatoAttachment->sendInitialUpdate();
+    }
 
     addAndMakeVisible (tempoDisplay);
     tempoDisplay.setEditable (true);

@@ -5,6 +5,7 @@
 #include "ui/editor/StepChip.h"
 #include "ui/editor/TransportBpmDisplay.h"
 #include "ui/widgets/KnobWidget.h"
+#include "ui/widgets/ParameterAttachment.h"
 #include "ui/widgets/PostedRefresh.h"
 #include "ui/widgets/PresetNavStrip.h"
 #include "ui/widgets/SliderAttachment.h"
@@ -71,13 +72,14 @@ public:
     void resized() override;
 
 private:
-    // Posts one refresh of the header at a time when any of its parameters changes, from
-    // whatever thread the change arrives on; registered only with the parameters that exist.
+    // Refreshes a part of the header at the display clock's next tick when any of its
+    // parameters changes, from whatever thread the change arrives on (that thread only sets a
+    // flag); registered only with the parameters that exist.
     class RefreshListener : public juce::AudioProcessorValueTreeState::Listener
     {
     public:
-        RefreshListener (Header& header, juce::AudioProcessorValueTreeState& tree,
-                         std::initializer_list<const char*> parameterIds, std::function<void()> refresh);
+        RefreshListener (juce::AudioProcessorValueTreeState& tree, std::initializer_list<const char*> parameterIds,
+                         std::function<void()> refresh);
         ~RefreshListener() override;
 
         void parameterChanged (const juce::String&, float) override { refresh.post(); }
@@ -125,7 +127,7 @@ public:
 private:
     std::unique_ptr<widgets::SliderAttachment> glideAttachment;
     std::unique_ptr<widgets::SliderAttachment> outputAttachment;
-    std::unique_ptr<juce::ButtonParameterAttachment> legatoAttachment;
+    std::unique_ptr<widgets::ParameterAttachment> legatoAttachment;
     std::unique_ptr<OctaveListener> octaveListener;
     std::unique_ptr<SyncListener> syncListener;
     std::vector<int> dividerXs;

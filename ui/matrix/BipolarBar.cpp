@@ -2,6 +2,7 @@
 
 #include "ui/lookandfeel/FontRoles.h"
 #include "ui/lookandfeel/Palette.h"
+#include "ui/widgets/ValueFormatter.h"
 
 #include <cmath>
 
@@ -35,8 +36,8 @@ void BipolarBar::setTrackWidth (int width)
 
 juce::String BipolarBar::percentText (float v)
 {
-    // Whole numbers round half to even (the default rounding mode); never a signed zero.
-    const auto p = (int) std::nearbyint ((double) juce::jlimit (-1.0f, 1.0f, v) * 100.0);
+    // Never a signed zero.
+    const auto p = wholePerCent (juce::jlimit (-1.0f, 1.0f, v));
 
     if (p == 0)
         return "0 %";

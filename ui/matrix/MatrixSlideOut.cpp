@@ -81,7 +81,7 @@ void MatrixSlideOut::buildSlot (int i)
 void MatrixSlideOut::listenTo (const juce::String& parameterId, int row)
 {
     if (auto* parameter = processor.parameters.getParameter (parameterId))
-        listeners.push_back (std::make_unique<ParamListener> (*parameter, *this, [this, row] { refreshSlot (row); }));
+        listeners.push_back (std::make_unique<ParamListener> (*parameter, [this, row] { refreshSlot (row); }));
 }
 
 void MatrixSlideOut::wireSlot (int i)
@@ -89,9 +89,23 @@ void MatrixSlideOut::wireSlot (int i)
     auto& tree = processor.parameters;
     auto& row = *rows[(size_t) i];
 
-    if (tree.getParameter (destinationId (i)) != nullptr)
+    if (auto* destination = tree.getParameter (destinationId (i)))
     {
-        destinationAttachments[(size_t) i] = std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (tree, destinationId (i), row.destinationBox);
+        // The box's item ids are the destination indices plus one.
+        auto& box = row.destinationBox;
+        auto& attachment = destinationAttachments[(size_t) i];
+        attachment = std::make_unique<ParameterAttachment> (*destination, [&box] (float index)
+        {
+            box.setSelectedId (juce::roundToInt (index) + 1, juce::dontSendNotification);
+        }, tree.undoManager);
+
+        box.onChange = [&box, &attachment]
+        {
+            if (attachment != nullptr && box.getSelectedId() > 0)
+                attachment->setValueAsCompleteGesture ((float) (box.getSelectedId() - 1));
+        };
+
+        attachment->sendInitialUpdate();
         listenTo (destinationId (i), i);
     }
 

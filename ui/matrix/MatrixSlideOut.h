@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/matrix/RoutingRow.h"
+#include "ui/widgets/ParameterAttachment.h"
 #include "ui/widgets/ParameterRefreshListener.h"
 #include "ui/widgets/SliderAttachment.h"
 
@@ -18,8 +19,9 @@ namespace quarvex::ui::widgets
 {
 // The modulation-matrix panel: a heading, a close button and one routing row per slot, each
 // bound to its slot's four parameters ("mod" + s + "Source" / "Dest" / "Amount", "matrix" + s
-// + "Curve"). The rows follow the parameters whoever changes them (refreshes posted by
-// parameter listeners, so they also arrive while the panel is hidden); the user picks a
+// + "Curve"). The rows follow the parameters whoever changes them (parameter listeners flag
+// a refresh of the row for the display clock's next tick, which also comes while the panel
+// is hidden); the user picks a
 // destination, changes or clears the source through the source button's menu, picks the
 // curve and clears the slot, each change of a parameter one change gesture. Moving the mouse
 // over a row flashes the knobs of its destination. The processor must outlive the panel.
@@ -61,7 +63,7 @@ private:
     std::array<std::unique_ptr<RoutingRow>, numRows> rows;
     // Declared before the attachments that point at them, so they go after them.
     std::array<std::unique_ptr<juce::Slider>, numRows> amountSliders;
-    std::array<std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment>, numRows> destinationAttachments;
+    std::array<std::unique_ptr<ParameterAttachment>, numRows> destinationAttachments;
     std::array<std::unique_ptr<SliderAttachment>, numRows> amountAttachments;
     // Last, so they leave their parameters first.
     std::vector<std::unique_ptr<ParamListener>> listeners;

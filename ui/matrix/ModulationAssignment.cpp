@@ -1,6 +1,7 @@
 #include "ui/matrix/ModulationAssignment.h"
 
 #include "ui/lookandfeel/Palette.h"
+#include "ui/widgets/ValueFormatter.h"
 
 #include "engine/ModMatrix.h"
 
@@ -195,7 +196,7 @@ juce::String modulationSummaryText (juce::AudioProcessorValueTreeState& tree, in
         int percent = 0;
 
         if (auto* amount = tree.getRawParameterValue (modSlotParameterId (slot, "Amount")))
-            percent = juce::roundToInt (amount->load() * 100.0f);
+            percent = wholePerCent (amount->load());
 
         return "Modulating: " + names[source - 1] + juce::String::fromUTF8 (" \xc2\xb7 ")
              + (percent >= 0 ? "+" : "") + juce::String (percent) + " %";

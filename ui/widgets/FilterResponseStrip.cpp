@@ -71,22 +71,12 @@ FilterResponseStrip::FilterResponseStrip (juce::AudioProcessorValueTreeState& tr
     for (size_t i = 0; i < numParameters; ++i)
         parameters[i] = tree.getParameter (parameterIds[i]);
 
-    listener = std::make_unique<ParamListener> (*this);
-
-    for (const auto* id : parameterIds)
-        tree.addParameterListener (id, listener.get());
-
     setSize (580, 100);
 }
 
 FilterResponseStrip::~FilterResponseStrip()
 {
     endGestures();
-
-    for (const auto* id : parameterIds)
-        tree.removeParameterListener (id, listener.get());
-
-    listener.reset();
 }
 
 float FilterResponseStrip::normalised (int index) const

@@ -2,8 +2,6 @@
 
 #include "core/MessageTick.h"
 
-#include "ui/widgets/PostedRefresh.h"
-
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -25,9 +23,10 @@ float filterResponseGain (float frequency, float cutoff, float resonance, int mo
 // the cutoff, the filter envelope's outline with four handles, and a cutoff/resonance handle.
 // Dragging the cutoff handle sets the cutoff (horizontal) and resonance (vertical); dragging an
 // envelope handle up or down sets that stage (200 px cover the range). Each dragged parameter
-// is one change gesture from press to release. Follows its eight parameters through a listener
-// and a poll 30 times a second. Message thread only; the listener may be called on any thread and only
-// posts one refresh at a time.
+// is one change gesture from press to release. Follows its eight parameters by reading them
+// at every tick of the display clock (30 a second), redrawing only when one moved; it
+// registers no listener, so host automation does no work for it on the audio thread.
+// Message thread only.
 class FilterResponseStrip : public juce::Component,
                             public quarvex::MessageTick::Client
 {
@@ -63,24 +62,12 @@ public:
 private:
     enum Index { cutoff = 0, reso, envAmount, model, attack, decay, sustain, release, numParameters };
 
-    // Posts a refresh, whatever thread it is called on.
-    class ParamListener final : public juce::AudioProcessorValueTreeState::Listener
-    {
-    public:
-        explicit ParamListener (FilterResponseStrip& owner) : refresh (owner, [&owner] { owner.refresh(); }) {}
-        void parameterChanged (const juce::String&, float) override { refresh.post(); }
-
-    private:
-        PostedRefresh refresh;
-    };
-
     float normalised (int index) const;    // the last refresh's value, else the parameter's
     float plainValue (int index) const;    // of that value
     void buildCurve (juce::Path& path, float cutoffHz, float resonance, int modelIndex) const;
     void endGestures();
 
     juce::AudioProcessorValueTreeState& tree;
-    std::unique_ptr<ParamListener> listener;
     std::array<juce::RangedAudioParameter*, numParameters> parameters {};
     std::array<float, numParameters> lastValues;
     juce::Path mainCurve, envelopeCurve;

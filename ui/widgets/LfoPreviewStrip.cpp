@@ -11,7 +11,6 @@ namespace quarvex::ui::widgets
 {
 namespace
 {
-constexpr float ticksPerSecond = 30.0f;
 constexpr float wrapCycles = 16.0f;
 constexpr int curvePoints = 256;
 constexpr float rateDragSpan = 240.0f;
@@ -104,12 +103,19 @@ LfoPreviewStrip::Picture LfoPreviewStrip::currentPicture() const
     return { shapeIndex, faint ? 0.22f : depthValue, faint, faint ? 0.0f : previewPhase };
 }
 
+void LfoPreviewStrip::setClock (Clock newClock)
+{
+    clock = std::move (newClock);
+    lastTickSeconds = clock();
+}
+
 void LfoPreviewStrip::timerCallback()
 {
-    previewPhase += previewRate() / ticksPerSecond;
+    const double now = clock();
+    const double elapsed = juce::jlimit (0.0, longestStepSeconds, now - lastTickSeconds);
+    lastTickSeconds = now;
 
-    if (previewPhase > wrapCycles)
-        previewPhase -= wrapCycles;
+    previewPhase = std::fmod (previewPhase + (float) ((double) previewRate() * elapsed), wrapCycles);
 
     // Repainted only when the picture changes, so an idle editor draws nothing here.
     if (const auto now = currentPicture(); now != shown)

@@ -6,6 +6,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
+#include <functional>
 
 namespace quarvex::ui::widgets
 {
@@ -17,8 +18,9 @@ namespace quarvex::ui::widgets
 float lfoPreviewShape (int shape, float phase) noexcept;
 
 // The LFO card's animated wave: two cycles of the selected shape, scrolling at the LFO's rate
-// (free in Hz, or synced from the division and the lfoSyncBpm tempo) as if ticked 30 times a
-// second, with the curve's height following the depth (a faint placeholder below depth 0.02).
+// (free in Hz, or synced from the division and the lfoSyncBpm tempo) by the time that really
+// passed between two ticks of the display clock, whatever the display's refresh rate paces
+// them at, with the curve's height following the depth (a faint placeholder below depth 0.02).
 // Dragging sets the rate (240 px to the right cover its range) and the depth (200 px upwards),
 // each in one change gesture from press to release. Reads parameters only, never the engine.
 // Message thread only.
@@ -35,8 +37,17 @@ public:
     // The rate the preview scrolls at, in cycles per second.
     float previewRate() const;
 
-    // Advances the preview by one tick and repaints when the picture changed (an LFO at no
-    // depth shows a placeholder that stands still).
+    // Where the preview takes the time from: seconds on a clock that never goes back (the
+    // high-resolution counter unless replaced). Setting one starts timing from its present.
+    using Clock = std::function<double()>;
+    void setClock (Clock newClock);
+
+    // A gap between two ticks counts for at most this long, so that after a stall (the message
+    // thread busy, the window hidden) the preview carries on rather than jumping.
+    static constexpr double longestStepSeconds = 0.1;
+
+    // Advances the preview by the time since the last tick and repaints when the picture
+    // changed (an LFO at no depth shows a placeholder that stands still).
     void timerCallback() override;
 
     void paint (juce::Graphics& g) override;
@@ -65,6 +76,8 @@ private:
     Picture currentPicture() const;
 
     std::array<juce::RangedAudioParameter*, numParameters> parameters {};
+    Clock clock { [] { return juce::Time::getMillisecondCounterHiRes() / 1000.0; } };
+    double lastTickSeconds = clock();
     float previewPhase = 0.0f;
     Picture shown;
     bool dragging = false;

@@ -2,10 +2,9 @@
 
 namespace quarvex::ui::widgets
 {
-ParameterRefreshListener::ParameterRefreshListener (juce::AudioProcessorParameter& parameterToWatch, juce::Component& ownerToRefresh,
-                                                    std::function<void()> refreshToPost)
+ParameterRefreshListener::ParameterRefreshListener (juce::AudioProcessorParameter& parameterToWatch, std::function<void()> refreshToRun)
     : parameter (parameterToWatch),
-      refresh (ownerToRefresh, std::move (refreshToPost))
+      refresh (std::move (refreshToRun))
 {
     parameter.addListener (this);
 }
@@ -17,7 +16,7 @@ ParameterRefreshListener::~ParameterRefreshListener()
 
 void ParameterRefreshListener::parameterValueChanged (int, float)
 {
-    // One refresh in flight is enough: it reads the parameter when it runs.
+    // The refresh reads the parameter when it runs.
     refresh.post();
 }
 } // namespace quarvex::ui::widgets

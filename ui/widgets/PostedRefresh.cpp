@@ -2,30 +2,37 @@
 
 namespace quarvex::ui::widgets
 {
-PostedRefresh::PostedRefresh (juce::Component& ownerToRefresh, std::function<void()> refreshToRun)
-    : owner (&ownerToRefresh),
-      refresh (std::move (refreshToRun))
+PostedRefresh::PostedRefresh (std::function<void()> refreshToRun)
+    : refresh (std::move (refreshToRun)),
+      messageThread (juce::Thread::getCurrentThreadId())
 {
 }
 
-void PostedRefresh::post()
+PostedRefresh::~PostedRefresh() = default;
+
+void PostedRefresh::post() noexcept
 {
-    if (pending.exchange (true))
-        return;
+    pending.store (true);
+}
 
-    // The safe pointer and the weak reference are copied, never made here: making one can allocate.
-    const bool queued = juce::MessageManager::callAsync ([target = owner, poster = self]
+void PostedRefresh::runOrPost()
+{
+    // The thread is compared by its id: asking the message manager takes a lock.
+    if (juce::Thread::getCurrentThreadId() != messageThread)
     {
-        if (target.getComponent() == nullptr || poster == nullptr)
-            return;
+        post();
+        return;
+    }
 
-        // Cleared first: a change that arrives while the refresh runs posts a new one.
-        poster->pending = false;
-        poster->refresh();
-    });
+    // What this runs now, a posted refresh would only repeat.
+    pending.store (false);
+    refresh();
+}
 
-    // Without a message loop to take it, the next change tries again.
-    if (! queued)
-        pending = false;
+void PostedRefresh::timerCallback()
+{
+    // Cleared first: a change that arrives while the refresh runs brings another at the next tick.
+    if (pending.load() && pending.exchange (false))
+        refresh();
 }
 } // namespace quarvex::ui::widgets

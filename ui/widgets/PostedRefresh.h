@@ -1,6 +1,8 @@
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "core/MessageTick.h"
+
+#include <juce_core/juce_core.h>
 
 #include <atomic>
 #include <functional>
@@ -8,30 +10,33 @@
 namespace quarvex::ui::widgets
 {
 // Carries a refresh of a component from any thread (a parameter listener called by host
-// automation on the audio thread) to the message thread: post() only sets a flag and, when no
-// refresh is pending yet, posts one call; the call clears the flag and runs the refresh, or
-// does nothing once the component or this object is gone. Build it on the message thread, as a
+// automation on the audio thread) to the message thread without touching the message queue:
+// post() only sets a flag, which the shared display clock (MessageTick) reads at its next
+// tick on the message thread, and then runs the refresh once however often it was posted.
+// Posting never allocates, locks or waits, so it is safe on the audio thread. A refresh still
+// pending when this object goes never runs. Build and destroy it on the message thread, as a
 // member of the component it refreshes or of something that component owns.
-class PostedRefresh
+class PostedRefresh final : private quarvex::MessageTick::Client
 {
 public:
-    PostedRefresh (juce::Component& owner, std::function<void()> refresh);
+    explicit PostedRefresh (std::function<void()> refresh);
+    ~PostedRefresh() override;
 
-    // Any thread.
-    void post();
+    // Any thread: the refresh runs at the clock's next tick.
+    void post() noexcept;
+
+    // On the thread that built this object (the message thread) the refresh runs at once;
+    // on any other thread it is posted.
+    void runOrPost();
 
     bool isPending() const noexcept { return pending.load(); }
 
 private:
-    const juce::Component::SafePointer<juce::Component> owner;
-    const std::function<void()> refresh;
-    std::atomic<bool> pending { false };
+    void timerCallback() override;
 
-    // A posted call also checks that this object is still there: an owner may replace the
-    // object (binding another parameter) while a call is on its way. Made here, on the
-    // message thread; post() only copies it.
-    JUCE_DECLARE_WEAK_REFERENCEABLE (PostedRefresh)
-    const juce::WeakReference<PostedRefresh> self { this };
+    const std::function<void()> refresh;
+    const juce::Thread::ThreadID messageThread;
+    std::atomic<bool> pending { false };
 
     JUCE_DECLARE_NON_COPYABLE (PostedRefresh)
 };

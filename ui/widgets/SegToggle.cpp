@@ -31,7 +31,7 @@ SegToggle::SegToggle (juce::AudioParameterChoice& parameterToUse, const juce::St
         cells.push_back (std::move (cell));
     }
 
-    listener = std::make_unique<ParamListener> (parameter, *this, [this] { refresh(); });
+    listener = std::make_unique<ParamListener> (parameter, [this] { refresh(); });
     refresh();
 
     updatePreferredWidth();

@@ -2,11 +2,47 @@
 
 namespace quarvex::ui::widgets
 {
+namespace
+{
+// The parameter's range for the slider, its ends following the slider's (as JUCE's slider
+// attachment makes it, so that a slider whose range is narrowed later still maps right).
+juce::NormalisableRange<double> sliderRange (const juce::NormalisableRange<float>& parameterRange)
+{
+    const auto withEnds = [parameterRange] (double start, double end)
+    {
+        auto range = parameterRange;
+        range.start = (float) start;
+        range.end = (float) end;
+        return range;
+    };
+
+    juce::NormalisableRange<double> range { (double) parameterRange.start, (double) parameterRange.end,
+                                            [withEnds] (double start, double end, double normalised)
+                                            { return (double) withEnds (start, end).convertFrom0to1 ((float) normalised); },
+                                            [withEnds] (double start, double end, double plain)
+                                            { return (double) withEnds (start, end).convertTo0to1 ((float) plain); },
+                                            [withEnds] (double start, double end, double plain)
+                                            { return (double) withEnds (start, end).snapToLegalValue ((float) plain); } };
+    range.interval = parameterRange.interval;
+    range.skew = parameterRange.skew;
+    range.symmetricSkew = parameterRange.symmetricSkew;
+    return range;
+}
+} // namespace
+
 SliderAttachment::SliderAttachment (juce::RangedAudioParameter& parameterToUse, juce::Slider& slider, juce::UndoManager* undoManager)
     : parameter (&parameterToUse),
-      boundSlider (&slider),
-      attachment (std::make_unique<juce::SliderParameterAttachment> (parameterToUse, slider, undoManager))
+      boundSlider (&slider)
 {
+    auto& p = parameterToUse;
+    slider.valueFromTextFunction = [&p] (const juce::String& text) { return (double) p.convertFrom0to1 (p.getValueForText (text)); };
+    slider.textFromValueFunction = [&p] (double value) { return p.getText (p.convertTo0to1 ((float) value), 0); };
+    slider.setDoubleClickReturnValue (true, p.convertFrom0to1 (p.getDefaultValue()));
+    slider.setNormalisableRange (sliderRange (p.getNormalisableRange()));
+
+    attachment = std::make_unique<ParameterAttachment> (p, [this] (float value) { showValue (value); }, undoManager);
+    attachment->sendInitialUpdate();
+    slider.valueChanged();
     slider.addListener (this);
 }
 
@@ -20,6 +56,30 @@ SliderAttachment::~SliderAttachment()
 
     if (dragging && parameter != nullptr)
         parameter->endChangeGesture();
+}
+
+void SliderAttachment::showValue (float plainValue)
+{
+    const juce::ScopedValueSetter<bool> showing (showingValue, true);
+    boundSlider->setValue (plainValue, juce::sendNotificationSync);
+}
+
+void SliderAttachment::sliderValueChanged (juce::Slider*)
+{
+    if (! showingValue)
+        attachment->setValueAsPartOfGesture ((float) boundSlider->getValue());
+}
+
+void SliderAttachment::sliderDragStarted (juce::Slider*)
+{
+    dragging = true;
+    attachment->beginGesture();
+}
+
+void SliderAttachment::sliderDragEnded (juce::Slider*)
+{
+    dragging = false;
+    attachment->endGesture();
 }
 
 std::unique_ptr<SliderAttachment> attachSliderToParameter (juce::AudioProcessorValueTreeState& tree,

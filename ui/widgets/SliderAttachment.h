@@ -1,15 +1,21 @@
 #pragma once
 
+#include "ui/widgets/ParameterAttachment.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
 
 namespace quarvex::ui::widgets
 {
-// A slider bound to one parameter of the processor's parameter tree (range, value and
-// gestures as JUCE's SliderParameterAttachment does), or an attachment that holds nothing
-// when the parameter was not found: the slider then stays unbound. Keep it for as long as
-// the slider lives and destroy it before the slider. Message thread only.
+// A slider bound to one parameter of the processor's parameter tree (range, value, texts and
+// gestures as JUCE's SliderParameterAttachment binds them), or an attachment that holds
+// nothing when the parameter was not found: the slider then stays unbound. A change of the
+// parameter on the message thread moves the slider at once; one from another thread (host
+// automation) at the display clock's next tick, and the audio thread only sets a flag (see
+// ParameterAttachment). Keep it for as long as the slider lives and destroy it before the
+// slider. Message thread only.
 class SliderAttachment : private juce::Slider::Listener
 {
 public:
@@ -25,14 +31,16 @@ public:
     juce::RangedAudioParameter* getParameter() const noexcept { return parameter; }
 
 private:
-    void sliderValueChanged (juce::Slider*) override {}
-    void sliderDragStarted (juce::Slider*) override { dragging = true; }
-    void sliderDragEnded (juce::Slider*) override { dragging = false; }
+    void sliderValueChanged (juce::Slider*) override;
+    void sliderDragStarted (juce::Slider*) override;
+    void sliderDragEnded (juce::Slider*) override;
+    void showValue (float plainValue);
 
     juce::RangedAudioParameter* parameter = nullptr;
     juce::Slider* boundSlider = nullptr;
     bool dragging = false;
-    std::unique_ptr<juce::SliderParameterAttachment> attachment;
+    bool showingValue = false; // the slider moves to the parameter's value: nothing to write back
+    std::unique_ptr<ParameterAttachment> attachment;
 
     JUCE_DECLARE_NON_COPYABLE (SliderAttachment)
 };

@@ -66,7 +66,7 @@ void ValueChip::bindParameter (juce::AudioProcessorValueTreeState& treeToUse, co
     // The rate's text follows the sync switch too.
     for (auto* watched : { parameter, parameterId == "lfo1Rate" ? tree->getParameter ("lfo1Sync") : nullptr })
         if (watched != nullptr)
-            listeners.push_back (std::make_unique<ParameterRefreshListener> (*watched, *this, [this] { repaint(); }));
+            listeners.push_back (std::make_unique<ParameterRefreshListener> (*watched, [this] { repaint(); }));
 
     repaint();
 }

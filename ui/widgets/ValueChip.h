@@ -18,7 +18,7 @@ namespace quarvex::ui::widgets
 // after a double-click or Return. It shows an optional label and the value text, and accepts
 // modulation sources dropped on it (text descriptions), marking itself with the source's
 // colour when the assignment succeeds. Message thread only; its parameter listeners may be
-// called on any thread and only post a repaint, at most one at a time.
+// called on any thread and only flag a repaint for the display clock's next tick.
 class ValueChip : public juce::Component,
                   public juce::DragAndDropTarget
 {

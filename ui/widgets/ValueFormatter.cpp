@@ -86,6 +86,12 @@ juce::String formatFixed (double x, int decimals) { return fixed (x, decimals); 
 juce::String formatWhole (double x)               { return whole (x); }
 juce::String formatGeneral (double x)             { return general (x); }
 
+int wholePerCent (double fraction)
+{
+    // nearbyint rounds as the default floating-point mode does: to the nearest, a half to even.
+    return std::isfinite (fraction) ? (int) std::nearbyint (juce::jlimit (-1.0e7, 1.0e7, fraction * 100.0)) : 0;
+}
+
 juce::String formatParameterValue (const juce::String& id, double x)
 {
     if (std::isnan (x))

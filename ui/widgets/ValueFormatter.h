@@ -24,6 +24,11 @@ juce::String formatFixed (double x, int decimals);
 juce::String formatWhole (double x);
 juce::String formatGeneral (double x);
 
+// A fraction in whole per cent (0.35 gives 35), rounded to the nearest, an exact half to
+// even (0.125 gives 12): the one rounding of every per-cent text that is built from it, so
+// that one amount reads the same wherever it shows.
+int wholePerCent (double fraction);
+
 // The label ("1/1" .. "1/32") of the tempo division that a normalised lfo1Rate
 // position selects: the position clamped to 0..1, times 9, rounded with halves away
 // from zero. Not-a-number reads as 0.

@@ -13,14 +13,6 @@ int nextWaveRowGroupId()
 }
 } // namespace
 
-void WaveRow::WaveListener::parameterChanged (const juce::String&, float)
-{
-    if (juce::MessageManager::existsAndIsCurrentThread())
-        row.refreshWaveCells();
-    else
-        refresh.post();
-}
-
 WaveRow::WaveRow (juce::AudioProcessorValueTreeState& treeToUse, const juce::String& waveParameterId)
     : tree (treeToUse),
       parameterId (waveParameterId),

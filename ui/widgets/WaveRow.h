@@ -45,16 +45,15 @@ public:
     void resized() override;
 
 private:
-    // Refreshes the cells at once on the message thread; from any other thread it posts the
-    // refresh.
+    // Refreshes the cells at once on the message thread; from any other thread it only flags
+    // the refresh for the display clock's next tick.
     class WaveListener final : public juce::AudioProcessorValueTreeState::Listener
     {
     public:
-        explicit WaveListener (WaveRow& owner) : row (owner), refresh (owner, [&owner] { owner.refreshWaveCells(); }) {}
-        void parameterChanged (const juce::String& parameterId, float newValue) override;
+        explicit WaveListener (WaveRow& owner) : refresh ([&owner] { owner.refreshWaveCells(); }) {}
+        void parameterChanged (const juce::String&, float) override { refresh.runOrPost(); }
 
     private:
-        WaveRow& row;
         PostedRefresh refresh;
     };
 

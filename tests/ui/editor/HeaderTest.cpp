@@ -43,7 +43,7 @@ struct HeaderTest : ::testing::Test
         header.onNext = [this] { calls.add ("next"); };
         header.onBrowse = [this] { calls.add ("browse"); };
         header.onSettings = [this] { calls.add ("settings"); };
-        uitest::runPendingMessages();
+        uitest::runDisplayTick();
     }
 
     // Sets parameters as the host's automation does, on a thread of its own.
@@ -258,11 +258,11 @@ TEST_F (HeaderTest, EachControlChangesOnlyItsParameterInGestures)
     {
         SCOPED_TRACE (c.name);
         setPlain (processor, c.id, c.from);
-        uitest::runPendingMessages();
+        uitest::runDisplayTick();
         recorder.clear();
 
         c.act();
-        uitest::runPendingMessages();
+        uitest::runDisplayTick();
 
         if (c.to.has_value())
         {
@@ -282,7 +282,7 @@ TEST_F (HeaderTest, EachControlChangesOnlyItsParameterInGestures)
     setPlain (processor, "octave", 2.0f);
     recorder.clear();
     header.octaveUpChip.triggerClick();
-    uitest::runPendingMessages();
+    uitest::runDisplayTick();
     EXPECT_EQ (recorder.summary(), "octave:begin octave:0.750 octave:end");
 }
 
@@ -316,7 +316,7 @@ TEST_F (HeaderTest, ControlsFollowTheHostOnlyOnceTheMessageThreadGetsTheChange)
         changeFromAnotherThread ([&] { setPlain (processor, c.id, c.value); });
         EXPECT_EQ (c.shown(), c.before);
 
-        uitest::runPendingMessages();
+        uitest::runDisplayTick();
         EXPECT_EQ (c.shown(), c.after);
     }
 
@@ -340,7 +340,7 @@ TEST_F (HeaderTest, ControlsFollowALoadedPreset)
                 param->setAttribute ("value", (double) value);
 
     ASSERT_TRUE (processor.applyStateXml (*xml));
-    uitest::runPendingMessages();
+    uitest::runDisplayTick();
 
     EXPECT_EQ (header.octaveLabel.getText(), "OCT +1");
     EXPECT_NEAR (header.glideKnob->getValue(), 1.5, 1.0e-4);
@@ -351,7 +351,7 @@ TEST_F (HeaderTest, ControlsFollowALoadedPreset)
     EXPECT_EQ (TransportBpmDisplay::formatBpm (header.tempoDisplay.bpm), "87.5");
 }
 
-TEST_F (HeaderTest, ManyChangesFromAnotherThreadPostOneRefreshAndNoneReachesAGoneHeader)
+TEST_F (HeaderTest, ManyChangesFromAnotherThreadBringOneRefreshAndNoneReachesAGoneHeader)
 {
     RepaintCounter tempoRepaints (header.tempoDisplay);
 
@@ -375,18 +375,25 @@ TEST_F (HeaderTest, ManyChangesFromAnotherThreadPostOneRefreshAndNoneReachesAGon
 
     EXPECT_EQ (tempoRepaints.get(), 0);
     EXPECT_EQ (header.octaveLabel.getText(), "OCT 0");
-    uitest::runPendingMessages();
+    uitest::runDisplayTick();
     EXPECT_EQ (tempoRepaints.get(), 1); // one refresh for both tempo parameters
     EXPECT_EQ (TransportBpmDisplay::formatBpm (header.tempoDisplay.bpm), "240"); // 259, clamped to the range
     EXPECT_TRUE (header.tempoDisplay.synced); // the last changes: 199 % 2 and 199 % 5
     EXPECT_EQ (header.octaveLabel.getText(), "OCT +2");
 
-    // A refresh still queued when its header goes runs into nothing.
+    // A refresh still waiting when its header goes runs into nothing, and the header has left
+    // its parameters: later changes reach nothing of it (a call into a listener that is gone
+    // fails the test under the sanitizer).
     auto doomed = std::make_unique<Header> (processor);
     changeFromAnotherThread ([this] { setPlain (processor, "octave", 1.0f); setPlain (processor, "lfoSyncBpm", 99.0f); });
     doomed.reset();
-    uitest::runPendingMessages();
+    uitest::runDisplayTick();
     EXPECT_EQ (header.octaveLabel.getText(), "OCT " + minus + "1");
+
+    for (const auto* id : { "octave", "lfo1Sync", "lfoSyncBpm" })
+        changeFromAnotherThread ([this, id] { setPlain (processor, id, plain (processor, id) > 1.0f ? 0.0f : 1.0f); });
+
+    uitest::runDisplayTick();
 }
 
 //==============================================================================
@@ -453,7 +460,7 @@ TEST (HeaderTempo, ShowsTheTempoTheAudioThreadUsedAndNeverAsksThePlayHead)
         // A tempo typed after the block shows without waiting for the next one (when the
         // host gives none); the host's tempo stays shown when it does.
         setPlain (processor, "lfoSyncBpm", 90.0f);
-        uitest::runPendingMessages();
+        uitest::runDisplayTick();
         header.refreshSyncDisplay();
 
         EXPECT_EQ (TransportBpmDisplay::formatBpm (header.tempoDisplay.bpm), c.shown);

@@ -77,7 +77,7 @@ Shown shown (RoutingRow& row)
 void click (juce::Button& button)
 {
     button.triggerClick();
-    uitest::runPendingMessages();
+    uitest::runDisplayTick();
 }
 
 void hover (RoutingRow& row)
@@ -114,7 +114,7 @@ struct MatrixSlideOutTest : WiredKnobTest
     void TearDown() override
     {
         panel.reset();
-        uitest::runPendingMessages();
+        uitest::runDisplayTick();
         WiredKnobTest::TearDown();
     }
 
@@ -218,7 +218,7 @@ TEST_F (MatrixSlideOutTest, RowsShowSlotChangesFromAnywhereOnceMessagesHaveRun)
         { "a removed modulation assigned again", [] (QuarvexAudioProcessor& p)
           {
               matrix::removeModulationForDestination (p.parameters, 1);
-              uitest::runPendingMessages();
+              uitest::runDisplayTick();
               matrix::assignModulation (p.parameters, 2, 1); // the same slot, its destination kept
           },
           1, { "LFO1", "cutoff", 0.35f, false }, { "KEY", "cutoff", 0.35f, false } },
@@ -229,12 +229,12 @@ TEST_F (MatrixSlideOutTest, RowsShowSlotChangesFromAnywhereOnceMessagesHaveRun)
         setSlots (processor, { { 1, 3, 0.5f }, { 5, 1, 0.35f }, { 0, 0, 0.0f }, { 0, 0, 0.0f } });
         for (int slot = 1; slot <= 4; ++slot)
             setCurve (processor, slot, 0);
-        uitest::runPendingMessages();
+        uitest::runDisplayTick();
         auto& row = *rows[(size_t) c.row];
         ASSERT_EQ (shown (row), c.before) << c.name;
 
         c.change (processor);
-        uitest::runPendingMessages();
+        uitest::runDisplayTick();
         EXPECT_EQ (shown (row), c.after) << c.name;
         EXPECT_EQ (shown (*rows[0]), (Shown { "VEL", "amp", 0.5f, false })) << c.name;
     }
@@ -257,7 +257,7 @@ TEST_F (MatrixSlideOutTest, APresetLoadShowsInEveryRow)
             param->setAttribute ("value", it->second);
 
     ASSERT_TRUE (processor.applyStateXml (*xml));
-    uitest::runPendingMessages();
+    uitest::runDisplayTick();
 
     EXPECT_EQ (shown (*rows[0]), (Shown { "KEY", "drive", -0.4f, true }));
     EXPECT_EQ (shown (*rows[1]), (Shown { "AT", "osc1 level", 0.8f, false }));
@@ -293,11 +293,11 @@ TEST_F (MatrixSlideOutTest, EveryEditInARowIsOneGestureOnTheParameterItChanges)
     {
         setSlots (processor, { { 1, 3, 0.5f }, { 5, 1, 0.35f }, { 0, 0, 0.0f }, { 0, 0, 0.0f } });
         setCurve (processor, 2, 0);
-        uitest::runPendingMessages();
+        uitest::runDisplayTick();
 
         uitest::GestureRecorder gestures (processor);
         c.act (*panel, *rows[1]);
-        uitest::runPendingMessages();
+        uitest::runDisplayTick();
         EXPECT_EQ (gestures.summary(), c.gestures) << c.name;
     }
 }
@@ -305,7 +305,7 @@ TEST_F (MatrixSlideOutTest, EveryEditInARowIsOneGestureOnTheParameterItChanges)
 TEST_F (MatrixSlideOutTest, TheSourceMenuListsTheShortTagsWithTheCurrentOneTicked)
 {
     setSlots (processor, { { 1, 3, 0.5f }, { 6, 4, -0.3f }, { 0, 0, 0.0f }, { 0, 0, 0.0f } });
-    uitest::runPendingMessages();
+    uitest::runDisplayTick();
 
     click (rows[1]->sourceButton);
     ASSERT_EQ (panel->menusShown, 1);
@@ -318,7 +318,7 @@ TEST_F (MatrixSlideOutTest, TheSourceMenuListsTheShortTagsWithTheCurrentOneTicke
 
     // OFF frees the slot and keeps its destination and amount; the row empties.
     panel->menuResult (1);
-    uitest::runPendingMessages();
+    uitest::runDisplayTick();
     EXPECT_EQ (getSlot (processor, 2).destination, 4);
     EXPECT_NEAR (getSlot (processor, 2).amount, -0.3f, 1.0e-6f);
     EXPECT_EQ (shown (*rows[1]), (Shown { "", "--", 0.0f, false }));
@@ -348,7 +348,7 @@ TEST_F (MatrixSlideOutTest, HoveringARowFlashesTheKnobsOfItsDestination)
     for (const auto& c : cases)
     {
         setSlots (processor, { { 1, 3, 0.5f }, { 5, 1, 0.35f }, { 0, 0, 0.0f }, { 0, 14, 0.0f } });
-        uitest::runPendingMessages();
+        uitest::runDisplayTick();
         revealed.clear();
 
         // The knobs of this processor, and the cutoff knob of another plug-in instance.
@@ -387,7 +387,7 @@ TEST_F (MatrixSlideOutTest, APanelDestroyedWithRefreshesAndUpdatesInFlightLeaves
     host.join();
 
     panel.reset();
-    uitest::runPendingMessages();
+    uitest::runDisplayTick();
 
     // A new panel picks the slots up as they are.
     TestSlideOut fresh (processor);

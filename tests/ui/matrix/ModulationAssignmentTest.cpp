@@ -1,4 +1,5 @@
 #include "ui/matrix/ModulationAssignment.h"
+#include "ui/matrix/BipolarBar.h"
 #include "ui/lookandfeel/Palette.h"
 #include "core/QuarvexAudioProcessor.h"
 #include "support/JuceTestEnvironment.h"
@@ -97,6 +98,24 @@ TEST_F (ModulationAssignmentTest, ReusedSlotKeepsItsAmountUnlessItIsNone)
     matrix::removeModulationForDestination (tree(), 2);
     expectSlot (3, { 0, 2, 0.0f });
     EXPECT_EQ (matrix::modulationSummaryText (tree(), 2), "");
+}
+
+// The knob's summary and the matrix row's bar show one amount alike: whole per cent, to the
+// nearest, an exact half to even. Amounts just off a half (0.245 is stored as 0.245000005)
+// round to the nearer side: working in floats would make them halves.
+TEST_F (ModulationAssignmentTest, TheSummaryRoundsTheAmountAsTheMatrixBarDoes)
+{
+    const std::pair<float, const char*> cases[] {
+        { 0.125f, "+12 %" }, { -0.125f, "-12 %" }, { 0.375f, "+38 %" }, { -0.625f, "-62 %" }, { 0.0625f, "+6 %" },
+        { 0.35f, "+35 %" }, { 1.0f, "+100 %" }, { 0.245f, "+25 %" }, { 0.255f, "+25 %" }, { -0.185f, "-19 %" },
+    };
+
+    for (const auto& [amount, text] : cases)
+    {
+        setSlot (2, { 5, 1, amount });
+        EXPECT_EQ (matrix::modulationSummaryText (tree(), 1), juce::String::fromUTF8 ("Modulating: LFO 1 \xc2\xb7 ") + text) << amount;
+        EXPECT_EQ (widgets::BipolarBar::percentText (matrix::getParameterPlainValue (tree(), "mod2Amount")), text) << amount;
+    }
 }
 
 TEST_F (ModulationAssignmentTest, RefusalsChangeNothing)

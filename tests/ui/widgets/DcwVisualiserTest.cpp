@@ -26,6 +26,21 @@ bool shapedInkNear (const juce::Image& image, int x, float y, int tolerance = 2)
     return false;
 }
 
+// The dim reference curve: grey with a little blue (the centre line is the same hue but darker).
+bool isReferenceInk (juce::Colour c)
+{
+    return c.getBlue() > 70 && c.getBlue() >= c.getRed() && std::abs ((int) c.getGreen() - (int) c.getBlue()) < 30;
+}
+
+bool referenceInkNear (const juce::Image& image, int x, float y, int tolerance = 2)
+{
+    for (int row = juce::roundToInt (y) - tolerance; row <= juce::roundToInt (y) + tolerance; ++row)
+        if (row >= 0 && row < image.getHeight() && isReferenceInk (image.getPixelAt (x, row)))
+            return true;
+
+    return false;
+}
+
 bool sameImage (const juce::Image& a, const juce::Image& b)
 {
     for (int y = 0; y < a.getHeight(); ++y)
@@ -68,9 +83,12 @@ struct DcwVisualiserTest : ::testing::Test
 } // namespace
 
 // Each visualiser draws its own oscillator's wave at its own DCW depth, from the engine's wave
-// function: 128 points over the plot, 0.85 of the half-height for a full swing.
+// function: 128 points over the plot, 0.85 of the half-height for a full swing; under it the
+// dim reference is the same wave undistorted (DCW 0), whatever the depth.
 TEST_F (DcwVisualiserTest, CurveFollowsItsOscillatorsWaveAndDepth)
 {
+    int referencePointsSeen = 0;
+
     struct Case { int wave1; float depth1; int wave2; float depth2; };
     const Case cases[] {
         { waveSaw, 1.0f, waveHalfSine, 0.6f },
@@ -101,9 +119,21 @@ TEST_F (DcwVisualiserTest, CurveFollowsItsOscillatorsWaveAndDepth)
                 const int x = juce::roundToInt (4.0f + 256.0f * (float) i / 127.0f);
                 const float y = 68.0f - value * 64.0f * 0.85f;
                 EXPECT_TRUE (shapedInkNear (image, x, y)) << "point " << i << " at " << x << ", " << y;
+
+                // The reference where the shaped curve and the centre line leave it uncovered.
+                const float reference = juce::jlimit (-1.0f, 1.0f, waveShape (wave, (float) i / 128.0f, 0.0f, kResonanceRatio));
+                const float referenceY = 68.0f - reference * 64.0f * 0.85f;
+
+                if (! shapedInkNear (image, x, referenceY, 4) && std::abs (referenceY - 68.0f) > 4.0f)
+                {
+                    EXPECT_TRUE (referenceInkNear (image, x, referenceY)) << "reference point " << i << " at " << x << ", " << referenceY;
+                    ++referencePointsSeen;
+                }
             }
         }
     }
+
+    EXPECT_GT (referencePointsSeen, 20);
 }
 
 // A depth move of 0.005 or more redraws at the next poll, a smaller one does not.

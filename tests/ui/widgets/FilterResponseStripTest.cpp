@@ -366,38 +366,36 @@ TEST_F (FilterStripTest, PressPicksTheHandle)
     }
 }
 
-// Host automation on another thread reaches the strip through a posted refresh.
-TEST_F (FilterStripTest, HostChangesPostOneRefresh)
+// Host automation on another thread reaches the strip at the display clock's next tick (it
+// reads its parameters on every tick), whichever of the curve's parameters moved alone.
+TEST_F (FilterStripTest, HostChangesShowAtTheNextTick)
 {
-    setFilter (1000.0f, 0.0f, 0);
+    struct Case { const char* name; std::function<void()> change; int model; };
+    const Case cases[] {
+        { "cutoff and resonance", [this] { for (int i = 0; i < 50; ++i) { setPlain ("filterCutoff", 300.0f + (float) i); setPlain ("filterReso", 0.02f * (float) i); } }, 0 },
+        { "the model alone", [this] { setPlain ("filterModel", 3.0f); }, 3 },
+        { "the model alone, back", [this] { setPlain ("filterModel", 1.0f); }, 1 },
+    };
+
+    setFilter (1000.0f, 0.9f, 0);
     FilterResponseStrip strip (processor.parameters);
     strip.refresh();
-    uitest::runPendingMessages();
-    const float before = pathYAt (strip.getMainCurve(), strip.xForFrequency (1000.0f));
 
-    std::thread host ([this]
+    for (const auto& c : cases)
     {
-        for (int i = 0; i < 50; ++i)
-        {
-            setPlain ("filterCutoff", 300.0f + (float) i);
-            setPlain ("filterReso", 0.02f * (float) i);
-        }
-    });
-    host.join();
+        SCOPED_TRACE (c.name);
+        const float before = pathYAt (strip.getMainCurve(), strip.xForFrequency (1000.0f));
 
-    EXPECT_FLOAT_EQ (pathYAt (strip.getMainCurve(), strip.xForFrequency (1000.0f)), before);
-    uitest::runPendingMessages();
+        std::thread host (c.change);
+        host.join();
+        EXPECT_FLOAT_EQ (pathYAt (strip.getMainCurve(), strip.xForFrequency (1000.0f)), before);
 
-    const float after = pathYAt (strip.getMainCurve(), strip.xForFrequency (1000.0f));
-    const float expected = strip.yForDecibels (decibels (filterResponseGain (1000.0f, parameter ("filterCutoff").convertFrom0to1 (parameter ("filterCutoff").getValue()),
-                                                                             parameter ("filterReso").getValue(), 0)));
-    EXPECT_NEAR (after, expected, 1.0f);
-    EXPECT_GT (std::abs (after - before), 5.0f);
-
-    // A refresh posted for a strip that is gone does nothing.
-    auto doomed = std::make_unique<FilterResponseStrip> (processor.parameters);
-    std::thread later ([this] { setPlain ("filterReso", 0.5f); });
-    later.join();
-    doomed.reset();
-    uitest::runPendingMessages();
+        uitest::runDisplayTick();
+        const auto& cutoff = parameter ("filterCutoff");
+        const float expected = strip.yForDecibels (decibels (filterResponseGain (1000.0f, cutoff.convertFrom0to1 (cutoff.getValue()),
+                                                                                 parameter ("filterReso").getValue(), c.model)));
+        const float after = pathYAt (strip.getMainCurve(), strip.xForFrequency (1000.0f));
+        EXPECT_NEAR (after, expected, 1.0f);
+        EXPECT_GT (std::abs (after - before), 5.0f);
+    }
 }

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 #include <cmath>
+#include <vector>
 
 using quarvex::ui::widgets::LfoPreviewStrip;
 using quarvex::ui::widgets::lfoPreviewShape;
@@ -42,7 +43,21 @@ struct LfoPreviewTest : ::testing::Test
         p.setValueNotifyingHost (p.convertTo0to1 (value));
     }
 
+    // The strip on the test's clock, which only tick() moves.
+    void useTestClock (LfoPreviewStrip& strip)
+    {
+        strip.setClock ([this] { return clockSeconds; });
+    }
+
+    // The clock moves on by `seconds`, then the strip ticks.
+    void tick (LfoPreviewStrip& strip, double seconds = 1.0 / 30.0)
+    {
+        clockSeconds += seconds;
+        strip.timerCallback();
+    }
+
     QuarvexAudioProcessor processor;
+    double clockSeconds = 1000.0;
 };
 } // namespace
 
@@ -117,8 +132,8 @@ TEST (LfoPreviewShape, SampleAndHoldIsAFixedSteppedLine)
     }
 }
 
-// The preview advances by the rate over 30 ticks a second: free in Hz, synced from the
-// division and the lfoSyncBpm tempo.
+// The preview advances at the LFO's rate: free in Hz, synced from the division and the
+// lfoSyncBpm tempo (here over ticks 1/30 s apart).
 TEST_F (LfoPreviewTest, AdvancesAtTheLfoRate)
 {
     struct Case { const char* name; bool synced; float rateHz; int division; float bpm; float cyclesPerTick; };
@@ -144,13 +159,45 @@ TEST_F (LfoPreviewTest, AdvancesAtTheLfoRate)
             setPlain ("lfo1Rate", c.rateHz);
 
         LfoPreviewStrip strip (processor.parameters);
+        useTestClock (strip);
         EXPECT_FLOAT_EQ (strip.getPreviewPhase(), 0.0f);
 
-        for (int tick = 1; tick <= 3; ++tick)
+        for (int n = 1; n <= 3; ++n)
         {
-            strip.timerCallback();
-            EXPECT_NEAR (strip.getPreviewPhase(), (float) tick * c.cyclesPerTick, 1.0e-4f) << "tick " << tick;
+            tick (strip);
+            EXPECT_NEAR (strip.getPreviewPhase(), (float) n * c.cyclesPerTick, 1.0e-4f) << "tick " << n;
         }
+    }
+}
+
+// The ticks come as the display's refresh paces them: the preview moves by the time that
+// passed, so one second of ticks moves it by one second's cycles at every refresh rate; a long
+// gap (a stall, a hidden window) counts for a tenth of a second at most.
+TEST_F (LfoPreviewTest, AdvancesByTheTimeThatPassedWhateverTheTicks)
+{
+    setPlain ("lfo1Sync", 0.0f);
+    setPlain ("lfo1Rate", 1.5f);
+
+    struct Case { const char* name; std::vector<double> gaps; float cycles; };
+    const Case cases[] {
+        { "30 ticks a second", std::vector<double> (30, 1.0 / 30.0), 1.5f },
+        { "25 ticks a second (a 50 or 75 Hz display)", std::vector<double> (25, 0.04), 1.5f },
+        { "33 1/3 ticks a second (a 100 Hz display)", std::vector<double> (30, 0.03), 1.35f },
+        { "uneven ticks", { 0.02, 0.05, 0.033, 0.017, 0.08, 0.1 }, 0.3f * 1.5f },
+        { "a stall of two seconds", { 1.0 / 30.0, 2.0, 1.0 / 30.0 }, (float) (0.1 + 2.0 / 30.0) * 1.5f },
+        { "a clock that went back", { 0.05, -1.0, 0.05 }, 0.1f * 1.5f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        LfoPreviewStrip strip (processor.parameters);
+        useTestClock (strip);
+
+        for (const double gap : c.gaps)
+            tick (strip, gap);
+
+        EXPECT_NEAR (strip.getPreviewPhase(), c.cycles, 1.0e-4f);
     }
 }
 
@@ -159,9 +206,10 @@ TEST_F (LfoPreviewTest, PhaseWrapsAfterSixteenCycles)
     setPlain ("lfo1Sync", 0.0f);
     setPlain ("lfo1Rate", 20.0f);
     LfoPreviewStrip strip (processor.parameters);
+    useTestClock (strip);
 
-    for (int tick = 0; tick < 25; ++tick) // 16.67 cycles
-        strip.timerCallback();
+    for (int n = 0; n < 25; ++n) // 16.67 cycles
+        tick (strip);
 
     EXPECT_NEAR (strip.getPreviewPhase(), 25.0f * 2.0f / 3.0f - 16.0f, 1.0e-3f);
 }
@@ -180,9 +228,10 @@ TEST_F (LfoPreviewTest, DrawsTheSelectedShape)
             setPlain ("lfo1Sync", 0.0f);
 
             LfoPreviewStrip strip (processor.parameters);
+            useTestClock (strip);
             strip.setSize (272, 116); // plot 256 x 100, centre line at y 58
-            for (int tick = 0; tick < 7; ++tick)
-                strip.timerCallback(); // scrolled by 7/30 of a cycle
+            for (int n = 0; n < 7; ++n)
+                tick (strip); // scrolled by 7/30 of a cycle
 
             const auto image = uitest::paintComponent (strip);
             const float phase = strip.getPreviewPhase();
@@ -260,26 +309,28 @@ TEST_F (LfoPreviewTest, RepaintsOnlyWhileThePictureMoves)
         parameter ("lfo1Depth").setValueNotifyingHost (c.depth);
         setPlain ("lfo1Rate", c.rateHz);
         LfoPreviewStrip strip (processor.parameters);
+        useTestClock (strip);
         strip.setSize (272, 116);
         strip.setVisible (true);
-        strip.timerCallback();   // the first tick shows the current picture
+        tick (strip);   // the first tick shows the current picture
 
         const RepaintCounter repaints (strip);
         for (int i = 0; i < 10; ++i)
-            strip.timerCallback();
+            tick (strip);
         EXPECT_EQ (repaints.get() > 0, c.moves);
     }
 
     // A still placeholder repaints once its shape changes.
     parameter ("lfo1Depth").setValueNotifyingHost (0.0f);
     LfoPreviewStrip strip (processor.parameters);
+    useTestClock (strip);
     strip.setSize (272, 116);
     strip.setVisible (true);
-    strip.timerCallback();
+    tick (strip);
     const RepaintCounter repaints (strip);
     setPlain ("lfo1Shape", 1.0f);
-    strip.timerCallback();
-    strip.timerCallback();
+    tick (strip);
+    tick (strip);
     EXPECT_EQ (repaints.get(), 1);
 }
 

@@ -13,17 +13,16 @@ namespace
 struct Watched
 {
     juce::AudioParameterFloat parameter { juce::ParameterID { "amount", 1 }, "amount", 0.0f, 1.0f, 0.0f };
-    juce::Component owner;
     juce::Array<float> refreshes; // the value each refresh found
     std::unique_ptr<ParameterRefreshListener> listener = std::make_unique<ParameterRefreshListener> (
-        parameter, owner, [this] { refreshes.add (parameter.get()); });
+        parameter, [this] { refreshes.add (parameter.get()); });
 };
 } // namespace
 
-TEST (ParameterRefreshListener, ManyChangesFromAnotherThreadPostOneRefreshThatReadsTheLastValue)
+TEST (ParameterRefreshListener, ManyChangesFromAnotherThreadRefreshOnceAtTheNextTickWithTheLastValue)
 {
     Watched w;
-    uitest::runPendingMessages();
+    uitest::runDisplayTick();
 
     std::thread automation ([&w]
     {
@@ -35,76 +34,55 @@ TEST (ParameterRefreshListener, ManyChangesFromAnotherThreadPostOneRefreshThatRe
     EXPECT_TRUE (w.listener->isRefreshPending());
     EXPECT_TRUE (w.refreshes.isEmpty()); // nothing ran on the calling thread
 
-    uitest::runPendingMessages();
+    uitest::runDisplayTick();
     EXPECT_EQ (w.refreshes, juce::Array<float> ({ 1.0f }));
     EXPECT_FALSE (w.listener->isRefreshPending());
 
-    // The next change posts again; gestures post nothing.
+    // A change on the message thread waits for the tick too; gestures flag nothing.
     w.parameter.beginChangeGesture();
     w.parameter.endChangeGesture();
     EXPECT_FALSE (w.listener->isRefreshPending());
     w.parameter.setValueNotifyingHost (0.25f);
     EXPECT_TRUE (w.listener->isRefreshPending());
-    uitest::runPendingMessages();
+    EXPECT_EQ (w.refreshes.size(), 1);
+    uitest::runDisplayTick();
     EXPECT_EQ (w.refreshes, juce::Array<float> ({ 1.0f, 0.25f }));
 }
 
-TEST (ParameterRefreshListener, AChangeDuringARefreshPostsAnother)
+TEST (ParameterRefreshListener, AChangeDuringARefreshBringsAnotherAtTheNextTick)
 {
     Watched w;
     int runs = 0;
-    w.listener = std::make_unique<ParameterRefreshListener> (w.parameter, w.owner, [&]
+    w.listener = std::make_unique<ParameterRefreshListener> (w.parameter, [&]
     {
         if (++runs == 1)
             w.parameter.setValueNotifyingHost (0.75f);
     });
 
     w.parameter.setValueNotifyingHost (0.5f);
-    uitest::runPendingMessages();
+    uitest::runDisplayTick();
+    EXPECT_EQ (runs, 1);
+    uitest::runDisplayTick();
     EXPECT_EQ (runs, 2);
 }
 
-TEST (ParameterRefreshListener, NothingRunsOnceTheComponentHasGone)
-{
-    auto parameter = std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "amount", 1 }, "amount", 0.0f, 1.0f, 0.0f);
-    int runs = 0;
-
-    struct Owner final : juce::Component
-    {
-        Owner (juce::AudioParameterFloat& p, int& count)
-            : listener (p, *this, [&count] { ++count; }) {}
-
-        ParameterRefreshListener listener;
-    };
-
-    auto owner = std::make_unique<Owner> (*parameter, runs);
-    parameter->setValueNotifyingHost (0.5f);
-    owner.reset();
-    uitest::runPendingMessages();
-    EXPECT_EQ (runs, 0);
-
-    // Removed from the parameter: later changes post nothing.
-    parameter->setValueNotifyingHost (0.7f);
-    EXPECT_FALSE (uitest::runPendingMessages());
-}
-
-TEST (ParameterRefreshListener, ARefreshPostedBeforeItsListenerWasReplacedDoesNotRun)
+TEST (ParameterRefreshListener, NothingRunsOnceTheListenerHasGone)
 {
     Watched w;
-    int oldRuns = 0, newRuns = 0;
-    w.listener = std::make_unique<ParameterRefreshListener> (w.parameter, w.owner, [&oldRuns] { ++oldRuns; });
-
     w.parameter.setValueNotifyingHost (0.5f);
     ASSERT_TRUE (w.listener->isRefreshPending());
 
-    // The owner lives on and binds a new listener while the old one's refresh is queued.
-    w.listener = std::make_unique<ParameterRefreshListener> (w.parameter, w.owner, [&newRuns] { ++newRuns; });
-    uitest::runPendingMessages();
-    EXPECT_EQ (oldRuns, 0);
+    // Replaced while its refresh waits: neither the old one's nor a new one's runs.
+    int newRuns = 0;
+    w.listener = std::make_unique<ParameterRefreshListener> (w.parameter, [&newRuns] { ++newRuns; });
+    uitest::runDisplayTick();
+    EXPECT_TRUE (w.refreshes.isEmpty());
     EXPECT_EQ (newRuns, 0);
 
-    w.parameter.setValueNotifyingHost (0.6f);
-    uitest::runPendingMessages();
-    EXPECT_EQ (oldRuns, 0);
-    EXPECT_EQ (newRuns, 1);
+    // Gone: later changes reach nothing.
+    w.listener.reset();
+    w.parameter.setValueNotifyingHost (0.7f);
+    uitest::runDisplayTick();
+    EXPECT_TRUE (w.refreshes.isEmpty());
+    EXPECT_EQ (newRuns, 0);
 }

@@ -7,60 +7,70 @@
 
 using quarvex::ui::widgets::PostedRefresh;
 
-namespace
-{
-struct Refreshed final : juce::Component
+// Many posts from another thread: nothing runs there, nothing is queued for the message
+// thread, and the clock's next tick runs the refresh once.
+TEST (PostedRefresh, ManyPostsFromAnotherThreadRefreshOnceAtTheNextTick)
 {
     int refreshes = 0;
-    PostedRefresh refresh { *this, [this] { ++refreshes; } };
-};
-} // namespace
-
-// Many posts from another thread before the message thread runs: one refresh, and only on the
-// message thread.
-TEST (PostedRefresh, ManyPostsFromAnotherThreadRefreshOnce)
-{
-    Refreshed component;
-    uitest::runPendingMessages();
+    PostedRefresh refresh ([&refreshes] { ++refreshes; });
+    uitest::runDisplayTick();
 
     std::thread audio ([&]
     {
         for (int i = 0; i < 100; ++i)
-            component.refresh.post();
+            refresh.post();
     });
     audio.join();
 
-    EXPECT_EQ (component.refreshes, 0);
-    EXPECT_TRUE (component.refresh.isPending());
-    uitest::runPendingMessages();
-    EXPECT_EQ (component.refreshes, 1);
-    EXPECT_FALSE (component.refresh.isPending());
+    EXPECT_EQ (refreshes, 0);
+    EXPECT_TRUE (refresh.isPending());
+    EXPECT_FALSE (uitest::runPendingMessages()) << "a post queues no message";
+    EXPECT_EQ (refreshes, 0);
 
-    // Once it has run, the next post brings the next refresh.
-    std::thread again ([&] { component.refresh.post(); component.refresh.post(); });
+    uitest::runDisplayTick();
+    EXPECT_EQ (refreshes, 1);
+    EXPECT_FALSE (refresh.isPending());
+
+    // A tick with nothing posted runs nothing; the next post brings the next refresh.
+    uitest::runDisplayTick();
+    EXPECT_EQ (refreshes, 1);
+    std::thread again ([&] { refresh.post(); refresh.post(); });
     again.join();
-    uitest::runPendingMessages();
-    EXPECT_EQ (component.refreshes, 2);
+    uitest::runDisplayTick();
+    EXPECT_EQ (refreshes, 2);
 }
 
-// A refresh posted for a component that is gone by the time it runs does nothing.
-TEST (PostedRefresh, NothingRunsForAComponentThatIsGone)
+// On the message thread runOrPost refreshes at once (and leaves nothing for the tick); on
+// another thread it posts.
+TEST (PostedRefresh, RunOrPostRunsAtOnceOnlyOnTheMessageThread)
+{
+    int refreshes = 0;
+    PostedRefresh refresh ([&refreshes] { ++refreshes; });
+
+    refresh.post();
+    refresh.runOrPost();
+    EXPECT_EQ (refreshes, 1);
+    uitest::runDisplayTick();
+    EXPECT_EQ (refreshes, 1);
+
+    std::thread audio ([&] { refresh.runOrPost(); });
+    audio.join();
+    EXPECT_EQ (refreshes, 1);
+    uitest::runDisplayTick();
+    EXPECT_EQ (refreshes, 2);
+}
+
+// A refresh still pending when its object goes never runs.
+TEST (PostedRefresh, NothingRunsOnceItIsGone)
 {
     int refreshesOfTheGone = 0;
 
     {
-        struct Counting final : juce::Component
-        {
-            explicit Counting (int& c) : count (c) {}
-            int& count;
-            PostedRefresh refresh { *this, [this] { ++count; } };
-        };
-
-        Counting component (refreshesOfTheGone);
-        std::thread audio ([&] { component.refresh.post(); });
+        PostedRefresh refresh ([&refreshesOfTheGone] { ++refreshesOfTheGone; });
+        std::thread audio ([&] { refresh.post(); });
         audio.join();
     }
 
-    uitest::runPendingMessages();
+    uitest::runDisplayTick();
     EXPECT_EQ (refreshesOfTheGone, 0);
 }

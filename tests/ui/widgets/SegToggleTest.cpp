@@ -185,25 +185,25 @@ TEST (SegToggle, AClickSetsTheChoiceWithoutAGestureAndTheLitCellDoesNothing)
     }
 }
 
-TEST (SegToggle, AHostChangeRelightsTheCellOnceTheMessageThreadHasRun)
+TEST (SegToggle, AHostChangeRelightsTheCellAtTheDisplayClocksNextTick)
 {
     auto parameter = makeChoice (4, 0);
     SegToggle toggle (*parameter, shapes);
 
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (3.0f));
     EXPECT_EQ (litCells (toggle), juce::Array<int> ({ 0 })); // not synchronously
-    uitest::runPendingMessages();
+    uitest::runDisplayTick();
     EXPECT_EQ (litCells (toggle), juce::Array<int> ({ 3 }));
 
     // An index without a cell leaves every cell dark.
     SegToggle twoCells (*parameter, { "sine", "tri" });
     EXPECT_EQ (litCells (twoCells), juce::Array<int>());
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (1.0f));
-    uitest::runPendingMessages();
+    uitest::runDisplayTick();
     EXPECT_EQ (litCells (twoCells), juce::Array<int> ({ 1 }));
 }
 
-TEST (SegToggle, AutomationFromAnotherThreadLightsTheLastChoiceOnceMessagesHaveRun)
+TEST (SegToggle, AutomationFromAnotherThreadLightsTheLastChoiceAtTheNextTick)
 {
     auto parameter = makeChoice (4, 0);
     SegToggle toggle (*parameter, shapes);
@@ -218,7 +218,7 @@ TEST (SegToggle, AutomationFromAnotherThreadLightsTheLastChoiceOnceMessagesHaveR
     automation.join();
 
     EXPECT_EQ (litCells (toggle), juce::Array<int> ({ 0 }));
-    uitest::runPendingMessages();
+    uitest::runDisplayTick();
     EXPECT_EQ (litCells (toggle), juce::Array<int> ({ 2 }));
 }
 
@@ -228,11 +228,11 @@ TEST (SegToggle, ARefreshPostedBeforeTheToggleWentDoesNothing)
     auto toggle = std::make_unique<SegToggle> (*parameter, shapes);
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (2.0f));
     toggle.reset();
-    uitest::runPendingMessages(); // runs against nothing (the sanitizers watch)
+    uitest::runDisplayTick(); // runs against nothing (the sanitizers watch)
 
-    // And the parameter no longer reaches it: nothing is posted.
+    // And the parameter no longer reaches it (a call into it would fail under the sanitizers).
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (3.0f));
-    EXPECT_FALSE (uitest::runPendingMessages());
+    uitest::runDisplayTick();
 }
 
 TEST (SegToggle, RadioGroupsAreDistinctSoTwoTogglesNeverSwitchEachOther)

@@ -6,6 +6,7 @@
 #include "core/QuarvexAudioProcessor.h"
 #include "support/JuceTestEnvironment.h"
 #include "support/UiTestSupport.h"
+#include "support/RepaintCounter.h"
 #include "TestTreeProcessor.h"
 
 #include <gtest/gtest.h>
@@ -507,15 +508,15 @@ TEST_F (ValueChipTest, DestroyingTheChipWithAnOpenEditorCommitsNothing)
 TEST_F (ValueChipTest, ParameterChangeAfterTheChipIsGoneIsHarmless)
 {
     auto chip = makeChip ("lfo1Rate");
-    setNormalised ("lfo1Rate", 0.3f); // posts a repaint
+    setNormalised ("lfo1Rate", 0.3f); // flags a repaint
     setNormalised ("lfo1Sync", 1.0f);
     chip.reset();
-    uitest::runPendingMessages();     // finds the chip gone
+    uitest::runDisplayTick();         // finds the chip gone
 
-    // No listener is left: a change posts nothing at all.
+    // No listener is left (a call into one that is gone fails under the sanitizers).
     setNormalised ("lfo1Rate", 0.6f);
     setNormalised ("lfo1Sync", 0.0f);
-    EXPECT_FALSE (uitest::runPendingMessages());
+    uitest::runDisplayTick();
 }
 
 TEST_F (ValueChipTest, RebindingWhileARepaintIsOnItsWayLeavesNothingDangling)
@@ -532,15 +533,20 @@ TEST_F (ValueChipTest, RebindingWhileARepaintIsOnItsWayLeavesNothingDangling)
     });
     automation.join();
 
-    // The posted repaints of the old parameters run after their listeners have gone.
+    // The flagged repaints of the old parameters go with their listeners.
     chip->bindParameter (processor.parameters, "oscDrift", "");
-    uitest::runPendingMessages();
+    uitest::runDisplayTick();
 
+    chip->setVisible (true);
+    RepaintCounter repaints (*chip);
     setNormalised ("lfo1Rate", 0.4f);
     setNormalised ("lfo1Sync", 0.0f);
-    EXPECT_FALSE (uitest::runPendingMessages()) << "the old parameters are no longer watched";
+    uitest::runDisplayTick();
+    EXPECT_EQ (repaints.get(), 0) << "the old parameters are no longer watched";
     setNormalised ("oscDrift", 0.4f);
-    EXPECT_TRUE (uitest::runPendingMessages());
+    EXPECT_EQ (repaints.get(), 0) << "not before the tick";
+    uitest::runDisplayTick();
+    EXPECT_EQ (repaints.get(), 1);
 }
 
 TEST_F (ValueChipTest, DropInterest)

@@ -287,12 +287,12 @@ TEST_F (WaveRowTest, ClickSetsTheWaveInOneGesture)
     }
 }
 
-// A change from the host (automation on another thread) relights the cells once the message
-// thread has run the posted refresh.
+// A change from the host (automation on another thread) relights the cells at the display
+// clock's next tick.
 TEST_F (WaveRowTest, HostChangeRelightsTheCells)
 {
     WaveRow row (processor.parameters, "osc1Wave");
-    uitest::runPendingMessages();
+    uitest::runDisplayTick();
     ASSERT_EQ (litCells (row), "10000000");
 
     std::thread host ([this]
@@ -303,7 +303,7 @@ TEST_F (WaveRowTest, HostChangeRelightsTheCells)
     host.join();
 
     EXPECT_EQ (litCells (row), "10000000"); // nothing touched off the message thread
-    uitest::runPendingMessages();
+    uitest::runDisplayTick();
     EXPECT_EQ (litCells (row), "00000010");
 
     // On the message thread the cells follow at once; pwm darkens all of them.
@@ -313,14 +313,14 @@ TEST_F (WaveRowTest, HostChangeRelightsTheCells)
     EXPECT_EQ (litCells (row), "01000000");
 }
 
-// A refresh posted for a row that is gone does nothing.
+// A refresh still waiting when its row goes does nothing.
 TEST_F (WaveRowTest, PostedRefreshOutlivingTheRowDoesNothing)
 {
     auto row = std::make_unique<WaveRow> (processor.parameters, "osc1Wave");
     std::thread host ([this] { wave (1).setValueNotifyingHost (wave (1).convertTo0to1 (3.0f)); });
     host.join();
     row.reset();
-    uitest::runPendingMessages();
+    uitest::runDisplayTick();
     EXPECT_EQ (wave (1).getIndex(), 3);
 }
 

@@ -60,6 +60,9 @@ LfoCard::LfoCard (juce::AudioProcessorValueTreeState& treeToUse, QuarvexAudioPro
     rateAttachment = attachSliderToParameter (tree, "lfo1Rate", rateKnob);
     matrix::wireKnob (rateKnob, processor, "lfo1Rate", rateDestination);
 
+    if (auto* sync = tree.getParameter ("lfo1Sync"))
+        syncListener = std::make_unique<ParameterRefreshListener> (*sync, [this] { rateKnob.repaint(); });
+
     depthKnob.setLabel ("DEPTH");
     depthKnob.setValueFormatter ([] (double depth) { return formatWhole (depth * 100.0) + " %"; });
     addAndMakeVisible (depthKnob);
@@ -69,6 +72,7 @@ LfoCard::LfoCard (juce::AudioProcessorValueTreeState& treeToUse, QuarvexAudioPro
 
 LfoCard::~LfoCard()
 {
+    syncListener.reset();
     depthAttachment.reset();
     rateAttachment.reset();
 }

@@ -3,6 +3,7 @@
 #include "ui/matrix/SourceChip.h"
 #include "ui/widgets/KnobWidget.h"
 #include "ui/widgets/LfoPreviewStrip.h"
+#include "ui/widgets/ParameterRefreshListener.h"
 #include "ui/widgets/SegToggle.h"
 #include "ui/widgets/SliderAttachment.h"
 
@@ -18,7 +19,8 @@ namespace quarvex::ui::widgets
 // The card of the LFO: the draggable LFO source chip across the top, the shape toggle under
 // it, then the animated preview over the FREE/SYNC toggle at the left with the RATE and DEPTH
 // knobs beside them. While the LFO is synced the RATE knob shows the tempo division its
-// position selects (the one the engine plays), worked out each time the knob paints. Both
+// position selects (the one the engine plays), worked out each time the knob paints; a change
+// of the sync mode, from anywhere, repaints the knob at the display clock's next tick. Both
 // knobs take part in modulation and MIDI learn. Message thread only.
 class LfoCard : public juce::Component
 {
@@ -51,6 +53,8 @@ private:
     KnobWidget depthKnob { knobSizeClass, false, false };
     // After the knobs, so they go first.
     std::unique_ptr<SliderAttachment> rateAttachment, depthAttachment;
+    // The RATE text depends on the sync mode too.
+    std::unique_ptr<ParameterRefreshListener> syncListener;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LfoCard)
 };

@@ -1,5 +1,7 @@
 #include "ui/widgets/cards/SubStrip.h"
 
+#include "core/ChoiceLists.h"
+#include "ui/matrix/ModulationAssignment.h"
 #include "ui/widgets/ValueFormatter.h"
 #include "ui/widgets/cards/CardLayout.h"
 
@@ -18,13 +20,39 @@ constexpr int glyphSegments = 23;
 constexpr float glyphWidth = 56.0f;
 constexpr float glyphAmplitude = 18.0f * 0.35f;
 constexpr float glyphOffset = 38.0f;
+
+constexpr int pdMode = 1;
+constexpr int pwmWave = 8;
+
+juce::String waveName (int wave)
+{
+    return waveChoices[juce::jlimit (0, waveChoices.size() - 1, wave)];
+}
 } // namespace
+
+juce::String subCaption (int mode, int wave)
+{
+    return (mode == pdMode ? "PD " + waveName (wave) : juce::String ("Sine")) + "  -1 oct";
+}
+
+juce::String subTooltip (int mode, int wave)
+{
+    const juce::String pitch = " sub oscillator one octave below the played note";
+
+    if (mode != pdMode)
+        return "Sine" + pitch + ".";
+
+    // The sub has no pulse width: the pwm wave plays as a plain square, whatever the DCW.
+    if (juce::jlimit (0, waveChoices.size() - 1, wave) == pwmWave)
+        return "Phase-distortion" + pitch + ": pwm plays as a plain square here (no pulse width; the DCW has no effect).";
+
+    return "Phase-distortion" + pitch + ": the " + waveName (wave) + " wave at its own DCW depth (no envelope).";
+}
 
 SubStrip::SubStrip (juce::AudioProcessorValueTreeState& treeToUse)
     : tree (treeToUse)
 {
     knob.setLabel ("LEVEL");
-    knob.setTooltipText ("Fixed sine sub oscillator one octave below the played note.");
     knob.setMenuExtender ([this] (juce::PopupMenu& menu)
     {
         hidden::addChoiceSubmenu (menu, tree, "subMode", "Sub mode");
@@ -34,11 +62,34 @@ SubStrip::SubStrip (juce::AudioProcessorValueTreeState& treeToUse)
     });
     addAndMakeVisible (knob);
     attachment = attachSliderToParameter (tree, "subLevel", knob);
+
+    for (const auto* id : { "subMode", "subWave" })
+        if (auto* parameter = tree.getParameter (id))
+            listeners.push_back (std::make_unique<ParameterRefreshListener> (*parameter, [this] { describeSub(); }));
+
+    describeSub();
 }
 
 SubStrip::~SubStrip()
 {
+    listeners.clear();
     attachment.reset();
+}
+
+void SubStrip::describeSub()
+{
+    const int mode = matrix::getChoiceIndex (tree, "subMode");
+    const int wave = matrix::getChoiceIndex (tree, "subWave");
+    const auto tooltip = subTooltip (mode, wave);
+
+    if (knob.getTooltip() != tooltip)
+        knob.setTooltipText (tooltip);
+
+    if (const auto newCaption = subCaption (mode, wave); newCaption != caption)
+    {
+        caption = newCaption;
+        repaint();
+    }
 }
 
 void SubStrip::resized()
@@ -71,7 +122,7 @@ void SubStrip::paint (juce::Graphics& g)
     g.setColour (palette::accent);
     g.strokePath (sine, juce::PathStrokeType (1.5f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
 
-    paintCardText (g, FontRole::Caption, "Fixed sine  -1 oct",
+    paintCardText (g, FontRole::Caption, caption,
                    { content.getX(), t + 12, content.getWidth(), juce::jmin (40, content.getHeight() - t) },
                    palette::textMuted, juce::Justification::centredTop);
 }

@@ -38,12 +38,13 @@ struct CardTest : ::testing::Test
 
     float plain (const juce::String& id) { return matrix::getParameterPlainValue (processor.parameters, id); }
 
-    // A change from the host: the plain value, with host notification, on this thread.
+    // A change from the host: the plain value, with host notification, on this thread; then
+    // the display clock's next tick, which shows it.
     void setFromHost (const juce::String& id, float plainValue)
     {
         auto& p = parameter (id);
         p.setValueNotifyingHost (p.convertTo0to1 (plainValue));
-        uitest::runPendingMessages();
+        uitest::runDisplayTick();
     }
 
     // A preset document (the current tree with one parameter changed) applied as the browser does.
@@ -62,7 +63,7 @@ struct CardTest : ::testing::Test
 
         ASSERT_TRUE (found) << id;
         ASSERT_TRUE (processor.applyStateXml (*xml));
-        uitest::runPendingMessages();
+        uitest::runDisplayTick();
     }
 
     QuarvexAudioProcessor processor;

@@ -1,4 +1,5 @@
 #include "CardTestSupport.h"
+#include "support/RepaintCounter.h"
 
 using namespace cardtest;
 namespace palette = quarvex::ui::palette;
@@ -62,15 +63,33 @@ TEST_F (DriveCardTest, SwitchingTheDriveOffThroughTheChipDimsTheCurveAndAmountAt
     EXPECT_EQ (gestures.summary(), "driveEnabled:begin driveEnabled:0.000 driveEnabled:end");
     EXPECT_EQ (chip.displayText(), "OFF");
 
-    ASSERT_TRUE (runMessagesUntil ([&] { return ! card->showsEnabled(); })) << "the poll runs on its timer";
+    ASSERT_TRUE (card->showsEnabled()) << "not before the poll";
+    uitest::runDisplayTick();
     expectDimmed (*card, true);
     EXPECT_TRUE (uitest::coloursClose (barColour (*card), palette::panel.overlaidWith (palette::driveColour.withAlpha ((juce::uint8) 89)), 3));
     EXPECT_GT (bypassedInk (*card), 40);
 
     setEnabledFromHost (true);
-    ASSERT_TRUE (runMessagesUntil ([&] { return card->showsEnabled(); }));
     expectDimmed (*card, false);
     EXPECT_EQ (bypassedInk (*card), 0);
+}
+
+// A change of the bypass, either way, repaints the card's own painting (the accent bar and the
+// header's "BYPASSED") at the poll, not only the dimmed controls.
+TEST_F (DriveCardTest, TheBypassPollRepaintsTheBarAndTheHeader)
+{
+    auto card = makeCard();
+    card->setVisible (true);
+
+    for (const bool on : { false, true })
+    {
+        SCOPED_TRACE (on ? "on" : "off");
+        RepaintCounter repaints (*card);
+        setEnabledFromHost (on);
+        EXPECT_EQ (card->showsEnabled(), on);
+        EXPECT_TRUE (repaints.covered ({ 3, 40 })) << "the accent bar";
+        EXPECT_TRUE (repaints.covered ({ 60, 26 })) << "the header, where BYPASSED shows";
+    }
 }
 
 TEST_F (DriveCardTest, DimmedControlsKeepWorking)

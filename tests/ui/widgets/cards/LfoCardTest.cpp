@@ -3,6 +3,9 @@
 #include "engine/Lfo.h"
 #include "ui/widgets/ValueFormatter.h"
 #include "ui/widgets/cards/LfoCard.h"
+#include "support/RepaintCounter.h"
+
+#include <thread>
 
 using namespace cardtest;
 
@@ -90,6 +93,46 @@ TEST_F (LfoCardTest, ClickingSyncThenMovingTheRateShowsDivisionsAtOnce)
     const auto& range = parameter ("lfo1Rate").getNormalisableRange();
     const auto* expected = quarvex::ui::syncDivisionLabel (range.convertTo0to1 ((float) card->getRateKnob().getValue()));
     EXPECT_TRUE (paintsValueText (card->getRateKnob(), 2, false, expected)) << expected;
+}
+
+// However the sync mode changes, the RATE knob repaints with the new text at the display
+// clock's next tick, without waiting for the mouse or a change of the rate.
+TEST_F (LfoCardTest, TheRateTextFollowsTheSyncModeAtTheNextTick)
+{
+    struct Case { const char* name; std::function<void (LfoCardTest&, LfoCard&, bool synced)> change; };
+    const Case cases[] {
+        { "a click on the toggle", [] (LfoCardTest&, LfoCard& card, bool synced)
+          {
+              auto& cell = card.getSyncToggle()->getCell (synced ? 1 : 0);
+              uitest::click (cell, cell.getLocalBounds().getCentre().toFloat());
+          } },
+        { "the host, on its own thread", [] (LfoCardTest& t, LfoCard&, bool synced)
+          {
+              std::thread host ([&t, synced] { t.setSynced (synced); });
+              host.join();
+          } },
+        { "a preset", [] (LfoCardTest& t, LfoCard&, bool synced) { t.applyPresetWith ("lfo1Sync", synced ? 1.0f : 0.0f); } },
+    };
+
+    setFromHost ("lfo1Rate", 1.0f);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        setSynced (false);
+        auto card = makeCard();
+        card->setVisible (true);
+        auto& knob = card->getRateKnob();
+        ASSERT_TRUE (paintsValueText (knob, 2, false, "1.00 Hz"));
+
+        for (const bool synced : { true, false })
+        {
+            RepaintCounter repaints (knob);
+            c.change (*this, *card, synced);
+            uitest::runDisplayTick();
+            EXPECT_GT (repaints.get(), 0) << (synced ? "to SYNC" : "to FREE");
+        }
+    }
 }
 
 TEST_F (LfoCardTest, TogglesSetShapeAndSyncAndTheSourceChipCarriesTheLfo)

@@ -71,12 +71,12 @@ TEST_F (OscCardTest, APresetWithThePwmWaveLeavesEveryCellDarkAndACellThenSelects
     EXPECT_EQ (litCells (*card), "00010000");
 }
 
-// Host automation arrives on another thread: the cells are left alone there, and the message
-// thread then lights the new cell.
+// Host automation arrives on another thread: the cells are left alone there, and the display
+// clock's next tick on the message thread lights the new cell.
 TEST_F (OscCardTest, AWaveChangeFromAnotherThreadRelightsTheCellsOnTheMessageThread)
 {
     auto card = makeCard (1);
-    uitest::runPendingMessages();
+    uitest::runDisplayTick();
 
     std::thread host ([this]
     {
@@ -86,7 +86,7 @@ TEST_F (OscCardTest, AWaveChangeFromAnotherThreadRelightsTheCellsOnTheMessageThr
     host.join();
 
     EXPECT_EQ (litCells (*card), "10000000");
-    uitest::runPendingMessages();
+    uitest::runDisplayTick();
     EXPECT_EQ (litCells (*card), "00000010");
 }
 

@@ -1,5 +1,7 @@
 #include "CardTestSupport.h"
 
+#include <thread>
+
 using namespace cardtest;
 
 namespace
@@ -31,6 +33,15 @@ juce::Rectangle<int> glyphBox (juce::Component& card)
                 box = box.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : box.getUnion ({ x, y, 1, 1 });
 
     return box;
+}
+bool sameIn (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
+{
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                return false;
+
+    return true;
 }
 } // namespace
 
@@ -89,18 +100,46 @@ TEST_F (SubStripTest, GlyphIsOneSinePeriodCentredOnTheCardBelowTheTitle)
     }
 }
 
-TEST_F (SubStripTest, CaptionAndGlyphStayTheSameWhateverTheModeAndWave)
+// The caption and the LEVEL tooltip say what the sub plays: a sine, or in pd mode its own wave
+// at its own DCW depth (pwm as the plain square the sub makes of it). They follow the mode and
+// the wave from the host's thread at the display clock's next tick; the glyph stays.
+TEST_F (SubStripTest, CaptionAndTooltipSayWhatTheSubPlaysAndFollowTheModeAndWave)
 {
+    const juce::String below = " sub oscillator one octave below the played note";
+    struct Case { int mode, wave; const char* caption; juce::String tooltip; };
+    const Case cases[] {
+        { 0, 0, "Sine  -1 oct", "Sine" + below + "." },
+        { 0, 5, "Sine  -1 oct", "Sine" + below + "." },
+        { 1, 0, "PD saw  -1 oct", "Phase-distortion" + below + ": the saw wave at its own DCW depth (no envelope)." },
+        { 1, 4, "PD halfsine  -1 oct", "Phase-distortion" + below + ": the halfsine wave at its own DCW depth (no envelope)." },
+        { 1, 8, "PD pwm  -1 oct", "Phase-distortion" + below + ": pwm plays as a plain square here (no pulse width; the DCW has no effect)." },
+        { 0, 8, "Sine  -1 oct", "Sine" + below + "." },
+    };
+
     strip.getKnob().setVisible (false);
-    const auto sine = uitest::paintComponent (strip);
-    EXPECT_GT (uitest::countInk (sine, { 12, 28, 149, 16 }, quarvex::ui::palette::panel), 20) << "the caption is drawn";
+    const auto captionArea = juce::Rectangle<int> (12, 28, 149, 16);
+    const auto glyphArea = juce::Rectangle<int> (0, 47, 173, 20);
+    const auto first = uitest::paintComponent (strip);
+    EXPECT_GT (uitest::countInk (first, captionArea, quarvex::ui::palette::panel), 20) << "the caption is drawn";
 
-    matrix::setChoiceIndex (processor.parameters, "subMode", 1);
-    matrix::setChoiceIndex (processor.parameters, "subWave", 4);
-    uitest::runPendingMessages();
-    const auto pd = uitest::paintComponent (strip);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.mode) + ", " + juce::String (c.wave));
+        const auto before = uitest::paintComponent (strip);
+        const auto previousCaption = strip.getCaption();
+        std::thread host ([&]
+        {
+            matrix::setChoiceIndex (processor.parameters, "subMode", c.mode);
+            matrix::setChoiceIndex (processor.parameters, "subWave", c.wave);
+        });
+        host.join();
+        uitest::runDisplayTick();
 
-    for (int y = 0; y < sine.getHeight(); ++y)
-        for (int x = 0; x < sine.getWidth(); ++x)
-            ASSERT_EQ (pd.getPixelAt (x, y), sine.getPixelAt (x, y)) << x << ", " << y;
+        EXPECT_EQ (strip.getCaption(), c.caption);
+        EXPECT_EQ (strip.getKnob().getTooltip(), c.tooltip);
+
+        const auto after = uitest::paintComponent (strip);
+        EXPECT_EQ (sameIn (before, after, captionArea), previousCaption == c.caption) << "the caption is repainted with its text";
+        EXPECT_TRUE (sameIn (first, after, glyphArea)) << "the glyph stays";
+    }
 }

@@ -52,12 +52,12 @@ TEST_F (VoiceFilterPanelTest, TheChipSwitchesTheFilterAndThePollDimsAllButTheChi
     EXPECT_EQ (plain ("filterEnabled"), 0.0f);
     EXPECT_EQ (chip.displayText(), "OFF");
 
-    panel->timerCallback();
+    expectDimmed (*panel, false); // until the poll
+    uitest::runDisplayTick();
     expectDimmed (*panel, true);
     EXPECT_GT (bypassedInk (*panel), 20);
 
-    setFromHost ("filterEnabled", 1.0f);
-    panel->timerCallback();
+    setFromHost ("filterEnabled", 1.0f); // and the display clock's next tick
     expectDimmed (*panel, false);
     EXPECT_EQ (bypassedInk (*panel), 0);
 }
