@@ -1,4 +1,5 @@
 #include "ui/widgets/PostedRefresh.h"
+#include "core/MessageTick.h"
 #include "support/JuceTestEnvironment.h"
 #include "support/UiTestSupport.h"
 
@@ -7,8 +8,19 @@
 
 using quarvex::ui::widgets::PostedRefresh;
 
-// Many posts from another thread: nothing runs there, nothing is queued for the message
-// thread, and the clock's next tick runs the refresh once.
+namespace
+{
+// Counts the ticks of the shared clock, which also ticks on its own timer whenever the message
+// loop runs long enough for it.
+struct TickCounter final : quarvex::MessageTick::Client
+{
+    void timerCallback() override { ++ticks; }
+    int ticks = 0;
+};
+} // namespace
+
+// Many posts from another thread: nothing runs there, and only the clock's next tick runs the
+// refresh, once.
 TEST (PostedRefresh, ManyPostsFromAnotherThreadRefreshOnceAtTheNextTick)
 {
     int refreshes = 0;
@@ -24,8 +36,11 @@ TEST (PostedRefresh, ManyPostsFromAnotherThreadRefreshOnceAtTheNextTick)
 
     EXPECT_EQ (refreshes, 0);
     EXPECT_TRUE (refresh.isPending());
-    EXPECT_FALSE (uitest::runPendingMessages()) << "a post queues no message";
-    EXPECT_EQ (refreshes, 0);
+
+    // Running the message loop runs the refresh only if the clock's own timer ticked meanwhile.
+    TickCounter clock;
+    uitest::runPendingMessages();
+    EXPECT_EQ (refreshes, clock.ticks > 0 ? 1 : 0);
 
     uitest::runDisplayTick();
     EXPECT_EQ (refreshes, 1);
