@@ -145,6 +145,9 @@ void BrowseView::Impl::rebuildList()
     presetList.entries = std::move (kept);
     presetList.selectedIndex = presetList.entries.empty() ? -1 : 0;
     presetList.auditionIndex = -1;
+    // The old offset means nothing for the new rows: kept within them, with the selected row in view.
+    presetList.setScrollOffset (presetList.scrollOffset);
+    presetList.scrollToRow (presetList.selectedIndex);
     presetList.repaint();
     updateDetail();
 }
