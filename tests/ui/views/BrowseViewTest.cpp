@@ -308,7 +308,7 @@ TEST_F (BrowserTest, AnAuditionSetsTheParametersOnly)
     EXPECT_EQ (list().selectedIndex, 0);                 // the selection stays
     EXPECT_EQ (processor.getPresetName(), "my bass");    // the identity stays
     EXPECT_EQ (processor.getPresetSource(), "user:/tmp/my bass.xml");
-    EXPECT_FALSE (processor.presetDirty.load());         // the load cleared it
+    EXPECT_TRUE (processor.presetDirty.load());          // no longer the sound the name stands for
     EXPECT_TRUE (events.isEmpty());
 
     // Clicking the marked box clears the mark and loads again; a double click there never chooses.
