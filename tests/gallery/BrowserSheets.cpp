@@ -223,10 +223,15 @@ const bool strip = gallery::addSheet ("preset-nav-strip", []
         h.strip.setPresetPosition (35, 64);
         h.strip.setPresetName ("murk line *");
     }));
-    states.add ("long name", item (372, 48, [] (StripHost& h)
+    states.add ("user preset, long name", item (372, 48, [] (StripHost& h)
     {
-        h.strip.setPresetPosition (64, 64);
+        h.strip.setPresetPosition (PresetNavStrip::userPosition, 64);
         h.strip.setPresetName ("a user preset with a very long name indeed");
+    }));
+    states.add ("no preset loaded", item (372, 48, [] (StripHost& h)
+    {
+        h.strip.setPresetPosition (PresetNavStrip::noPosition, 64);
+        h.strip.setPresetName ("untitled *");
     }));
     states.add ("renaming", item (372, 48, [] (StripHost& h)
     {
