@@ -167,12 +167,16 @@ void QuarvexAudioProcessor::setPresetInfo (const juce::String& name, const juce:
         presetSource = source;
     }
     presetDirty.store (false);
+    presetIdentityGeneration.fetch_add (1, std::memory_order_release);
 }
 
 void QuarvexAudioProcessor::setPresetName (const juce::String& name)
 {
-    const juce::ScopedLock lock (presetLock);
-    presetName = name;
+    {
+        const juce::ScopedLock lock (presetLock);
+        presetName = name;
+    }
+    presetIdentityGeneration.fetch_add (1, std::memory_order_release);
 }
 
 juce::String QuarvexAudioProcessor::getPresetName() const
@@ -449,6 +453,7 @@ void QuarvexAudioProcessor::setStateInformation (const void* data, int sizeInByt
         presetSource = uiState.getProperty ("presetSource", juce::String()).toString();
     }
     presetDirty.store ((bool) uiState.getProperty ("presetDirty", false));
+    presetIdentityGeneration.fetch_add (1, std::memory_order_release);
     activeView = (int) uiState.getProperty ("activeView", 0);
 
     resetRequested.store (true);

@@ -67,6 +67,10 @@ public:
     void setPresetName (const juce::String& name);
     juce::String getPresetName() const;
     juce::String getPresetSource() const;
+    // Goes up after every change of the preset name or source, whichever thread made it (a
+    // host may restore a state from any thread): an open editor compares it on its tick. Read
+    // it before the name and source, so that a change made meanwhile is seen next time.
+    juce::uint32 getPresetIdentityGeneration() const noexcept { return presetIdentityGeneration.load (std::memory_order_acquire); }
 
     juce::UndoManager undoManager;
     juce::AudioProcessorValueTreeState parameters;
@@ -140,6 +144,7 @@ private:
 
     juce::CriticalSection presetLock;
     juce::String presetName, presetSource;
+    std::atomic<juce::uint32> presetIdentityGeneration { 0 };
     int activeView = 0;
     std::atomic<bool> loadingState { false };
     std::atomic<bool> resetRequested { false };

@@ -109,6 +109,31 @@ const bool scrolled = gallery::addSheet ("browser-scrolled", []
     });
 });
 
+const bool wheeled = gallery::addSheet ("browser-wheel", []
+{
+    return browserSheet ("ALL after ten notches of the wheel, scroll indicator hovered", [] (BrowserHost& h)
+    {
+        auto& list = h.impl().presetList;
+        juce::MouseWheelDetails notch {};
+        notch.deltaY = -50.0f / 256.0f;
+
+        for (int i = 0; i < 10; ++i)
+            list.mouseWheelMove (h.eventAt (list, { 300, 300 }), notch);
+
+        list.mouseMove (h.eventAt (list, list.scrollThumb().getCentre().translated (2, 0)));
+    });
+});
+
+const bool scrolledToEnd = gallery::addSheet ("browser-end", []
+{
+    return browserSheet ("ALL scrolled to the end, RECENT order", [] (BrowserHost& h)
+    {
+        auto& list = h.impl().presetList;
+        h.impl().toggleSortMode();
+        list.setScrollOffset (list.maxScrollOffset());
+    });
+});
+
 const bool empty = gallery::addSheet ("browser-empty", []
 {
     return browserSheet ("A search that matches nothing", [] (BrowserHost& h)
@@ -198,10 +223,15 @@ const bool strip = gallery::addSheet ("preset-nav-strip", []
         h.strip.setPresetPosition (35, 64);
         h.strip.setPresetName ("murk line *");
     }));
-    states.add ("long name", item (372, 48, [] (StripHost& h)
+    states.add ("user preset, long name", item (372, 48, [] (StripHost& h)
     {
-        h.strip.setPresetPosition (64, 64);
+        h.strip.setPresetPosition (PresetNavStrip::userPosition, 64);
         h.strip.setPresetName ("a user preset with a very long name indeed");
+    }));
+    states.add ("no preset loaded", item (372, 48, [] (StripHost& h)
+    {
+        h.strip.setPresetPosition (PresetNavStrip::noPosition, 64);
+        h.strip.setPresetName ("untitled *");
     }));
     states.add ("renaming", item (372, 48, [] (StripHost& h)
     {

@@ -12,6 +12,8 @@ namespace
 {
 const juce::String factorySourcePrefix ("factory:");
 const juce::String userSourcePrefix ("user:");
+// Shown for a sound without a preset name (Save writes it under this name too).
+const juce::String untitledName ("untitled");
 
 juce::String modulationStatusText (int active)
 {
@@ -128,12 +130,7 @@ Editor::Editor (QuarvexAudioProcessor& processorToEdit, presets::Catalogue catal
     installDefaultDialogs();
     wireCallbacks();
 
-    const auto source = processor.getPresetSource();
-
-    if (source.startsWith (factorySourcePrefix))
-        findFactoryIndex (source.substring (factorySourcePrefix.length()));
-
-    lastDirty = processor.presetDirty.load();
+    // The position, too, comes from the processor's preset source.
     refreshPresetDisplay();
 
     settingsPanel.setTooltipsOn (showTooltips);
@@ -158,7 +155,7 @@ void Editor::wireCallbacks()
 {
     header.onBrowse = [this] { showPanel (EditorPanel::Browse); };
     header.onSettings = [this] { showPanel (EditorPanel::Settings); };
-    header.onPrev = [this] { loadFactoryPresetByIndex (currentPresetIndex - 1); };
+    header.onPrev = [this] { loadFactoryPresetByIndex (currentPresetIndex > 0 ? currentPresetIndex - 1 : catalogue.totalEntryCount()); };
     header.onNext = [this] { loadFactoryPresetByIndex (currentPresetIndex + 1); };
 
     auto& strip = header.presetStrip;
@@ -432,13 +429,10 @@ void Editor::pacedTick()
     footer.setCpuLoad (processor.cpuLoadPercent.load (std::memory_order_relaxed));
     footer.setStatusText (modulationStatusText (matrix::countActiveModulations (processor)));
 
-    const bool dirty = processor.presetDirty.load();
-
-    if (dirty != lastDirty)
-    {
-        lastDirty = dirty;
+    // The identity may also change without the editor: a state loaded by the host or the
+    // standalone program, on any thread.
+    if (processor.presetDirty.load() != lastDirty || processor.getPresetIdentityGeneration() != lastIdentityGeneration)
         refreshPresetDisplay();
-    }
 }
 
 //==============================================================================
@@ -458,8 +452,8 @@ void Editor::loadFactoryPresetByIndex (int position)
     const auto* entry = factoryList()[(size_t) (target - 1)];
     currentPresetIndex = target;
 
-    // A preset that cannot be read counts as unavailable: nothing is loaded, and the identity
-    // is cleared rather than naming a sound that is not there.
+    // A preset that is unavailable or cannot be read loads nothing: the sound stays, and so
+    // do its name, source and unsaved-changes mark. Only the arrows move on, past the entry.
     std::unique_ptr<juce::XmlElement> document;
 
     if (entry->available)
@@ -467,24 +461,25 @@ void Editor::loadFactoryPresetByIndex (int position)
 
     if (document != nullptr && processor.applyStateXml (*document))
         processor.setPresetInfo (entry->displayName, factorySourcePrefix + entry->xml);
-    else
-        processor.setPresetInfo ({}, {});
 
     refreshPresetDisplay();
 }
 
-void Editor::findFactoryIndex (const juce::String& xmlFileName)
+int Editor::factoryPositionOf (const juce::String& xmlFileName) const
 {
     const auto entries = factoryList();
 
     for (size_t i = 0; i < entries.size(); ++i)
-    {
         if (entries[i]->xml == xmlFileName)
-        {
-            currentPresetIndex = (int) i + 1;
-            return;
-        }
-    }
+            return (int) i + 1;
+
+    return 0;
+}
+
+void Editor::findFactoryIndex (const juce::String& xmlFileName)
+{
+    if (const int position = factoryPositionOf (xmlFileName); position > 0)
+        currentPresetIndex = position;
 }
 
 void Editor::onFactoryPresetLoaded (const juce::String& xmlFileName)
@@ -508,21 +503,30 @@ void Editor::onFactoryPresetLoaded (const juce::String& xmlFileName)
 
 void Editor::refreshPresetDisplay()
 {
-    const int total = catalogue.totalEntryCount();
-    header.setPresetPosition (currentPresetIndex, total < 2 ? 1 : total);
+    // The generation first: a change after it is read shows at the next tick.
+    lastIdentityGeneration = processor.getPresetIdentityGeneration();
+    lastDirty = processor.presetDirty.load();
+    const auto name = processor.getPresetName();
+    const auto source = processor.getPresetSource();
+    const int position = source.startsWith (factorySourcePrefix) ? factoryPositionOf (source.substring (factorySourcePrefix.length())) : 0;
 
-    auto text = processor.getPresetName();
-
-    if (text.isEmpty())
+    // The arrows go on from the preset the sound now comes from (or from the ends of the list).
+    // An unchanged source keeps their place, which a step that loaded nothing has moved on.
+    if (lastSource != source)
     {
-        const auto entries = factoryList();
-
-        if (juce::isPositiveAndNotGreaterThan (currentPresetIndex, (int) entries.size()) && currentPresetIndex > 0)
-            text = entries[(size_t) (currentPresetIndex - 1)]->displayName;
+        lastSource = source;
+        currentPresetIndex = position;
     }
 
-    if (processor.presetDirty.load() && text.isNotEmpty())
-        text << " *";
+    using widgets::PresetNavStrip;
+    const int total = catalogue.totalEntryCount();
+    header.setPresetPosition (source.startsWith (userSourcePrefix) ? PresetNavStrip::userPosition : position,
+                              total < 2 ? 1 : total);
+
+    auto text = name.isNotEmpty() ? name : untitledName;
+
+    if (lastDirty)
+        text << PresetNavStrip::unsavedMark;
 
     header.setPresetName (text);
 }

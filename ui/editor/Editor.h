@@ -110,10 +110,15 @@ public:
     Dialogs dialogs;
 
     //==============================================================================
-    // Factory presets.
+    // Factory presets. The arrows step on from the current position, which is 0 while the
+    // sound came from no factory preset: then the next arrow goes to the first preset and the
+    // previous arrow to the last.
     void loadFactoryPresetByIndex (int position);
     void findFactoryIndex (const juce::String& xmlFileName);
     void onFactoryPresetLoaded (const juce::String& xmlFileName);
+    // Shows the processor's preset identity in the strip: the factory position only for a
+    // factory preset, "USER PRESET" for a user preset, a neutral name when there is none, and
+    // the unsaved-changes mark. A new source also moves the arrows' position to it.
     void refreshPresetDisplay();
     int getCurrentPresetIndex() const noexcept { return currentPresetIndex; }
 
@@ -155,6 +160,8 @@ private:
     void wireCallbacks();
     void performWrite (const juce::File& file, const juce::String& name);
     std::vector<const presets::CatalogueEntry*> factoryList() const;
+    // The position of the first factory entry with this XML file name, 0 when there is none.
+    int factoryPositionOf (const juce::String& xmlFileName) const;
 
     QuarvexAudioProcessor& processor;
     LookAndFeel lookAndFeel;
@@ -168,8 +175,11 @@ private:
     std::unique_ptr<views::SingleCanvasView> canvas;
     std::unique_ptr<views::BrowseView> browser;
     EditorPanel activePanel = EditorPanel::Main;
-    int currentPresetIndex = 1;
+    int currentPresetIndex = 0;
     bool lastDirty = false;
+    // The processor's identity generation and source as the strip last showed them.
+    juce::uint32 lastIdentityGeneration = 0;
+    std::optional<juce::String> lastSource;
     juce::Image grainTile;
     float displayScale = 1.0f;
     bool showTooltips = true;

@@ -145,6 +145,9 @@ void BrowseView::Impl::rebuildList()
     presetList.entries = std::move (kept);
     presetList.selectedIndex = presetList.entries.empty() ? -1 : 0;
     presetList.auditionIndex = -1;
+    // The old offset means nothing for the new rows: kept within them, with the selected row in view.
+    presetList.setScrollOffset (presetList.scrollOffset);
+    presetList.scrollToRow (presetList.selectedIndex);
     presetList.repaint();
     updateDetail();
 }
@@ -251,8 +254,10 @@ void BrowseView::Impl::auditionEntry (int row)
     if (row < 0 || row >= (int) presetList.entries.size())
         return;
 
-    if (const auto* e = presetList.entries[(size_t) row]; e != nullptr && e->available)
-        loadFactoryPreset (*e);
+    // The auditioned sound is no longer the one the preset name stands for: it counts as
+    // changed, so that the unsaved-changes mark shows until a preset is chosen or saved.
+    if (const auto* e = presetList.entries[(size_t) row]; e != nullptr && e->available && loadFactoryPreset (*e))
+        processor.presetDirty.store (true);
 }
 
 void BrowseView::Impl::setSearchText (const juce::String& text)

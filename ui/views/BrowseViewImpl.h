@@ -19,15 +19,15 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
 
-    // Filters the selected category by the search text, sorts, selects the first row and
-    // clears the audition mark; the scroll offset stays.
+    // Filters the selected category by the search text, sorts, selects the first row, scrolls
+    // it into view and clears the audition mark.
     void rebuildList();
     // Shows the selected row in the detail panel, with the star set from the favourites.
     void updateDetail();
     // Moves the selection by delta rows, clamped, and scrolls it into view.
     void moveSelection (int delta);
-    // Applies the entry's embedded preset to the processor; nothing else.
-    // Applies the preset; false (nothing changed) when it cannot be read.
+    // Applies the entry's embedded preset to the processor, nothing else; false (nothing
+    // changed) when it cannot be read.
     bool loadFactoryPreset (const presets::CatalogueEntry& entry);
     // Applies the row's preset, reports its file name, then asks to close.
     void choosePreset (int row);

@@ -3,8 +3,37 @@
 #include "ui/lookandfeel/FontRoles.h"
 #include "ui/lookandfeel/Palette.h"
 
+#include <cmath>
+
 namespace quarvex::ui::views
 {
+namespace
+{
+// A wheel notch moves the wheel by about 0.2 (0.195 on Linux, 0.23 on Windows) and scrolls one
+// row; the small steps of a high-resolution wheel add up until half a notch has gathered.
+constexpr float wheelNotch = 0.2f;
+constexpr float wheelStepThreshold = 0.1f;
+// A trackpad's smooth movement scrolls a row per this much, about a row's height of travel.
+constexpr float smoothWheelPerRow = 0.13f;
+
+// The scroll indicator: a 3-px track 9 px right of the rows; presses reach it from 2 px right
+// of the rows to the pane's edge.
+constexpr int scrollTrackX = 585;
+constexpr int scrollTrackWidth = 3;
+constexpr int scrollStripX = 578;
+constexpr int minimumThumbHeight = 24;
+} // namespace
+
+bool PresetList::SearchField::keyPressed (const juce::KeyPress& key)
+{
+    const auto code = key.getKeyCode();
+
+    if ((code == juce::KeyPress::upKey || code == juce::KeyPress::downKey) && ! key.getModifiers().isAnyModifierKeyDown())
+        return false;
+
+    return widgets::FocusCaretTextEditor::keyPressed (key);
+}
+
 PresetList::PresetList()
 {
     searchField.setName ({});
@@ -43,11 +72,32 @@ juce::Rectangle<int> PresetList::auditionBounds (int row) const
 
 int PresetList::rowAt (juce::Point<int> position) const
 {
-    for (int i = 0; i < (int) entries.size(); ++i)
-        if (rowBounds (i).contains (position))
-            return i;
+    if (entries.empty() || ! rowArea().contains (position))
+        return -1;
 
-    return -1;
+    const int row = (position.y - rowAreaTop + scrollOffset) / rowHeight;
+    return row < (int) entries.size() && rowBounds (row).contains (position) ? row : -1;
+}
+
+juce::Rectangle<int> PresetList::rowArea() const
+{
+    return { 0, rowAreaTop, getWidth(), juce::jmax (0, getHeight() - (rowAreaTop + bottomMargin)) };
+}
+
+int PresetList::maxScrollOffset() const
+{
+    return juce::jmax (0, rowHeight * (int) entries.size() - rowArea().getHeight());
+}
+
+void PresetList::setScrollOffset (int offset)
+{
+    offset = juce::jlimit (0, maxScrollOffset(), offset);
+
+    if (offset == scrollOffset)
+        return;
+
+    scrollOffset = offset;
+    repaint();
 }
 
 void PresetList::scrollToRow (int row)
@@ -56,19 +106,71 @@ void PresetList::scrollToRow (int row)
         return;
 
     const int y = rowHeight * row;
-    const int visible = getHeight() - (rowAreaTop + bottomMargin);
+    const int visible = rowArea().getHeight();
+    int offset = scrollOffset;
 
-    if (y < scrollOffset)
-        scrollOffset = y;
-    else if (y + rowHeight > scrollOffset + visible)
-        scrollOffset = y + rowHeight - visible;
+    if (y < offset)
+        offset = y;
+    else if (y + rowHeight > offset + visible)
+        offset = y + rowHeight - visible;
 
-    scrollOffset = juce::jmax (scrollOffset, 0);
+    setScrollOffset (offset);
+}
+
+void PresetList::scrollByRows (int rows)
+{
+    if (rows == 0)
+        return;
+
+    // From the row at the top edge: the one there when scrolling on, the one partly hidden
+    // above it when scrolling back.
+    const int topRow = rows > 0 ? scrollOffset / rowHeight : (scrollOffset + rowHeight - 1) / rowHeight;
+    setScrollOffset ((topRow + rows) * rowHeight);
+}
+
+juce::Rectangle<int> PresetList::scrollTrack() const
+{
+    const auto area = rowArea();
+    return { scrollTrackX, area.getY(), scrollTrackWidth, area.getHeight() };
+}
+
+juce::Rectangle<int> PresetList::scrollThumb() const
+{
+    const int maxOffset = maxScrollOffset();
+
+    if (maxOffset == 0)
+        return {};
+
+    const auto track = scrollTrack();
+    const int content = rowHeight * (int) entries.size();
+    const int height = juce::jlimit (juce::jmin (minimumThumbHeight, track.getHeight()), track.getHeight(),
+                                     (int) ((juce::int64) track.getHeight() * track.getHeight() / content));
+    const int travel = track.getHeight() - height;
+    const int top = track.getY() + (int) ((juce::int64) travel * scrollOffset / maxOffset);
+    return { track.getX(), top, track.getWidth(), height };
+}
+
+bool PresetList::inScrollStrip (juce::Point<int> position) const
+{
+    return position.x >= scrollStripX && rowArea().contains (position) && ! scrollThumb().isEmpty();
+}
+
+void PresetList::dragThumbTo (int thumbTop)
+{
+    const auto track = scrollTrack();
+    const int travel = track.getHeight() - scrollThumb().getHeight();
+
+    if (travel <= 0)
+        return;
+
+    const double proportion = juce::jlimit (0.0, 1.0, (double) (thumbTop - track.getY()) / (double) travel);
+    setScrollOffset (juce::roundToInt (proportion * maxScrollOffset()));
 }
 
 void PresetList::setSortButtonText (const juce::String& text)
 {
     sortButton.setButtonText (text);
+    sortButton.setTitle (text);
     sortButton.repaint();
 }
 
@@ -76,6 +178,7 @@ void PresetList::resized()
 {
     searchField.setBounds (24, 32, 455, 36);
     sortButton.setBounds (487, 32, 89, 36);
+    setScrollOffset (scrollOffset);
 }
 
 void PresetList::paint (juce::Graphics& g)
@@ -94,8 +197,30 @@ void PresetList::paint (juce::Graphics& g)
         return;
     }
 
-    for (int i = 0; i < (int) entries.size(); ++i)
-        paintRow (g, i);
+    {
+        // Rows are drawn inside the row area only: a row scrolled partly out of it is cut at
+        // its edge, where presses stop reaching it too.
+        const juce::Graphics::ScopedSaveState clipped (g);
+        g.reduceClipRegion (rowArea());
+
+        for (int i = 0; i < (int) entries.size(); ++i)
+            paintRow (g, i);
+    }
+
+    paintScrollIndicator (g);
+}
+
+void PresetList::paintScrollIndicator (juce::Graphics& g)
+{
+    const auto thumb = scrollThumb();
+
+    if (thumb.isEmpty())
+        return;
+
+    g.setColour (palette::controlFill);
+    g.fillRoundedRectangle (scrollTrack().toFloat(), 1.5f);
+    g.setColour (hoverScroll || thumbGrab >= 0 ? palette::textMuted : palette::line);
+    g.fillRoundedRectangle (thumb.toFloat(), 1.5f);
 }
 
 void PresetList::paintRow (juce::Graphics& g, int row)
@@ -106,8 +231,7 @@ void PresetList::paintRow (juce::Graphics& g, int row)
     const auto& e = *entries[(size_t) row];
     const int top = rowTop (row);
 
-    // Rows wholly outside the row area are skipped; partly visible ones are painted whole,
-    // and the search field and sort button paint over them.
+    // Rows wholly outside the row area are skipped.
     if (top + rowHeight <= rowAreaTop || top >= getHeight() - bottomMargin)
         return;
 
@@ -179,31 +303,50 @@ void PresetList::paintRow (juce::Graphics& g, int row)
 
 void PresetList::mouseMove (const juce::MouseEvent& e)
 {
-    const auto position = e.getPosition();
+    updateHover (e.getPosition());
+}
+
+void PresetList::updateHover (juce::Point<int> position)
+{
     const int r = rowAt (position);
     const int audition = (r >= 0 && inAuditionBox (r, position)) ? r : -1;
+    const bool overIndicator = inScrollStrip (position);
 
-    if (r != hoverIndex || audition != hoverAuditionIndex)
+    if (r != hoverIndex || audition != hoverAuditionIndex || overIndicator != hoverScroll)
     {
         hoverIndex = r;
         hoverAuditionIndex = audition;
+        hoverScroll = overIndicator;
         repaint();
     }
 }
 
 void PresetList::mouseExit (const juce::MouseEvent&)
 {
-    if (hoverIndex == -1 && hoverAuditionIndex == -1)
+    if (hoverIndex == -1 && hoverAuditionIndex == -1 && ! hoverScroll)
         return;
 
     hoverIndex = -1;
     hoverAuditionIndex = -1;
+    hoverScroll = false;
     repaint();
 }
 
 void PresetList::mouseDown (const juce::MouseEvent& e)
 {
     const auto position = e.getPosition();
+
+    if (inScrollStrip (position))
+    {
+        // On the thumb it is picked up where it was pressed; on the track it jumps to centre there.
+        const auto thumb = scrollThumb();
+        thumbGrab = thumb.getY() <= position.y && position.y < thumb.getBottom() ? position.y - thumb.getY()
+                                                                                 : thumb.getHeight() / 2;
+        dragThumbTo (position.y - thumbGrab);
+        repaint();
+        return;
+    }
+
     const int r = rowAt (position);
 
     if (r == -1)
@@ -230,6 +373,54 @@ void PresetList::mouseDown (const juce::MouseEvent& e)
 
     if (onAudition)
         onAudition (r);
+}
+
+void PresetList::mouseDrag (const juce::MouseEvent& e)
+{
+    if (thumbGrab >= 0)
+        dragThumbTo (e.getPosition().y - thumbGrab);
+}
+
+void PresetList::mouseUp (const juce::MouseEvent& e)
+{
+    if (thumbGrab < 0)
+        return;
+
+    thumbGrab = -1;
+    updateHover (e.getPosition());
+    repaint();
+}
+
+void PresetList::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
+{
+    if (maxScrollOffset() == 0 || wheel.deltaY == 0.0f)
+        return;
+
+    // A turn the other way starts afresh.
+    if ((pendingWheel > 0.0f) != (wheel.deltaY > 0.0f))
+        pendingWheel = 0.0f;
+
+    pendingWheel += wheel.deltaY;
+    int rows = 0;
+
+    if (wheel.isSmooth)
+    {
+        rows = (int) (pendingWheel / smoothWheelPerRow);
+        pendingWheel -= (float) rows * smoothWheelPerRow;
+    }
+    else if (std::abs (pendingWheel) >= wheelStepThreshold)
+    {
+        const int notches = juce::jmax (1, juce::roundToInt (std::abs (pendingWheel) / wheelNotch));
+        rows = pendingWheel > 0.0f ? notches : -notches;
+        pendingWheel = 0.0f;
+    }
+
+    if (rows == 0)
+        return;
+
+    // The wheel turned away from the user (a positive delta) brings earlier rows into view.
+    scrollByRows (-rows);
+    updateHover (e.getPosition());
 }
 
 void PresetList::mouseDoubleClick (const juce::MouseEvent& e)

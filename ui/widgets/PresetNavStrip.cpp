@@ -16,7 +16,8 @@ juce::Rectangle<float> outlineRect (const juce::Component& c)
 // mark that the editor appends (" *") stays in sight after the ellipsis of a cut name.
 void drawName (juce::Graphics& g, const juce::String& name, juce::Rectangle<int> area)
 {
-    const juce::String mark (" *"), ellipsis ("...");
+    const auto& mark = PresetNavStrip::unsavedMark;
+    const juce::String ellipsis ("...");
     const auto font = g.getCurrentFont();
     const auto fits = [&font, &area] (const juce::String& text) { return font.getStringWidthFloat (text) <= (float) area.getWidth(); };
 
@@ -34,6 +35,19 @@ void drawName (juce::Graphics& g, const juce::String& name, juce::Rectangle<int>
     g.drawText (kept.trimEnd() + ellipsis + mark, area, juce::Justification::centredLeft, true);
 }
 } // namespace
+
+//==============================================================================
+const juce::String PresetNavStrip::unsavedMark (" *");
+
+juce::String PresetNavStrip::withoutUnsavedMark (const juce::String& text)
+{
+    auto result = text.trimEnd();
+
+    while (result.endsWith (unsavedMark))
+        result = result.dropLastCharacters (unsavedMark.length()).trimEnd();
+
+    return result;
+}
 
 //==============================================================================
 PresetNavStrip::ArrowButton::ArrowButton (const juce::String& name, int directionToPoint)
@@ -163,6 +177,17 @@ void PresetNavStrip::setPresetPosition (int index, int count)
     repaint();
 }
 
+juce::String PresetNavStrip::positionText() const
+{
+    if (presetIndex == userPosition)
+        return "USER PRESET";
+
+    if (presetIndex < 1)
+        return juce::String::formatted ("PRESET -- / %02d", presetCount);
+
+    return juce::String::formatted ("PRESET %02d / %02d", presetIndex, presetCount);
+}
+
 juce::Rectangle<int> PresetNavStrip::nameHitArea() const
 {
     const int w = getWidth(), h = getHeight();
@@ -188,8 +213,7 @@ void PresetNavStrip::paint (juce::Graphics& g)
 
     g.setColour (palette::textMuted);
     g.setFont (makeFont (FontRole::Label));
-    g.drawText (juce::String::formatted ("PRESET %02d / %02d", presetIndex, presetCount),
-                36, 0, lineWidth, h / 2, juce::Justification::centredLeft, true);
+    g.drawText (positionText(), 36, 0, lineWidth, h / 2, juce::Justification::centredLeft, true);
 
     if (renameEditor == nullptr)
     {
@@ -256,7 +280,7 @@ void PresetNavStrip::beginRename()
     renameEditor = std::make_unique<juce::TextEditor>();
     auto& field = *renameEditor;
     field.setPasswordCharacter (0);
-    field.setText (presetName, false);
+    field.setText (withoutUnsavedMark (presetName), false);
     styleTextEditor (field, makeFont (FontRole::Body), palette::panel, palette::accent, palette::accent,
                      palette::textPrimary, palette::accent.withAlpha ((juce::uint8) 76));
     field.setIndents (2, 0);
@@ -282,7 +306,7 @@ void PresetNavStrip::commitRename()
     if (renameEditor == nullptr)
         return;
 
-    const auto text = renameEditor->getText().trim();
+    const auto text = withoutUnsavedMark (renameEditor->getText()).trim();
 
     if (text.isNotEmpty())
     {

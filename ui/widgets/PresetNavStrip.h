@@ -54,11 +54,23 @@ public:
     std::function<void()> onLoad;
     std::function<void()> onRevealFolder;
 
+    // The unsaved-changes mark that the editor appends to the name.
+    static const juce::String unsavedMark;
+    // The text without the unsaved-changes marks at its end (and the blanks before them).
+    static juce::String withoutUnsavedMark (const juce::String& text);
+
     // The name line, shown exactly as given (the editor appends its unsaved-changes marker
     // " *", which stays in sight when a long name is cut short).
     void setPresetName (const juce::String& name);
-    // The position line's two numbers.
+
+    // Positions that are no place in the factory list: a user preset, and a sound that no
+    // preset loaded.
+    static constexpr int userPosition = -1;
+    static constexpr int noPosition = 0;
+    // The position line: "PRESET 03 / 64" for a factory preset (index from 1), "USER PRESET"
+    // for userPosition and "PRESET -- / 64" for noPosition (or any other index below 1).
     void setPresetPosition (int index, int count);
+    juce::String positionText() const;
 
     const juce::String& getPresetName() const noexcept { return presetName; }
     int getPresetIndex() const noexcept { return presetIndex; }
@@ -71,6 +83,8 @@ public:
     static juce::PopupMenu buildMenu();
     void handleMenuResult (int id);
 
+    // Opens the field with the name, without its unsaved-changes mark; a committed name never
+    // ends in the mark.
     void beginRename();
     void commitRename();
     void cancelRename();

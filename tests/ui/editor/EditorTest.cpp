@@ -1,6 +1,7 @@
 #include "ui/editor/Editor.h"
 #include "ui/editor/UserPresets.h"
 #include "core/QuarvexAudioProcessor.h"
+#include "ui/views/BrowseViewImpl.h"
 #include "support/JuceTestEnvironment.h"
 #include "support/TemporaryFiles.h"
 #include "support/UiTestSupport.h"
@@ -319,10 +320,9 @@ TEST_F (EditorTest, TheArrowsStepThroughTheFactoryListAndStopAtBothEnds)
     const auto entries = editor->getCatalogue().allEntries();
     ASSERT_EQ (entries.size(), 64u);
 
-    // Fresh: position 1 and the first entry's name, although nothing was loaded.
+    click (strip().nextButton);   // from no preset: the first
     EXPECT_EQ (strip().getPresetIndex(), 1);
-    EXPECT_EQ (strip().getPresetCount(), 64);
-    EXPECT_EQ (shownName(), entries[0]->displayName);
+    EXPECT_EQ (processor.getPresetSource(), "factory:" + entries[0]->xml);
 
     click (strip().prevButton);   // at the first: loads it again
     EXPECT_EQ (strip().getPresetIndex(), 1);
@@ -332,6 +332,7 @@ TEST_F (EditorTest, TheArrowsStepThroughTheFactoryListAndStopAtBothEnds)
     {
         click (strip().nextButton);
         ASSERT_EQ (strip().getPresetIndex(), i);
+        EXPECT_EQ (strip().positionText(), juce::String::formatted ("PRESET %02d / 64", i));
         EXPECT_EQ (processor.getPresetName(), entries[(size_t) i - 1]->displayName);
         EXPECT_EQ (processor.getPresetSource(), "factory:" + entries[(size_t) i - 1]->xml);
         EXPECT_EQ (shownName(), entries[(size_t) i - 1]->displayName);
@@ -348,6 +349,63 @@ TEST_F (EditorTest, TheArrowsStepThroughTheFactoryListAndStopAtBothEnds)
     EXPECT_EQ (strip().getPresetIndex(), 64);
 }
 
+TEST_F (EditorTest, OnlyAFactoryPresetShowsAFactoryPosition)
+{
+    // Fresh: the parameter defaults are the sound, and no preset is named for them.
+    QuarvexAudioProcessor untouched;
+    std::vector<float> defaults;
+    for (auto* p : untouched.getParameterList())
+        defaults.push_back (p->getValue());
+    EXPECT_EQ (allValues(), defaults);
+
+    struct Case { const char* name; std::function<void (EditorTest&)> arrive; const char* position; const char* shown; };
+    const Case cases[] {
+        { "fresh", [] (EditorTest&) {}, "PRESET -- / 64", "untitled" },
+        { "fresh, edited", [] (EditorTest& t) { t.set ("drive", 3.0f); t.editor->tick(); }, "PRESET -- / 64", "untitled *" },
+        { "a user preset loaded after factory preset 24", [] (EditorTest& t)
+          {
+              t.nameToType = "My Bass";
+              t.editor->saveCurrentPreset (true);
+              t.editor->loadFactoryPresetByIndex (24);
+              t.editor->applyPresetFile (t.userFolder().getChildFile ("My Bass.xml"));
+          }, "USER PRESET", "My Bass" },
+        { "a user preset in a new editor", [] (EditorTest& t)
+          {
+              t.processor.setPresetInfo ("My Bass", "user:" + t.userFolder().getChildFile ("My Bass.xml").getFullPathName());
+              t.makeEditor();
+          }, "USER PRESET", "My Bass" },
+        { "a factory file this catalogue does not list", [] (EditorTest& t)
+          {
+              t.processor.setPresetInfo ("old one", "factory:gone.xml");
+              t.makeEditor();
+          }, "PRESET -- / 64", "old one" },
+    };
+
+    const auto catalogue = quarvex::presets::Catalogue::load();   // the editors' copies come and go
+    const auto entries = catalogue.allEntries();
+
+    // From there the next arrow goes to the first factory preset, the previous one to the last.
+    for (const bool next : { true, false })
+    {
+        const int position = next ? 1 : 64;
+
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (juce::String (c.name) + (next ? ", next" : ", previous"));
+            processor.setPresetInfo ({}, {});
+            makeEditor();
+            c.arrive (*this);
+            EXPECT_TRUE (errors.isEmpty()) << errors.joinIntoString ("\n");
+            EXPECT_EQ (strip().positionText(), c.position);
+            EXPECT_EQ (shownName(), c.shown);
+
+            click (next ? strip().nextButton : strip().prevButton);
+            EXPECT_EQ (strip().positionText(), juce::String::formatted ("PRESET %02d / 64", position));
+            EXPECT_EQ (processor.getPresetSource(), "factory:" + entries[(size_t) position - 1]->xml);
+        }
+    }
+}
+
 TEST_F (EditorTest, TheNameAndItsDirtyMarkFollowTheProcessor)
 {
     editor->loadFactoryPresetByIndex (3);
@@ -359,16 +417,87 @@ TEST_F (EditorTest, TheNameAndItsDirtyMarkFollowTheProcessor)
     editor->tick();
     EXPECT_EQ (shownName(), name + " *");
 
-    // A rename keeps the position and the mark.
-    strip().onRename ("my bass");
+    // A rename through the name field: the field holds the name alone, the new name is stored
+    // without the mark, and the position and the mark stay.
+    strip().mouseDown (uitest::mouseEvent (strip(), strip().nameHitArea().getCentre().toFloat()));
+    auto* field = strip().getRenameEditor();
+    ASSERT_NE (field, nullptr);
+    EXPECT_EQ (field->getText(), name);
+    field->setText ("my bass", false);
+    field->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+    uitest::runPendingMessages();
+    EXPECT_EQ (processor.getPresetName(), "my bass");
     EXPECT_EQ (shownName(), "my bass *");
     EXPECT_EQ (strip().getPresetIndex(), 3);
+
+    // Opened and committed unchanged, it keeps the name as it was.
+    strip().beginRename();
+    strip().getRenameEditor()->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+    uitest::runPendingMessages();
+    EXPECT_EQ (processor.getPresetName(), "my bass");
+    EXPECT_EQ (shownName(), "my bass *");
 
     editor->loadFactoryPresetByIndex (4);
     editor->tick();
     EXPECT_FALSE (shownName().endsWith (" *"));
 }
 
+TEST_F (EditorTest, AnAuditionedSoundShowsAsChangedUnderItsName)
+{
+    nameToType = "My Bass";
+    editor->saveCurrentPreset (true);
+    ASSERT_EQ (shownName(), "My Bass");
+
+    // In the browser, audition the first row, then leave with Escape.
+    editor->showPanel (EditorPanel::Browse);
+    auto& browser = editor->getBrowser();
+    auto& list = browser.getImpl().presetList;
+    uitest::click (list, list.auditionBounds (0).getCentre().toFloat());
+    ASSERT_TRUE (uitest::pressKey (browser, juce::KeyPress::escapeKey));
+    ASSERT_EQ (editor->getActivePanel(), EditorPanel::Main);
+
+    editor->tick();
+    EXPECT_EQ (shownName(), "My Bass *");
+    EXPECT_EQ (strip().positionText(), "USER PRESET");
+}
+
+TEST_F (EditorTest, AStateLoadedWhileTheEditorIsOpenShowsInTheStrip)
+{
+    ASSERT_EQ (editor->getCatalogue().allEntries()[4]->xml, "murk_line.xml");
+
+    struct Case { const char* name; const char* source; bool dirty; const char* position; const char* shown; int nextGoesTo; };
+    const Case cases[] {
+        { "Night bass", "factory:murk_line.xml", true, "PRESET 05 / 64", "Night bass *", 6 },
+        { "My Bass", "user:/home/producer/My Bass.xml", false, "USER PRESET", "My Bass", 1 },
+        { "", "", false, "PRESET -- / 64", "untitled", 1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.shown);
+        editor->loadFactoryPresetByIndex (3);
+        editor->tick();
+
+        juce::MemoryBlock state;
+        {
+            QuarvexAudioProcessor saved;
+            saved.setPresetInfo (c.name, c.source);
+            saved.presetDirty = c.dirty;
+            saved.getStateInformation (state);
+        }
+
+        // A host may restore it from a thread of its own; the strip follows on the next tick.
+        std::thread host ([&] { processor.setStateInformation (state.getData(), (int) state.getSize()); });
+        host.join();
+        EXPECT_EQ (strip().positionText(), "PRESET 03 / 64");
+        editor->tick();
+        EXPECT_EQ (strip().positionText(), c.position);
+        EXPECT_EQ (shownName(), c.shown);
+
+        click (strip().nextButton);
+        EXPECT_EQ (strip().getPresetIndex(), c.nextGoesTo);
+    }
+}
 TEST_F (EditorTest, TheTimerFeedsTheFooter)
 {
     processor.setRateAndBufferSizeDetails (44100.0, 256);
@@ -389,28 +518,35 @@ TEST_F (EditorTest, TheTimerFeedsTheFooter)
     EXPECT_EQ (editor->getFooter().getStatusText(), "4 modulations active");
 }
 
-TEST_F (EditorTest, AFactoryPresetThatCannotBeReadIsTreatedAsUnavailable)
+TEST_F (EditorTest, AStepThatLoadsNothingKeepsTheSoundItsNameAndItsMark)
 {
     // A manifest whose second entry claims to be embedded but is not.
     auto catalogue = quarvex::presets::Catalogue::loadFromText (
-        R"(<presetManifest version="1"><category id="x" name="X" displayCount="2">)"
+        R"(<presetManifest version="1"><category id="x" name="X" displayCount="3">)"
         R"(<preset xml="init_clean.xml" flagship="0" displayName="init clean"><description>a</description></preset>)"
         R"(<preset xml="missing_one.xml" flagship="0" displayName="ghost"><description>b</description></preset>)"
+        R"(<preset xml="init_reese.xml" flagship="0" displayName="init reese"><description>c</description></preset>)"
         R"(</category></presetManifest>)",
         [] (const juce::String&) { return true; });
     makeEditor (std::move (catalogue));
 
     editor->loadFactoryPresetByIndex (1);
     set ("drive", 7.0f);
+    editor->tick();
     const auto before = allValues();
 
-    editor->loadFactoryPresetByIndex (2);
+    click (strip().nextButton);
     EXPECT_EQ (allValues(), before);
-    EXPECT_EQ (strip().getPresetIndex(), 2);
-    EXPECT_EQ (processor.getPresetName(), "");
-    EXPECT_EQ (processor.getPresetSource(), "");
-    EXPECT_FALSE (processor.presetDirty.load());
-    EXPECT_EQ (shownName(), "ghost");
+    EXPECT_EQ (processor.getPresetName(), "init clean");
+    EXPECT_EQ (processor.getPresetSource(), "factory:init_clean.xml");
+    EXPECT_TRUE (processor.presetDirty.load());
+    EXPECT_EQ (strip().positionText(), "PRESET 01 / 03");
+    EXPECT_EQ (shownName(), "init clean *");
+
+    // The arrows go on past it.
+    click (strip().nextButton);
+    EXPECT_EQ (strip().positionText(), "PRESET 03 / 03");
+    EXPECT_EQ (shownName(), "init reese");
 }
 
 //==============================================================================
@@ -429,7 +565,7 @@ TEST_F (EditorTest, UserPresetsRoundTripTheSoundNameAndSource)
     ASSERT_TRUE (saved.existsAsFile()) << errors.joinIntoString ("\n");
     EXPECT_EQ (processor.getPresetSource(), "user:" + saved.getFullPathName());
     EXPECT_FALSE (processor.presetDirty.load());
-    EXPECT_EQ (strip().getPresetIndex(), 10);
+    EXPECT_EQ (strip().getPresetIndex(), quarvex::ui::widgets::PresetNavStrip::userPosition);
 
     // Save as: under a typed name, trimmed.
     nameToType = "  wide: bass/2  ";
@@ -456,7 +592,7 @@ TEST_F (EditorTest, UserPresetsRoundTripTheSoundNameAndSource)
     EXPECT_EQ (processor.getPresetName(), "wide: bass/2");
     EXPECT_EQ (processor.getPresetSource(), "user:" + savedAs.getFullPathName());
     EXPECT_EQ (shownName(), "wide: bass/2");
-    EXPECT_EQ (strip().getPresetIndex(), 20);
+    EXPECT_EQ (strip().positionText(), "USER PRESET");
 
     // Reveal opens the folder.
     strip().handleMenuResult (quarvex::ui::widgets::PresetNavStrip::revealFolderItem);

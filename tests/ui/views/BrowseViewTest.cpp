@@ -156,9 +156,26 @@ TEST_F (BrowserTest, TypingIntoTheSearchFieldFilters)
     EXPECT_EQ (shownNames(), (Names { "tide bed" }));
     EXPECT_EQ (detail().entry->xml, "tide_bed.xml");
 
-    // The field passes Return and Escape on to the browser, which chooses the preset or closes.
-    EXPECT_FALSE (list().searchField.keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
-    EXPECT_FALSE (list().searchField.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+    // The field passes Return, Escape, Up and Down on to the browser, which chooses the preset,
+    // closes or moves the selection; it keeps the keys that edit its text.
+    struct Key { const char* name; int code; juce::ModifierKeys mods; bool passedOn; };
+    const Key keys[] {
+        { "Return", juce::KeyPress::returnKey, {}, true },
+        { "Escape", juce::KeyPress::escapeKey, {}, true },
+        { "Up", juce::KeyPress::upKey, {}, true },
+        { "Down", juce::KeyPress::downKey, {}, true },
+        { "Shift+Up", juce::KeyPress::upKey, juce::ModifierKeys::shiftModifier, false },
+        { "Left", juce::KeyPress::leftKey, {}, false },
+        { "Home", juce::KeyPress::homeKey, {}, false },
+    };
+
+    for (const auto& k : keys)
+    {
+        SCOPED_TRACE (k.name);
+        EXPECT_EQ (! list().searchField.keyPressed (juce::KeyPress (k.code, k.mods, 0)), k.passedOn);
+    }
+
+    EXPECT_EQ (list().searchField.getText(), "Tide");
     juce::String reported;
     view->onPresetLoaded = [&] (const juce::String& xml) { reported = xml; };
     EXPECT_TRUE (uitest::pressKey (*view, juce::KeyPress::returnKey));
@@ -244,27 +261,21 @@ TEST_F (BrowserTest, DownSevenTimesScrollsTheEighthRowIntoView)
     EXPECT_EQ (list().scrollOffset, 64 * 66 - 504);
 }
 
-TEST_F (BrowserTest, RecentKeepsTheScrollOffset)
+TEST_F (BrowserTest, TheSortButtonTellsItsOrderAlsoToScreenReaders)
 {
-    for (int i = 0; i < 20; ++i)
-        uitest::pressKey (*view, juce::KeyPress::downKey);
-    const int offset = list().scrollOffset;
-    ASSERT_GT (offset, 0);
+    struct Case { const char* text; bool catalogueOrder; };
+    const Case cases[] { { "SORT \xc2\xb7 RECENT", true }, { "SORT \xc2\xb7 A\xe2\x86\x92Z", false } };
 
-    list().sortButton.triggerClick();
-    uitest::runPendingMessages();
-    EXPECT_EQ (list().sortButton.getButtonText(), juce::String::fromUTF8 ("SORT \xc2\xb7 RECENT"));
-    EXPECT_EQ (namesOf (list().entries), namesOf (catalogue.allEntries()));
-    EXPECT_EQ (list().selectedIndex, 0);
-    EXPECT_EQ (list().scrollOffset, offset);
-
-    // The selection cannot move up; Down then Up brings it back into view.
-    uitest::pressKey (*view, juce::KeyPress::upKey);
-    EXPECT_EQ (list().scrollOffset, offset);
-    uitest::pressKey (*view, juce::KeyPress::downKey);
-    uitest::pressKey (*view, juce::KeyPress::upKey);
-    EXPECT_EQ (list().selectedIndex, 0);
-    EXPECT_EQ (list().scrollOffset, 0);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.text);
+        list().sortButton.triggerClick();
+        uitest::runPendingMessages();
+        EXPECT_EQ (list().sortButton.getButtonText(), juce::String::fromUTF8 (c.text));
+        EXPECT_EQ (list().sortButton.getTitle(), juce::String::fromUTF8 (c.text));
+        EXPECT_EQ (namesOf (list().entries) == namesOf (catalogue.allEntries()), c.catalogueOrder);
+        EXPECT_EQ (list().selectedIndex, 0);
+    }
 }
 
 //==============================================================================
@@ -297,7 +308,7 @@ TEST_F (BrowserTest, AnAuditionSetsTheParametersOnly)
     EXPECT_EQ (list().selectedIndex, 0);                 // the selection stays
     EXPECT_EQ (processor.getPresetName(), "my bass");    // the identity stays
     EXPECT_EQ (processor.getPresetSource(), "user:/tmp/my bass.xml");
-    EXPECT_FALSE (processor.presetDirty.load());         // the load cleared it
+    EXPECT_TRUE (processor.presetDirty.load());          // no longer the sound the name stands for
     EXPECT_TRUE (events.isEmpty());
 
     // Clicking the marked box clears the mark and loads again; a double click there never chooses.
@@ -320,11 +331,11 @@ TEST_F (BrowserTest, DoubleClickReturnAndLoadChooseThePreset)
     struct Case { const char* name; int row; std::function<void (BrowserTest&)> act; const char* xml; };
     const Case cases[] {
         { "double click", 5, [] (BrowserTest& t) { uitest::doubleClick (t.list(), t.rowPoint (5)); }, "constant_beat.xml" },
-        { "Return", 9, [] (BrowserTest& t)
+        { "Return", 6, [] (BrowserTest& t)
           {
-              uitest::click (t.list(), t.rowPoint (9));
+              uitest::click (t.list(), t.rowPoint (6));
               uitest::pressKey (*t.view, juce::KeyPress::returnKey);
-          }, "drop_stone.xml" },
+          }, "diode_weight.xml" },
         { "LOAD", 2, [] (BrowserTest& t)
           {
               uitest::click (t.list(), t.rowPoint (2));

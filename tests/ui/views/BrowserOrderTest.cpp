@@ -128,6 +128,7 @@ TEST (BrowserOrder, AnUnavailablePresetIsNeitherChosenNorAuditioned)
     EXPECT_TRUE (uitest::pressKey (view, juce::KeyPress::returnKey));
     EXPECT_TRUE (events.isEmpty());
     EXPECT_TRUE (processor.getStateXml()->isEquivalentTo (before.get(), false));
+    EXPECT_FALSE (processor.presetDirty.load());   // nothing was auditioned
 
     // The available one next to it is chosen as usual.
     EXPECT_TRUE (uitest::pressKey (view, juce::KeyPress::downKey));

@@ -3,6 +3,7 @@
 #include "ui/widgets/PresetNavStrip.h"
 #include "support/JuceTestEnvironment.h"
 #include "support/UiTestSupport.h"
+#include "ui/editor/EditorTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -157,6 +158,35 @@ TEST (PresetNavStrip, RenamingCommitsTrimmedTextOrCancels)
         EXPECT_EQ (host.calls, c.calls);
     }
 
+    // The unsaved-changes mark belongs to the display, not to the name: the field opens without
+    // it, and a committed name never ends in it.
+    struct Marked { const char* shown; const char* inField; const char* typed; const char* committed; };
+    const Marked marked[] {
+        { "Init clean *", "Init clean", nullptr, "Init clean" },
+        { "Init clean *", "Init clean", "Night bass *", "Night bass" },
+        { "Init clean *", "Init clean", "  Night bass * *  ", "Night bass" },
+        { "Init clean", "Init clean", "Night bass*", "Night bass*" },
+    };
+
+    for (const auto& m : marked)
+    {
+        SCOPED_TRACE (m.typed != nullptr ? m.typed : "unchanged");
+        StripHost host;
+        host.strip.setPresetName (m.shown);
+        host.strip.mouseDown (uitest::mouseEvent (host.strip, onName));
+        auto* field = host.strip.getRenameEditor();
+        ASSERT_NE (field, nullptr);
+        EXPECT_EQ (field->getText(), m.inField);
+
+        if (m.typed != nullptr)
+            field->setText (m.typed, false);
+
+        field->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+        uitest::runPendingMessages();
+        EXPECT_EQ (host.calls, juce::StringArray ("rename " + juce::String (m.committed)));
+        EXPECT_EQ (host.strip.getPresetName(), m.committed);
+    }
+
     // Losing the focus commits like Return.
     StripHost host;
     host.strip.beginRename();
@@ -196,6 +226,24 @@ TEST (PresetNavStrip, PaintsThePositionAndTheName)
 
     EXPECT_GT (uitest::countInk (image, positionLine, juce::Colours::black), 30);
     EXPECT_GT (uitest::countInk (image, nameLine, juce::Colours::black), 30);
+
+    // A user preset and a sound that no preset loaded show no factory position.
+    struct Position { int index; const char* text; };
+    const Position positions[] {
+        { PresetNavStrip::userPosition, "USER PRESET" },
+        { PresetNavStrip::noPosition, "PRESET -- / 64" },
+        { 64, "PRESET 64 / 64" },
+    };
+
+    for (const auto& p : positions)
+    {
+        SCOPED_TRACE (p.text);
+        host.strip.setPresetPosition (p.index, 64);
+        EXPECT_EQ (host.strip.positionText(), p.text);
+        const auto shown = uitest::paintComponent (host.strip);
+        const auto expected = reference (FontRole::Label, palette::textMuted, p.text, positionLine);
+        EXPECT_TRUE (editortest::samePixels (shown, expected, positionLine));
+    }
 
     // While renaming, the field covers the name and the name is not drawn under it.
     host.strip.beginRename();
