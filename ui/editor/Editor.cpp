@@ -177,6 +177,7 @@ void Editor::wireCallbacks()
 
     const juce::Component::SafePointer<Editor> self (this);
     matrixHooks = std::make_unique<matrix::ScopedMatrixHooks> (
+        *this,
         [self] (int)
         {
             if (self != nullptr)

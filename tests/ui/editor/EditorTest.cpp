@@ -86,6 +86,21 @@ struct EditorTest : ::testing::Test
     juce::String shownName() { return strip().getPresetName(); }
 
     juce::File userFolder() const { return home.userPresetFolder(); }
+
+    // Chooses "Reveal in matrix" on a knob of the editor's own canvas.
+    static void revealInMatrixFrom (Editor& e)
+    {
+        for (const auto& entry : quarvex::ui::matrix::modKnobRegistry())
+        {
+            if (auto* knob = entry.knob.getComponent(); knob != nullptr && e.isParentOf (knob))
+            {
+                knob->handleContextMenuResult (7);
+                return;
+            }
+        }
+
+        ADD_FAILURE() << "no wired knob in the editor";
+    }
 };
 } // namespace
 
@@ -239,7 +254,7 @@ TEST_F (EditorTest, EachPanelShowsLightsAndFocusesWhatItShould)
           canvas | settings | footer, false, [] (Editor& e) -> juce::Component* { return &e.getSettingsPanel(); } },
         { "the gear again keeps Settings", [] (EditorTest& t) { t.editor->getHeader().onSettings(); }, EditorPanel::Settings,
           canvas | settings | footer, false, [] (Editor& e) -> juce::Component* { return &e.getSettingsPanel(); } },
-        { "Reveal in matrix replaces Settings", [] (EditorTest&) { quarvex::ui::matrix::revealInMatrixHandler() (5); },
+        { "Reveal in matrix replaces Settings", [] (EditorTest& t) { revealInMatrixFrom (*t.editor); },
           EditorPanel::Matrix, canvas | matrix | footer, true, [] (Editor& e) -> juce::Component* { return &e.getMatrixSlideOut(); } },
         { "MATRIX again closes it", [] (EditorTest& t) { t.editor->getFooter().getMatrixButton().triggerClick(); }, EditorPanel::Main,
           canvas | footer, false, [] (Editor&) -> juce::Component* { return nullptr; } },
@@ -591,6 +606,42 @@ TEST_F (EditorTest, AnswersThatArriveAfterTheEditorIsGoneDoNothing)
     EXPECT_EQ (processor.getPresetName(), "");
 }
 
+// Two plug-in instances with their windows open in one process: a knob's "Reveal in matrix"
+// opens the matrix of its own window, whichever was built last, and keeps working in the
+// window that stays when the other closes.
+TEST_F (EditorTest, EachWindowsKnobsRevealItsOwnMatrix)
+{
+    QuarvexAudioProcessor second;
+    auto newer = std::make_unique<Editor> (second);
+
+    struct Case { const char* name; std::function<void()> act; EditorPanel older, newerPanel; };
+    const Case cases[] {
+        { "a knob of the older window", [&] { revealInMatrixFrom (*editor); }, EditorPanel::Matrix, EditorPanel::Main },
+        { "a knob of the newer window", [&] { revealInMatrixFrom (*newer); }, EditorPanel::Main, EditorPanel::Matrix },
+    };
+
+    for (const auto& c : cases)
+    {
+        editor->showPanel (EditorPanel::Main);
+        newer->showPanel (EditorPanel::Main);
+        c.act();
+        EXPECT_EQ (editor->getActivePanel(), c.older) << c.name;
+        EXPECT_EQ (newer->getActivePanel(), c.newerPanel) << c.name;
+    }
+
+    // The newer window closes: the older one's knobs still reach its matrix.
+    newer.reset();
+    editor->showPanel (EditorPanel::Main);
+    revealInMatrixFrom (*editor);
+    EXPECT_EQ (editor->getActivePanel(), EditorPanel::Matrix);
+
+    // The older window closes first: the newer one's still do.
+    newer = std::make_unique<Editor> (second);
+    editor.reset();
+    revealInMatrixFrom (*newer);
+    EXPECT_EQ (newer->getActivePanel(), EditorPanel::Matrix);
+}
+
 TEST_F (EditorTest, EditorsComeAndGoWhileTheProcessorPlays)
 {
     processor.prepareToPlay (48000.0, 256);
@@ -622,7 +673,9 @@ TEST_F (EditorTest, EditorsComeAndGoWhileTheProcessorPlays)
         editor->showPanel (round % 2 == 0 ? EditorPanel::Browse : EditorPanel::Matrix);
         uitest::runPendingMessages();
         other.reset();
-        EXPECT_EQ (quarvex::ui::matrix::revealInMatrixHandler(), nullptr);   // the last editor to go empties the hooks
+        editor->showPanel (EditorPanel::Main);
+        revealInMatrixFrom (*editor);   // the remaining window keeps its own hooks
+        EXPECT_EQ (editor->getActivePanel(), EditorPanel::Matrix);
     }
 
     stop = true;

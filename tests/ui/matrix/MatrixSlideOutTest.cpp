@@ -335,7 +335,7 @@ TEST_F (MatrixSlideOutTest, HoveringARowFlashesTheKnobsOfItsDestination)
 {
     QuarvexAudioProcessor other;
     juce::Array<int> revealed;
-    const matrix::ScopedMatrixHooks hooks (nullptr, [&] (int d) { revealed.add (d); });
+    const matrix::ScopedMatrixHooks hooks (*panel, nullptr, [&] (int d) { revealed.add (d); });
 
     struct Case { const char* name; int row; bool cutoff, reso, drive; juce::Array<int> revealed; };
     const Case cases[] {
