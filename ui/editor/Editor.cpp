@@ -654,7 +654,16 @@ void Editor::revealUserPresetFolder()
 {
     const auto folder = userPresetDirectory();
     folder.createDirectory();
-    dialogs.revealFolder (folder);
+
+    // When no file manager opens, the user still learns where the presets are.
+    const juce::Component::SafePointer<Editor> self (this);
+    dialogs.revealFolder (folder, [self, folder] (bool opened)
+    {
+        if (self != nullptr && ! opened)
+            self->dialogs.showError ("Folder not opened",
+                                     "The user preset folder could not be opened in a file manager. It is here:\n"
+                                         + folder.getFullPathName());
+    });
 }
 
 //==============================================================================
@@ -730,7 +739,10 @@ void Editor::installDefaultDialogs()
                                         });
     };
 
-    dialogs.revealFolder = [] (const juce::File& folder) { ui::revealFolder (folder); };
+    dialogs.revealFolder = [] (const juce::File& folder, std::function<void (bool)> finished)
+    {
+        ui::revealFolder (folder, std::move (finished));
+    };
 }
 } // namespace quarvex::ui
 

@@ -56,7 +56,11 @@ struct EditorTest : ::testing::Test
         };
         e.dialogs.showError = [this] (const juce::String& title, const juce::String& message) { errors.add (title + ": " + message); };
         e.dialogs.chooseFileToLoad = [this] (const juce::File&, std::function<void (const juce::File&)> answer) { answer (fileToChoose); };
-        e.dialogs.revealFolder = [this] (const juce::File& folder) { revealed.push_back (folder); };
+        e.dialogs.revealFolder = [this] (const juce::File& folder, std::function<void (bool)> finished)
+        {
+            revealed.push_back (folder);
+            finished (true);
+        };
     }
 
     void set (const char* id, float value)
@@ -477,6 +481,133 @@ TEST_F (EditorTest, UserPresetsRoundTripTheSoundNameAndSource)
     strip().handleMenuResult (quarvex::ui::widgets::PresetNavStrip::revealFolderItem);
     ASSERT_EQ (revealed.size(), 1u);
     EXPECT_EQ (revealed[0], userFolder());
+}
+
+namespace
+{
+// PATH set to a folder of the test's own while it lives, holding an "xdg-open" that writes the
+// argument it was given into a file and exits with the given status, or no "xdg-open" at all.
+class ScopedFakeXdgOpen
+{
+public:
+    explicit ScopedFakeXdgOpen (std::optional<int> exitStatus)
+    {
+        if (const char* path = std::getenv ("PATH"))
+            previousPath = path;
+
+        if (exitStatus.has_value())
+        {
+            const auto script = folder.getChildFile ("xdg-open");
+            script.replaceWithText ("#!/bin/sh\nprintf '%s' \"$1\" > '" + argumentFile.getFullPathName() + "'\nexit "
+                                    + juce::String (*exitStatus) + "\n", false, false, "\n");
+            script.setExecutePermission (true);
+        }
+
+        ::setenv ("PATH", folder.getFullPathName().toRawUTF8(), 1);
+    }
+
+    ~ScopedFakeXdgOpen()
+    {
+        ::setenv ("PATH", previousPath.c_str(), 1);
+        folder.deleteRecursively();
+    }
+
+    // What the fake was asked to open, once it has run.
+    juce::String argument() const { return argumentFile.loadFileAsString(); }
+    bool hasRun() const { return argumentFile.existsAsFile(); }
+
+private:
+    juce::File folder = testfiles::makeTemporaryFolder ("quarvex-fake-xdg-open");
+    juce::File argumentFile = folder.getChildFile ("argument");
+    std::string previousPath;
+};
+
+// The processes this process started that have not been reaped yet, running or defunct.
+juce::StringArray childProcesses()
+{
+    juce::StringArray children;
+    const auto self = juce::String ((int) getpid());
+
+    for (const auto& entry : juce::RangedDirectoryIterator (juce::File ("/proc"), false, "*", juce::File::findDirectories))
+    {
+        // "pid (name) state ppid ...": the name may hold spaces, so read from its closing bracket.
+        const auto stat = entry.getFile().getChildFile ("stat").loadFileAsString();
+        const auto fields = juce::StringArray::fromTokens (stat.fromLastOccurrenceOf (")", false, false).trim(), " ", "");
+
+        if (fields.size() > 1 && fields[1] == self)
+            children.add (stat.upToLastOccurrenceOf (")", true, false) + " " + fields[0]);
+    }
+
+    return children;
+}
+
+// Runs the message thread until `done` holds. The bound (half a minute, for a program that
+// runs a two-line script) only keeps a broken build from hanging.
+template <typename Predicate>
+bool runMessagesFor (Predicate done)
+{
+    const auto giveUp = juce::Time::getMillisecondCounter() + 30000;
+
+    while (! done() && juce::Time::getMillisecondCounter() < giveUp)
+    {
+        uitest::runPendingMessages();
+        juce::Thread::sleep (5);
+    }
+
+    return done();
+}
+} // namespace
+
+// "Reveal user preset folder" (the strip's menu and the settings panel's button) starts
+// xdg-open with the folder and leaves no defunct process behind; when the folder cannot be
+// opened the user is told where it is.
+TEST_F (EditorTest, RevealingTheUserFolderReapsItsHelperAndSaysWhereTheFolderIsWhenItFails)
+{
+    struct Case { const char* name; std::optional<int> exitStatus; bool fromSettings; bool told; };
+    const Case cases[] {
+        { "opened, from the strip", 0, false, false },
+        { "opened, from the settings panel", 0, true, false },
+        { "xdg-open fails", 4, false, true },
+        { "xdg-open fails, from the settings panel", 1, true, true },
+        { "no xdg-open", std::nullopt, false, true },
+    };
+
+    ASSERT_TRUE (childProcesses().isEmpty()) << childProcesses().joinIntoString ("\n");
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Editor window (processor);   // with the program's own way of opening folders
+        juce::StringArray told;
+        window.dialogs.showError = [&told] (const juce::String& title, const juce::String& message) { told.add (title + ": " + message); };
+        const ScopedFakeXdgOpen xdgOpen (c.exitStatus);
+
+        if (c.fromSettings)
+            window.getSettingsPanel().getRevealFolderButton().triggerClick();
+        else
+            window.getHeader().presetStrip.handleMenuResult (quarvex::ui::widgets::PresetNavStrip::revealFolderItem);
+
+        if (c.exitStatus.has_value())
+        {
+            ASSERT_TRUE (runMessagesFor ([&] { return xdgOpen.hasRun() && childProcesses().isEmpty(); }))
+                << "still there: " << childProcesses().joinIntoString ("\n");
+            EXPECT_EQ (xdgOpen.argument(), userFolder().getFullPathName());
+        }
+
+        // Reaped, it has been heard: whatever the user is told, they have been told by now.
+        if (c.told)
+        {
+            ASSERT_EQ (told.size(), 1);
+            EXPECT_TRUE (told[0].contains (userFolder().getFullPathName())) << told[0];
+        }
+        else
+        {
+            EXPECT_TRUE (told.isEmpty()) << told.joinIntoString ("\n");
+        }
+
+        EXPECT_TRUE (userFolder().isDirectory());
+        EXPECT_TRUE (childProcesses().isEmpty());
+    }
 }
 
 TEST_F (EditorTest, SavingWithoutANameWritesUntitled)
