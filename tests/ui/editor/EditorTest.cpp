@@ -176,12 +176,36 @@ TEST_F (EditorTest, TheScaleIsAppliedStoredAndRestored)
     EXPECT_EQ (editor->getWidth(), 1375);
     EXPECT_EQ (editor->getHeight(), 775);
 
-    // A size off the steps is corrected one message later.
-    editor->setSize (825, 620);
-    EXPECT_EQ (editor->getDisplayScale(), 0.75f);
-    uitest::runPendingMessages();
-    EXPECT_EQ (editor->getWidth(), 825);
-    EXPECT_EQ (editor->getHeight(), 465);
+    // A size from the host or the corner: its step is applied, lit and stored at once (a size
+    // off the steps is corrected one message later), and the next editor opens at it.
+    struct Resize { const char* name; int width, height; float scale; int finalWidth, finalHeight; };
+    const Resize resizes[] {
+        { "to the 150 % step", 1650, 930, 1.5f, 1650, 930 },
+        { "to the 75 % step", 825, 465, 0.75f, 825, 465 },
+        { "to the 100 % step", 1100, 620, 1.0f, 1100, 620 },
+        { "towards 1200 x 700", 1200, 700, 1.0f, 1100, 620 },
+        { "halfway between 75 and 100 %", 825, 620, 0.75f, 825, 465 },
+    };
+
+    for (const auto& r : resizes)
+    {
+        SCOPED_TRACE (r.name);
+        editor->setScale (1.25f);
+        editor->setSize (r.width, r.height);
+
+        EXPECT_EQ (editor->getDisplayScale(), r.scale);
+        EXPECT_EQ (quarvex::UserSettings (home.settingsFile()).getDoubleValue ("displayScale"), (double) r.scale);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ (editor->getSettingsPanel().getScaleButton (i).getToggleState(), kScaleSteps[(size_t) i] == r.scale) << i;
+
+        uitest::runPendingMessages();
+        EXPECT_EQ (editor->getBounds().getWidth(), r.finalWidth);
+        EXPECT_EQ (editor->getBounds().getHeight(), r.finalHeight);
+
+        makeEditor();
+        EXPECT_EQ (editor->getWidth(), r.finalWidth);
+        EXPECT_EQ (editor->getHeight(), r.finalHeight);
+    }
 }
 
 TEST_F (EditorTest, KeysChangeTheScaleAndCloseThePanels)
