@@ -260,9 +260,10 @@ inline bool pressKey (juce::Component& c, int keyCode, juce::ModifierKeys modifi
 }
 
 // A window without a display: the component sits on the desktop in a window whose peer does
-// nothing of its own, and the pointer moves that the window is given go through JUCE's own
-// mouse dispatch (the component under the pointer, its enter, move and exit calls, the mouse
-// listeners of its parents), as a real window's would.
+// nothing of its own (it has the keyboard focus unless told otherwise), and the pointer moves
+// and keys that the window is given go through JUCE's own dispatch (the component under the
+// pointer, its enter, move and exit calls, the mouse listeners of its parents; the focused
+// component and its parents for keys), as a real window's would.
 class HeadlessWindow final
 {
 public:
@@ -297,6 +298,29 @@ public:
         movePointerTo (content.getLocalPoint (&over, position));
     }
 
+    // The window loses the keyboard focus to another one (a pop-up menu, say) or gets it back,
+    // as the system tells it.
+    void setWindowFocused (bool shouldBeFocused)
+    {
+        if (auto* peer = dynamic_cast<Peer*> (host.getPeer()))
+        {
+            peer->focused = shouldBeFocused;
+
+            if (shouldBeFocused)
+                peer->handleFocusGain();
+            else
+                peer->handleFocusLoss();
+        }
+    }
+
+    // A key typed into the window: the component with the keyboard focus gets it first, then
+    // its parents in turn until one uses it. Returns whether one did.
+    bool typeKey (const juce::KeyPress& key)
+    {
+        auto* peer = host.getPeer();
+        return peer != nullptr && peer->handleKeyPress (key);
+    }
+
 private:
     struct Peer final : juce::ComponentPeer
     {
@@ -322,7 +346,7 @@ private:
         bool setAlwaysOnTop (bool) override { return false; }
         void toFront (bool) override {}
         void toBehind (juce::ComponentPeer*) override {}
-        bool isFocused() const override { return true; }
+        bool isFocused() const override { return focused; }
         void grabFocus() override {}
         void repaint (const juce::Rectangle<int>&) override {}
         void performAnyPendingRepaintsNow() override {}
@@ -331,6 +355,7 @@ private:
         void textInputRequired (juce::Point<int>, juce::TextInputTarget&) override {}
 
         juce::Rectangle<int> bounds;
+        bool focused = true;
     };
 
     struct Host final : juce::Component
