@@ -346,6 +346,12 @@ bool Editor::keyPressed (const juce::KeyPress& key)
     if (! modifiers.isCommandDown())
         return false;
 
+    // A text field with the focus (rename, search, tempo, a typed value) keeps its keys: the
+    // scale does not change under it, whichever way the key arrives here.
+    if (const auto* field = dynamic_cast<const juce::TextEditor*> (juce::Component::getCurrentlyFocusedComponent());
+        field != nullptr && ! field->isReadOnly() && isParentOf (field))
+        return false;
+
     const auto character = key.getTextCharacter();
     const auto code = key.getKeyCode();
     const auto is = [&] (juce::juce_wchar c) { return character == c || code == (int) c; };

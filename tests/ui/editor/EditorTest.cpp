@@ -91,19 +91,22 @@ struct EditorTest : ::testing::Test
 
     juce::File userFolder() const { return home.userPresetFolder(); }
 
+    // A knob of the editor's own canvas that takes part in modulation.
+    static quarvex::ui::widgets::KnobWidget* wiredKnobIn (Editor& e)
+    {
+        for (const auto& entry : quarvex::ui::matrix::modKnobRegistry())
+            if (auto* knob = entry.knob.getComponent(); knob != nullptr && e.isParentOf (knob))
+                return knob;
+
+        ADD_FAILURE() << "no wired knob in the editor";
+        return nullptr;
+    }
+
     // Chooses "Reveal in matrix" on a knob of the editor's own canvas.
     static void revealInMatrixFrom (Editor& e)
     {
-        for (const auto& entry : quarvex::ui::matrix::modKnobRegistry())
-        {
-            if (auto* knob = entry.knob.getComponent(); knob != nullptr && e.isParentOf (knob))
-            {
-                knob->handleContextMenuResult (7);
-                return;
-            }
-        }
-
-        ADD_FAILURE() << "no wired knob in the editor";
+        if (auto* knob = wiredKnobIn (e))
+            knob->handleContextMenuResult (7);
     }
 };
 } // namespace
@@ -253,6 +256,94 @@ TEST_F (EditorTest, KeysChangeTheScaleAndCloseThePanels)
         EXPECT_EQ (home.settingsFile().existsAsFile(), true);
         EXPECT_EQ (quarvex::UserSettings (home.settingsFile()).getDoubleValue ("displayScale"), (double) c.scaleAfter) << c.name;
     }
+}
+
+namespace
+{
+juce::TextEditor* findTextEditor (juce::Component& parent)
+{
+    for (auto* child : parent.getChildren())
+    {
+        if (auto* field = dynamic_cast<juce::TextEditor*> (child); field != nullptr && field->isShowing())
+            return field;
+
+        if (auto* inside = findTextEditor (*child))
+            return inside;
+    }
+
+    return nullptr;
+}
+} // namespace
+
+// Ctrl + and Ctrl - typed into the window while a text field has the focus go to the field
+// (which types them, or refuses them where only digits go) and leave the scale alone; typed
+// over a knob they change the scale.
+TEST_F (EditorTest, ScaleKeysLeaveAFocusedTextFieldItsKeys)
+{
+    uitest::HeadlessWindow window (*editor);
+    const juce::KeyPress ctrlPlus ('+', ctrl, '+'), ctrlMinus ('-', ctrl, '-');
+
+    struct Case { const char* name; std::function<juce::TextEditor* (EditorTest&)> open; const char* typed; };
+    const Case cases[] {
+        { "a knob's typed value", [] (EditorTest& t)
+          {
+              auto* knob = wiredKnobIn (*t.editor);
+              knob->enterEditMode();
+              return knob->getInlineEditor();
+          }, "+-" },
+        { "the preset name", [] (EditorTest& t)
+          {
+              t.strip().beginRename();
+              return t.strip().getRenameEditor();
+          }, "+-" },
+        { "the tempo", [] (EditorTest& t)
+          {
+              auto& tempo = t.editor->getHeader().tempoDisplay;
+              uitest::doubleClick (tempo, tempo.getLocalBounds().getCentre().toFloat());
+              return tempo.getEditor();
+          }, "" },
+        { "the search field", [] (EditorTest& t)
+          {
+              t.editor->showPanel (EditorPanel::Browse);
+              auto* field = findTextEditor (t.editor->getBrowser());
+              if (field != nullptr)
+                  field->grabKeyboardFocus();
+              return field;
+          }, "+-" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        editor->setScale (1.0f);
+        auto* field = c.open (*this);
+        ASSERT_NE (field, nullptr);
+        ASSERT_TRUE (field->hasKeyboardFocus (false));
+        field->setText ({}, false);
+
+        EXPECT_TRUE (window.typeKey (ctrlPlus));
+        EXPECT_TRUE (window.typeKey (ctrlMinus));
+        EXPECT_EQ (field->getText(), c.typed);
+        EXPECT_EQ (editor->getDisplayScale(), 1.0f);
+
+        // However the key reaches the editor, the scale stays while the field has the focus.
+        EXPECT_FALSE (editor->keyPressed (ctrlPlus));
+        EXPECT_EQ (editor->getDisplayScale(), 1.0f);
+
+        field->setText ({}, false);
+        uitest::pressKey (*field, juce::KeyPress::escapeKey);
+        editor->showPanel (EditorPanel::Main);
+        uitest::runPendingMessages();
+    }
+
+    // Over a knob, the keys are the editor's.
+    auto* knob = wiredKnobIn (*editor);
+    knob->grabKeyboardFocus();
+    ASSERT_TRUE (knob->hasKeyboardFocus (false));
+    EXPECT_TRUE (window.typeKey (ctrlPlus));
+    EXPECT_EQ (editor->getDisplayScale(), 1.25f);
+    EXPECT_TRUE (window.typeKey (ctrlMinus));
+    EXPECT_EQ (editor->getDisplayScale(), 1.0f);
 }
 
 TEST_F (EditorTest, EachPanelShowsLightsAndFocusesWhatItShould)
