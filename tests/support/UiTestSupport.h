@@ -157,6 +157,52 @@ private:
     std::vector<Event> recorded;
 };
 
+// What a host hears of a processor's parameters: the juce::AudioProcessorListener calls
+// (gesture begin, value change, gesture end) in the order they come, from any thread.
+class HostRecorder final : private juce::AudioProcessorListener
+{
+public:
+    explicit HostRecorder (juce::AudioProcessor& processorToWatch) : processor (processorToWatch)
+    {
+        processor.addListener (this);
+    }
+
+    ~HostRecorder() override { processor.removeListener (this); }
+
+    // Every call with its parameter id, for example "cutoff:begin cutoff:0.250 cutoff:end".
+    juce::String summary() const
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        return heard.joinIntoString (" ");
+    }
+
+    void clear()
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        heard.clear();
+    }
+
+private:
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override { add (index, juce::String (value, 3)); }
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override { add (index, "begin"); }
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override { add (index, "end"); }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+
+    void add (int index, const juce::String& what)
+    {
+        const auto& parameters = processor.getParameters();
+        const auto* withId = juce::isPositiveAndBelow (index, parameters.size())
+                                 ? dynamic_cast<const juce::AudioProcessorParameterWithID*> (parameters[index])
+                                 : nullptr;
+        const std::lock_guard<std::mutex> lock (mutex);
+        heard.add ((withId != nullptr ? withId->getParameterID() : juce::String (index)) + ":" + what);
+    }
+
+    juce::AudioProcessor& processor;
+    mutable std::mutex mutex;
+    juce::StringArray heard;
+};
+
 //==============================================================================
 // Mouse and keys
 
@@ -224,6 +270,114 @@ inline bool pressKey (juce::Component& c, int keyCode, juce::ModifierKeys modifi
 {
     return c.keyPressed (juce::KeyPress (keyCode, modifiers, textCharacter));
 }
+
+// A window without a display: the component sits on the desktop in a window whose peer does
+// nothing of its own (it has the keyboard focus unless told otherwise), and the pointer moves
+// and keys that the window is given go through JUCE's own dispatch (the component under the
+// pointer, its enter, move and exit calls, the mouse listeners of its parents; the focused
+// component and its parents for keys), as a real window's would.
+class HeadlessWindow final
+{
+public:
+    explicit HeadlessWindow (juce::Component& contentToShow) : content (contentToShow)
+    {
+        host.setBounds (contentToShow.getLocalBounds());
+        host.addAndMakeVisible (content);
+        host.setVisible (true);
+        host.addToDesktop (0);
+    }
+
+    ~HeadlessWindow()
+    {
+        // The pointer leaves first, so nothing keeps it over a component that goes.
+        movePointerTo ({ -1000.0f, -1000.0f });
+        host.removeFromDesktop();
+        host.removeChildComponent (&content);
+    }
+
+    // Moves the pointer, without a button, to a point of the content's.
+    void movePointerTo (juce::Point<float> position)
+    {
+        if (auto* peer = host.getPeer())
+            peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position, {},
+                                    juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                    juce::Time::currentTimeMillis());
+    }
+
+    // Moves the pointer to a point of one of the content's components.
+    void movePointerTo (juce::Component& over, juce::Point<float> position)
+    {
+        movePointerTo (content.getLocalPoint (&over, position));
+    }
+
+    // The window loses the keyboard focus to another one (a pop-up menu, say) or gets it back,
+    // as the system tells it.
+    void setWindowFocused (bool shouldBeFocused)
+    {
+        if (auto* peer = dynamic_cast<Peer*> (host.getPeer()))
+        {
+            peer->focused = shouldBeFocused;
+
+            if (shouldBeFocused)
+                peer->handleFocusGain();
+            else
+                peer->handleFocusLoss();
+        }
+    }
+
+    // A key typed into the window: the component with the keyboard focus gets it first, then
+    // its parents in turn until one uses it. Returns whether one did.
+    bool typeKey (const juce::KeyPress& key)
+    {
+        auto* peer = host.getPeer();
+        return peer != nullptr && peer->handleKeyPress (key);
+    }
+
+private:
+    struct Peer final : juce::ComponentPeer
+    {
+        Peer (juce::Component& component, int flags) : juce::ComponentPeer (component, flags) {}
+
+        void* getNativeHandle() const override { return nullptr; }
+        void setVisible (bool) override {}
+        void setTitle (const juce::String&) override {}
+        void setBounds (const juce::Rectangle<int>& newBounds, bool) override { bounds = newBounds; }
+        juce::Rectangle<int> getBounds() const override { return bounds; }
+        juce::Point<float> localToGlobal (juce::Point<float> p) override { return p + bounds.getPosition().toFloat(); }
+        juce::Point<float> globalToLocal (juce::Point<float> p) override { return p - bounds.getPosition().toFloat(); }
+        using juce::ComponentPeer::localToGlobal;
+        using juce::ComponentPeer::globalToLocal;
+        void setMinimised (bool) override {}
+        bool isMinimised() const override { return false; }
+        void setFullScreen (bool) override {}
+        bool isFullScreen() const override { return false; }
+        void setIcon (const juce::Image&) override {}
+        bool contains (juce::Point<int> p, bool) const override { return bounds.withZeroOrigin().contains (p); }
+        OptionalBorderSize getFrameSizeIfPresent() const override { return {}; }
+        juce::BorderSize<int> getFrameSize() const override { return {}; }
+        bool setAlwaysOnTop (bool) override { return false; }
+        void toFront (bool) override {}
+        void toBehind (juce::ComponentPeer*) override {}
+        bool isFocused() const override { return focused; }
+        void grabFocus() override {}
+        void repaint (const juce::Rectangle<int>&) override {}
+        void performAnyPendingRepaintsNow() override {}
+        void setAlpha (float) override {}
+        juce::StringArray getAvailableRenderingEngines() override { return {}; }
+        void textInputRequired (juce::Point<int>, juce::TextInputTarget&) override {}
+
+        juce::Rectangle<int> bounds;
+        bool focused = true;
+    };
+
+    struct Host final : juce::Component
+    {
+        juce::ComponentPeer* createNewPeer (int flags, void*) override { return new Peer (*this, flags); }
+    };
+
+    juce::Component& content;
+    Host host;
+};
 
 //==============================================================================
 // Clipboard

@@ -174,6 +174,7 @@ void Editor::wireCallbacks()
 
     const juce::Component::SafePointer<Editor> self (this);
     matrixHooks = std::make_unique<matrix::ScopedMatrixHooks> (
+        *this,
         [self] (int)
         {
             if (self != nullptr)
@@ -340,6 +341,12 @@ bool Editor::keyPressed (const juce::KeyPress& key)
     }
 
     if (! modifiers.isCommandDown())
+        return false;
+
+    // A text field with the focus (rename, search, tempo, a typed value) keeps its keys: the
+    // scale does not change under it, whichever way the key arrives here.
+    if (const auto* field = dynamic_cast<const juce::TextEditor*> (juce::Component::getCurrentlyFocusedComponent());
+        field != nullptr && ! field->isReadOnly() && isParentOf (field))
         return false;
 
     const auto character = key.getTextCharacter();
@@ -657,7 +664,16 @@ void Editor::revealUserPresetFolder()
 {
     const auto folder = userPresetDirectory();
     folder.createDirectory();
-    dialogs.revealFolder (folder);
+
+    // When no file manager opens, the user still learns where the presets are.
+    const juce::Component::SafePointer<Editor> self (this);
+    dialogs.revealFolder (folder, [self, folder] (bool opened)
+    {
+        if (self != nullptr && ! opened)
+            self->dialogs.showError ("Folder not opened",
+                                     "The user preset folder could not be opened in a file manager. It is here:\n"
+                                         + folder.getFullPathName());
+    });
 }
 
 //==============================================================================
@@ -733,7 +749,10 @@ void Editor::installDefaultDialogs()
                                         });
     };
 
-    dialogs.revealFolder = [] (const juce::File& folder) { ui::revealFolder (folder); };
+    dialogs.revealFolder = [] (const juce::File& folder, std::function<void (bool)> finished)
+    {
+        ui::revealFolder (folder, std::move (finished));
+    };
 }
 } // namespace quarvex::ui
 

@@ -104,8 +104,9 @@ public:
         std::function<void (const juce::String& title, const juce::String& message)> showError;
         // Lets the user pick a file to load; the answer is an empty file when cancelled.
         std::function<void (const juce::File& startFolder, std::function<void (const juce::File&)> answer)> chooseFileToLoad;
-        // Opens a folder in the file manager.
-        std::function<void (const juce::File& folder)> revealFolder;
+        // Opens a folder in the file manager, then tells whether that worked (later, on the
+        // message thread).
+        std::function<void (const juce::File& folder, std::function<void (bool opened)> finished)> revealFolder;
     };
     Dialogs dialogs;
 

@@ -2,10 +2,20 @@
 
 #include "core/StateDocument.h"
 
+#include <juce_events/juce_events.h>
+
+#include <cerrno>
 #include <clocale>
+#include <csignal>
 #include <cwctype>
+#include <fcntl.h>
 #include <filesystem>
 #include <locale.h>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
 
 namespace quarvex::ui
 {
@@ -176,9 +186,130 @@ std::optional<juce::String> storedPresetName (const juce::File& file)
     return stored.name;
 }
 
-bool revealFolder (const juce::File& folder)
+namespace
 {
-    juce::ChildProcess process;
-    return process.start (juce::StringArray { "xdg-open", folder.getFullPathName() }, 0);
+// The programs started to open a folder, each reaped once it has finished. Nothing waits for
+// them: a poll on the message thread asks each one without blocking (xdg-open may run the file
+// manager in the foreground and live as long as its window). Gone when JUCE shuts down; a
+// program still running then is left to the system.
+class FolderOpeners final : private juce::Timer,
+                            private juce::DeletedAtShutdown
+{
+public:
+    ~FolderOpeners() override
+    {
+        stopTimer();
+        clearSingletonInstance();
+    }
+
+    void watch (pid_t pid, std::function<void (bool opened)> finished)
+    {
+        running.push_back ({ pid, std::move (finished) });
+        startTimer (pollMilliseconds);
+    }
+
+    JUCE_DECLARE_SINGLETON_SINGLETHREADED_MINIMAL (FolderOpeners)
+
+private:
+    FolderOpeners() = default;
+
+    struct Opener
+    {
+        pid_t pid;
+        std::function<void (bool)> finished;
+    };
+
+    static constexpr int pollMilliseconds = 100;
+
+    void timerCallback() override
+    {
+        std::vector<std::pair<std::function<void (bool)>, bool>> done;
+
+        for (auto it = running.begin(); it != running.end();)
+        {
+            int status = 0;
+            const auto result = waitpid (it->pid, &status, WNOHANG);
+
+            if (result == 0 || (result < 0 && errno == EINTR))
+            {
+                ++it;
+                continue;
+            }
+
+            // Reaped here, or already by the host (which then has its status): a program that
+            // ran and said nothing counts as having opened the folder.
+            const bool opened = result != it->pid || (WIFEXITED (status) && WEXITSTATUS (status) == 0);
+            done.emplace_back (std::move (it->finished), opened);
+            it = running.erase (it);
+        }
+
+        if (running.empty())
+            stopTimer();
+
+        // Told after the list is settled: a callback may start another.
+        for (auto& [finished, opened] : done)
+            if (finished)
+                finished (opened);
+    }
+
+    std::vector<Opener> running;
+
+    JUCE_DECLARE_NON_COPYABLE (FolderOpeners)
+};
+
+JUCE_IMPLEMENT_SINGLETON (FolderOpeners)
+
+// Starts the program with the argument list, its standard streams on /dev/null, with the
+// signal handling of a fresh process and none of the host's open files. The process id, or
+// nothing when it could not be started (not found, not executable).
+std::optional<pid_t> spawnDetachedFromHost (const char* program, const juce::String& argument)
+{
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attributes;
+    posix_spawn_file_actions_init (&actions);
+    posix_spawnattr_init (&attributes);
+
+    posix_spawn_file_actions_addopen (&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen (&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen (&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+   #if defined (__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
+    posix_spawn_file_actions_addclosefrom_np (&actions, STDERR_FILENO + 1);
+   #endif
+
+    sigset_t none, all;
+    sigemptyset (&none);
+    sigfillset (&all);
+    posix_spawnattr_setsigmask (&attributes, &none);
+    posix_spawnattr_setsigdefault (&attributes, &all);
+    posix_spawnattr_setflags (&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+    std::string programName (program), argumentText (argument.toStdString());
+    char* const argv[] = { programName.data(), argumentText.data(), nullptr };
+    pid_t pid = 0;
+    const int error = posix_spawnp (&pid, program, &actions, &attributes, argv, environ);
+
+    posix_spawnattr_destroy (&attributes);
+    posix_spawn_file_actions_destroy (&actions);
+
+    if (error != 0)
+        return std::nullopt;
+
+    return pid;
+}
+} // namespace
+
+void revealFolder (const juce::File& folder, std::function<void (bool opened)> finished)
+{
+    const auto pid = spawnDetachedFromHost ("xdg-open", folder.getFullPathName());
+
+    if (! pid.has_value())
+    {
+        if (finished)
+            finished (false);
+
+        return;
+    }
+
+    FolderOpeners::getInstance()->watch (*pid, std::move (finished));
 }
 } // namespace quarvex::ui

@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -52,7 +53,10 @@ juce::Result readUserPresetFile (const juce::File& file, UserPresetDocument& out
 // exist or holds no readable preset (so saving over it needs no question).
 std::optional<juce::String> storedPresetName (const juce::File& file);
 
-// Opens the folder in the desktop's file manager, with xdg-open started from an argument list
-// (no shell reads the path).
-bool revealFolder (const juce::File& folder);
+// Opens the folder in the desktop's file manager with xdg-open, started from an argument list
+// (no shell reads the path) and never waited for: once it has finished it is reaped, and
+// `finished` is called on the message thread with whether it opened the folder (it ran and
+// exited with 0). When it cannot be started at all, `finished` is called at once with false.
+// Message thread only.
+void revealFolder (const juce::File& folder, std::function<void (bool opened)> finished);
 } // namespace quarvex::ui

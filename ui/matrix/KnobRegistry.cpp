@@ -60,30 +60,23 @@ int slotForDestination (const Routings& routings, int destination)
     return 0;
 }
 
-// A hook's handler as installed by a ScopedMatrixHooks: the installation's token travels
-// with it, so that the installation can recognise its own handler later.
-struct OwnedHook
+// Every installation of hooks, oldest first.
+std::vector<const ScopedMatrixHooks*>& installedHooks()
 {
-    std::uint64_t owner;
-    MatrixHook call;
-
-    void operator() (int destination) const
-    {
-        if (call)
-            call (destination);
-    }
-};
-
-bool holdsHandlerOf (const MatrixHook& hook, std::uint64_t token)
-{
-    const auto* owned = hook.target<OwnedHook>();
-    return owned != nullptr && owned->owner == token;
+    static std::vector<const ScopedMatrixHooks*> installed;
+    return installed;
 }
 
-std::uint64_t nextHookToken()
+const ScopedMatrixHooks* hooksServing (const juce::Component& from)
 {
-    static std::uint64_t last = 0;
-    return ++last;
+    const auto& installed = installedHooks();
+
+    for (const auto* c = &from; c != nullptr; c = c->getParentComponent())
+        for (auto it = installed.rbegin(); it != installed.rend(); ++it)
+            if (&(*it)->getRoot() == c)
+                return *it;
+
+    return nullptr;
 }
 } // namespace
 
@@ -120,36 +113,32 @@ void registerModKnob (widgets::KnobWidget& knob, const QuarvexAudioProcessor& pr
     registry.push_back ({ juce::Component::SafePointer<widgets::KnobWidget> (&knob), destination, &processor, parameterId });
 }
 
-MatrixHook& revealInMatrixHandler()
+ScopedMatrixHooks::ScopedMatrixHooks (juce::Component& rootToServe, MatrixHook revealInMatrixToUse,
+                                      MatrixHook destinationRevealedToUse)
+    : root (rootToServe),
+      revealInMatrix (std::move (revealInMatrixToUse)),
+      destinationRevealed (std::move (destinationRevealedToUse))
 {
-    static MatrixHook hook;
-    return hook;
-}
-
-MatrixHook& destinationRevealedHandler()
-{
-    static MatrixHook hook;
-    return hook;
-}
-
-ScopedMatrixHooks::ScopedMatrixHooks (MatrixHook revealInMatrix, MatrixHook destinationRevealed)
-    : token (nextHookToken())
-{
-    revealInMatrixHandler() = OwnedHook { token, std::move (revealInMatrix) };
-    destinationRevealedHandler() = OwnedHook { token, std::move (destinationRevealed) };
+    installedHooks().push_back (this);
 }
 
 ScopedMatrixHooks::~ScopedMatrixHooks()
 {
-    if (ownsRevealInMatrixHandler())
-        revealInMatrixHandler() = nullptr;
-
-    if (ownsDestinationRevealedHandler())
-        destinationRevealedHandler() = nullptr;
+    auto& installed = installedHooks();
+    installed.erase (std::remove (installed.begin(), installed.end(), this), installed.end());
 }
 
-bool ScopedMatrixHooks::ownsRevealInMatrixHandler() const { return holdsHandlerOf (revealInMatrixHandler(), token); }
-bool ScopedMatrixHooks::ownsDestinationRevealedHandler() const { return holdsHandlerOf (destinationRevealedHandler(), token); }
+MatrixHook revealInMatrixHandler (const juce::Component& from)
+{
+    const auto* hooks = hooksServing (from);
+    return hooks != nullptr ? hooks->revealInMatrix : MatrixHook();
+}
+
+MatrixHook destinationRevealedHandler (const juce::Component& from)
+{
+    const auto* hooks = hooksServing (from);
+    return hooks != nullptr ? hooks->destinationRevealed : MatrixHook();
+}
 
 int countActiveModulations (QuarvexAudioProcessor& processor)
 {

@@ -4,15 +4,13 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <cstdint>
 #include <functional>
 #include <vector>
 
 class QuarvexAudioProcessor;
 
-// The process-wide meeting points of the knobs that the modulation matrix can drive, the
-// matrix panel and the editor: the registry of wired knobs, the two matrix hooks, and the
-// read-outs over the four matrix slots. The slot parameters ("mod" + i + "Source" / "Dest" /
+// Where the knobs that the modulation matrix can drive, the matrix panel and the editor meet:
+// the process-wide registry of wired knobs, the matrix hooks of each editor, and the read-outs over the four matrix slots. The slot parameters ("mod" + i + "Source" / "Dest" /
 // "Amount") are looked up by id on every call, never cached. Message thread only.
 namespace quarvex::ui::matrix
 {
@@ -41,29 +39,34 @@ void registerModKnob (widgets::KnobWidget& knob, const QuarvexAudioProcessor& pr
 
 using MatrixHook = std::function<void (int destination)>;
 
-// A knob asks for the matrix panel / the matrix has flashed the knobs of a destination.
-// Empty until an editor installs its handlers (see ScopedMatrixHooks).
-MatrixHook& revealInMatrixHandler();
-MatrixHook& destinationRevealedHandler();
-
-// Installs handlers in both hooks for its life, replacing what they held. When it goes, it
-// empties each hook only while that hook still holds the handler it installed: a later
-// installation (another editor in the same process) keeps its handlers.
+// The two matrix hooks of one editor: a knob asks for the matrix panel, the matrix has flashed
+// the knobs of a destination. Each editor installs its own for its life, on its root component;
+// a knob or a matrix row reaches the hooks of the editor it sits in, so that two editors open
+// in one process (two plug-in instances) each keep theirs, and closing one leaves the other's
+// working.
 class ScopedMatrixHooks final
 {
 public:
-    ScopedMatrixHooks (MatrixHook revealInMatrix, MatrixHook destinationRevealed);
+    // The root must outlive the installation.
+    ScopedMatrixHooks (juce::Component& root, MatrixHook revealInMatrix, MatrixHook destinationRevealed);
     ~ScopedMatrixHooks();
 
-    // Whether a hook currently holds the handler of this installation.
-    bool ownsRevealInMatrixHandler() const;
-    bool ownsDestinationRevealedHandler() const;
+    juce::Component& getRoot() const noexcept { return root; }
 
 private:
-    const std::uint64_t token;
+    friend MatrixHook revealInMatrixHandler (const juce::Component&);
+    friend MatrixHook destinationRevealedHandler (const juce::Component&);
+
+    juce::Component& root;
+    const MatrixHook revealInMatrix, destinationRevealed;
 
     JUCE_DECLARE_NON_COPYABLE (ScopedMatrixHooks)
 };
+
+// The handler installed for the nearest root that holds the component (the component itself
+// included), the latest installation first; empty when the component sits in no such root.
+MatrixHook revealInMatrixHandler (const juce::Component& from);
+MatrixHook destinationRevealedHandler (const juce::Component& from);
 
 // The slots (0..4) whose source and destination are both above 0.
 int countActiveModulations (QuarvexAudioProcessor& processor);

@@ -106,10 +106,11 @@ void wireKnob (widgets::KnobWidget& knob, QuarvexAudioProcessor& processor, cons
         refreshKnobMidiLearn (*p);
     });
 
-    knob.setOnRevealInMatrix ([d]
+    // The knob owns the callback: it is there whenever the knob calls it.
+    knob.setOnRevealInMatrix ([d, k = &knob]
     {
-        // A copy: the handler may replace the hook while it runs.
-        if (auto handler = revealInMatrixHandler())
+        // The hook of the editor this knob sits in.
+        if (auto handler = revealInMatrixHandler (*k))
             handler (d);
     });
 }

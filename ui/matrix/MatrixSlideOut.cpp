@@ -213,8 +213,8 @@ void MatrixSlideOut::revealDestination (int i)
         }
     }
 
-    // A copy: the handler may replace the hook while it runs.
-    if (auto handler = matrix::destinationRevealedHandler())
+    // The hook of the editor this panel sits in.
+    if (auto handler = matrix::destinationRevealedHandler (*this))
         handler (destination);
 }
 

@@ -38,6 +38,8 @@ AdsrRow::AdsrRow (juce::AudioProcessorValueTreeState& tree, const juce::String& 
 
 AdsrRow::~AdsrRow()
 {
+    // A row destroyed mid-drag leaves no gesture open.
+    endGestures();
 }
 
 void AdsrRow::setLabels (const juce::String& attack, const juce::String& decay,
@@ -177,7 +179,13 @@ void AdsrRow::resized()
 
 void AdsrRow::mouseDown (const juce::MouseEvent& e)
 {
+    endGestures();
     dragHandle = none;
+
+    // Without a drawing (only the knobs show) there is nothing to grab.
+    if (getGraphArea().isEmpty())
+        return;
+
     const auto points = handlePoints();
     float best = handleReach;
 
@@ -202,6 +210,18 @@ void AdsrRow::mouseDown (const juce::MouseEvent& e)
         dragStartValues[i] = shownValues[i] >= 0.0f ? shownValues[i]
                            : parameters[i] != nullptr ? parameters[i]->getValue()
                                                       : 0.0f;
+
+    // The parameters the handle moves, each in one gesture from press to release.
+    switch (dragHandle)
+    {
+        case attackPeak: gestureParameters = { parameters[0], nullptr }; break;
+        case decayEnd:   gestureParameters = { parameters[1], parameters[2] }; break;
+        default:         gestureParameters = { parameters[3], nullptr }; break;
+    }
+
+    for (auto* parameter : gestureParameters)
+        if (parameter != nullptr)
+            parameter->beginChangeGesture();
 }
 
 void AdsrRow::mouseDrag (const juce::MouseEvent& e)
@@ -230,7 +250,19 @@ void AdsrRow::mouseDrag (const juce::MouseEvent& e)
 
 void AdsrRow::mouseUp (const juce::MouseEvent&)
 {
+    endGestures();
     dragHandle = none;
+}
+
+void AdsrRow::endGestures()
+{
+    for (auto*& parameter : gestureParameters)
+    {
+        if (parameter != nullptr)
+            parameter->endChangeGesture();
+
+        parameter = nullptr;
+    }
 }
 
 void AdsrRow::setNormalised (int index, float value)

@@ -16,8 +16,8 @@ namespace quarvex::ui::widgets
 // to its parameters and, when the row is tall enough (125 px or more) or very short (below
 // 52 px, drawing only), a drawing of the envelope with four handles to drag. The drawing works
 // on normalised values (each stage's share of the width is its normalised value, the sustain
-// stretch one unit), read by a 50 ms poll. Handle drags set the parameters with host
-// notification and without a change gesture. Message thread only.
+// stretch one unit), read by a 50 ms poll. A handle drag sets the parameters it moves with host
+// notification, each in one change gesture from press to release. Message thread only.
 class AdsrRow : public juce::Component,
                 public quarvex::MessageTick::Client
 {
@@ -58,6 +58,7 @@ private:
     int graphHeightAboveKnobs() const;
     std::array<juce::Point<float>, 4> handlePoints() const;
     void setNormalised (int index, float value);
+    void endGestures();
 
     std::array<juce::RangedAudioParameter*, 4> parameters {};
     std::array<std::unique_ptr<KnobWidget>, 4> knobs;
@@ -67,6 +68,8 @@ private:
     int dragHandle = none;
     juce::Point<float> dragStart;
     std::array<float, 4> dragStartValues {};
+    // The parameters whose gestures the held handle opened.
+    std::array<juce::RangedAudioParameter*, 2> gestureParameters {};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AdsrRow)
 };

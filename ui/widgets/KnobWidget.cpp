@@ -394,9 +394,23 @@ void KnobWidget::resized()
 
     if (inlineEditor != nullptr)
     {
+        // Over the value row; across the middle of the dial on a knob that draws no text rows
+        // or has no room under its dial for a line of text (the header's GLIDE).
+        constexpr int fieldHeight = 18, smallestFieldHeight = 14;
         const auto w = getWidth(), h = getHeight();
         const auto y = juce::jmin (h, knobSizeGeometry (sizeClass).box + 16);
-        inlineEditor->setBounds (2, y, juce::jmax (w - 4, 0), juce::jmax (juce::jmin (h - y, 18), 0));
+        const auto rowHeight = juce::jmax (juce::jmin (h - y, fieldHeight), 0);
+
+        if (showText && rowHeight >= smallestFieldHeight)
+        {
+            inlineEditor->setBounds (2, y, juce::jmax (w - 4, 0), rowHeight);
+        }
+        else
+        {
+            const auto height = juce::jmin (h, fieldHeight);
+            const auto top = juce::jlimit (0, h - height, juce::roundToInt (dialLayout().cy) - height / 2);
+            inlineEditor->setBounds (2, top, juce::jmax (w - 4, 0), height);
+        }
     }
 }
 
@@ -528,7 +542,16 @@ bool KnobWidget::keyPressed (const juce::KeyPress& key)
     return true;
 }
 
-void KnobWidget::focusGained (FocusChangeType) { repaint(); }
+void KnobWidget::focusGained (FocusChangeType cause)
+{
+    // An open value field keeps the keys: the window, given the focus back when the context
+    // menu that opened the field closes, hands it to the knob that had it before.
+    if (inlineEditor != nullptr && cause != focusChangedByMouseClick)
+        inlineEditor->grabKeyboardFocus();
+
+    repaint();
+}
+
 void KnobWidget::focusLost (FocusChangeType) { repaint(); }
 
 void KnobWidget::setValueAsGesture (double newValue)

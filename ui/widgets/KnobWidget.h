@@ -32,9 +32,10 @@ KnobSize knobComponentSize (int sizeClass);
 // the owner) and fills the callback slots; everything beyond the slider value goes through
 // them. Right-click opens a context menu (reset, copy, paste, typed entry, plus what the
 // callbacks and the menu extender add); double-click, Return or Space open an inline value
-// editor. Every value change the knob makes on its own (keys, Alt-click, menu items, typed
-// values) is one change gesture; a drag is one gesture from press to release.
-// Message thread only.
+// editor (over the value row, or across the dial on a knob without one), which keeps the
+// keyboard focus while it is open. Every value change the knob makes on its own (keys,
+// Alt-click, menu items, typed values) is one change gesture; a drag is one gesture from
+// press to release. Message thread only.
 class KnobWidget : public juce::Slider,
                    public juce::DragAndDropTarget
 {

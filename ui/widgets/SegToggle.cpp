@@ -74,8 +74,10 @@ void SegToggle::select (int index)
     if (index == parameter.getIndex())
         return;
 
-    // A click on a switch is a single set: no change gesture around it.
+    // One change gesture, so that a host writing automation in touch mode records the click.
+    parameter.beginChangeGesture();
     parameter.setValueNotifyingHost (parameter.convertTo0to1 ((float) index));
+    parameter.endChangeGesture();
 }
 
 void SegToggle::resized()

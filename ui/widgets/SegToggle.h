@@ -12,11 +12,12 @@
 namespace quarvex::ui::widgets
 {
 // The items of one choice parameter as a row of equal cells, exactly the selected one lit.
-// Clicking a cell sets the parameter (with host notification, without a change gesture);
-// a change from anywhere else (from any thread) lights its cell at the display clock's next
-// tick, the parameter listener only flagging the refresh. The cells of one toggle form a radio group whose id no
-// other toggle in the process shares. Built (preferred width, 32); the labels are given in
-// the order of the parameter's choices. The parameter must outlive the toggle.
+// Clicking a cell sets the parameter in one change gesture (begin, set with host notification,
+// end); a click on the lit cell sends nothing. A change from anywhere else (from any thread)
+// lights its cell at the display clock's next tick, the parameter listener only flagging the
+// refresh. The cells of one toggle form a radio group whose id no other toggle in the process
+// shares. Built (preferred width, 32); the labels are given in the order of the parameter's
+// choices. The parameter must outlive the toggle.
 class SegToggle : public juce::Component
 {
 public:

@@ -57,7 +57,11 @@ struct EditorTest : ::testing::Test
         };
         e.dialogs.showError = [this] (const juce::String& title, const juce::String& message) { errors.add (title + ": " + message); };
         e.dialogs.chooseFileToLoad = [this] (const juce::File&, std::function<void (const juce::File&)> answer) { answer (fileToChoose); };
-        e.dialogs.revealFolder = [this] (const juce::File& folder) { revealed.push_back (folder); };
+        e.dialogs.revealFolder = [this] (const juce::File& folder, std::function<void (bool)> finished)
+        {
+            revealed.push_back (folder);
+            finished (true);
+        };
     }
 
     void set (const char* id, float value)
@@ -87,6 +91,24 @@ struct EditorTest : ::testing::Test
     juce::String shownName() { return strip().getPresetName(); }
 
     juce::File userFolder() const { return home.userPresetFolder(); }
+
+    // A knob of the editor's own canvas that takes part in modulation.
+    static quarvex::ui::widgets::KnobWidget* wiredKnobIn (Editor& e)
+    {
+        for (const auto& entry : quarvex::ui::matrix::modKnobRegistry())
+            if (auto* knob = entry.knob.getComponent(); knob != nullptr && e.isParentOf (knob))
+                return knob;
+
+        ADD_FAILURE() << "no wired knob in the editor";
+        return nullptr;
+    }
+
+    // Chooses "Reveal in matrix" on a knob of the editor's own canvas.
+    static void revealInMatrixFrom (Editor& e)
+    {
+        if (auto* knob = wiredKnobIn (e))
+            knob->handleContextMenuResult (7);
+    }
 };
 } // namespace
 
@@ -158,12 +180,36 @@ TEST_F (EditorTest, TheScaleIsAppliedStoredAndRestored)
     EXPECT_EQ (editor->getWidth(), 1375);
     EXPECT_EQ (editor->getHeight(), 775);
 
-    // A size off the steps is corrected one message later.
-    editor->setSize (825, 620);
-    EXPECT_EQ (editor->getDisplayScale(), 0.75f);
-    uitest::runPendingMessages();
-    EXPECT_EQ (editor->getWidth(), 825);
-    EXPECT_EQ (editor->getHeight(), 465);
+    // A size from the host or the corner: its step is applied, lit and stored at once (a size
+    // off the steps is corrected one message later), and the next editor opens at it.
+    struct Resize { const char* name; int width, height; float scale; int finalWidth, finalHeight; };
+    const Resize resizes[] {
+        { "to the 150 % step", 1650, 930, 1.5f, 1650, 930 },
+        { "to the 75 % step", 825, 465, 0.75f, 825, 465 },
+        { "to the 100 % step", 1100, 620, 1.0f, 1100, 620 },
+        { "towards 1200 x 700", 1200, 700, 1.0f, 1100, 620 },
+        { "halfway between 75 and 100 %", 825, 620, 0.75f, 825, 465 },
+    };
+
+    for (const auto& r : resizes)
+    {
+        SCOPED_TRACE (r.name);
+        editor->setScale (1.25f);
+        editor->setSize (r.width, r.height);
+
+        EXPECT_EQ (editor->getDisplayScale(), r.scale);
+        EXPECT_EQ (quarvex::UserSettings (home.settingsFile()).getDoubleValue ("displayScale"), (double) r.scale);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ (editor->getSettingsPanel().getScaleButton (i).getToggleState(), kScaleSteps[(size_t) i] == r.scale) << i;
+
+        uitest::runPendingMessages();
+        EXPECT_EQ (editor->getBounds().getWidth(), r.finalWidth);
+        EXPECT_EQ (editor->getBounds().getHeight(), r.finalHeight);
+
+        makeEditor();
+        EXPECT_EQ (editor->getWidth(), r.finalWidth);
+        EXPECT_EQ (editor->getHeight(), r.finalHeight);
+    }
 }
 
 TEST_F (EditorTest, KeysChangeTheScaleAndCloseThePanels)
@@ -213,6 +259,94 @@ TEST_F (EditorTest, KeysChangeTheScaleAndCloseThePanels)
     }
 }
 
+namespace
+{
+juce::TextEditor* findTextEditor (juce::Component& parent)
+{
+    for (auto* child : parent.getChildren())
+    {
+        if (auto* field = dynamic_cast<juce::TextEditor*> (child); field != nullptr && field->isShowing())
+            return field;
+
+        if (auto* inside = findTextEditor (*child))
+            return inside;
+    }
+
+    return nullptr;
+}
+} // namespace
+
+// Ctrl + and Ctrl - typed into the window while a text field has the focus go to the field
+// (which types them, or refuses them where only digits go) and leave the scale alone; typed
+// over a knob they change the scale.
+TEST_F (EditorTest, ScaleKeysLeaveAFocusedTextFieldItsKeys)
+{
+    uitest::HeadlessWindow window (*editor);
+    const juce::KeyPress ctrlPlus ('+', ctrl, '+'), ctrlMinus ('-', ctrl, '-');
+
+    struct Case { const char* name; std::function<juce::TextEditor* (EditorTest&)> open; const char* typed; };
+    const Case cases[] {
+        { "a knob's typed value", [] (EditorTest& t)
+          {
+              auto* knob = wiredKnobIn (*t.editor);
+              knob->enterEditMode();
+              return knob->getInlineEditor();
+          }, "+-" },
+        { "the preset name", [] (EditorTest& t)
+          {
+              t.strip().beginRename();
+              return t.strip().getRenameEditor();
+          }, "+-" },
+        { "the tempo", [] (EditorTest& t)
+          {
+              auto& tempo = t.editor->getHeader().tempoDisplay;
+              uitest::doubleClick (tempo, tempo.getLocalBounds().getCentre().toFloat());
+              return tempo.getEditor();
+          }, "" },
+        { "the search field", [] (EditorTest& t)
+          {
+              t.editor->showPanel (EditorPanel::Browse);
+              auto* field = findTextEditor (t.editor->getBrowser());
+              if (field != nullptr)
+                  field->grabKeyboardFocus();
+              return field;
+          }, "+-" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        editor->setScale (1.0f);
+        auto* field = c.open (*this);
+        ASSERT_NE (field, nullptr);
+        ASSERT_TRUE (field->hasKeyboardFocus (false));
+        field->setText ({}, false);
+
+        EXPECT_TRUE (window.typeKey (ctrlPlus));
+        EXPECT_TRUE (window.typeKey (ctrlMinus));
+        EXPECT_EQ (field->getText(), c.typed);
+        EXPECT_EQ (editor->getDisplayScale(), 1.0f);
+
+        // However the key reaches the editor, the scale stays while the field has the focus.
+        EXPECT_FALSE (editor->keyPressed (ctrlPlus));
+        EXPECT_EQ (editor->getDisplayScale(), 1.0f);
+
+        field->setText ({}, false);
+        uitest::pressKey (*field, juce::KeyPress::escapeKey);
+        editor->showPanel (EditorPanel::Main);
+        uitest::runPendingMessages();
+    }
+
+    // Over a knob, the keys are the editor's.
+    auto* knob = wiredKnobIn (*editor);
+    knob->grabKeyboardFocus();
+    ASSERT_TRUE (knob->hasKeyboardFocus (false));
+    EXPECT_TRUE (window.typeKey (ctrlPlus));
+    EXPECT_EQ (editor->getDisplayScale(), 1.25f);
+    EXPECT_TRUE (window.typeKey (ctrlMinus));
+    EXPECT_EQ (editor->getDisplayScale(), 1.0f);
+}
+
 TEST_F (EditorTest, EachPanelShowsLightsAndFocusesWhatItShould)
 {
     enum Shown { canvas = 1, browser = 2, settings = 4, matrix = 8, footer = 16 };
@@ -240,7 +374,7 @@ TEST_F (EditorTest, EachPanelShowsLightsAndFocusesWhatItShould)
           canvas | settings | footer, false, [] (Editor& e) -> juce::Component* { return &e.getSettingsPanel(); } },
         { "the gear again keeps Settings", [] (EditorTest& t) { t.editor->getHeader().onSettings(); }, EditorPanel::Settings,
           canvas | settings | footer, false, [] (Editor& e) -> juce::Component* { return &e.getSettingsPanel(); } },
-        { "Reveal in matrix replaces Settings", [] (EditorTest&) { quarvex::ui::matrix::revealInMatrixHandler() (5); },
+        { "Reveal in matrix replaces Settings", [] (EditorTest& t) { revealInMatrixFrom (*t.editor); },
           EditorPanel::Matrix, canvas | matrix | footer, true, [] (Editor& e) -> juce::Component* { return &e.getMatrixSlideOut(); } },
         { "MATRIX again closes it", [] (EditorTest& t) { t.editor->getFooter().getMatrixButton().triggerClick(); }, EditorPanel::Main,
           canvas | footer, false, [] (Editor&) -> juce::Component* { return nullptr; } },
@@ -600,6 +734,133 @@ TEST_F (EditorTest, UserPresetsRoundTripTheSoundNameAndSource)
     EXPECT_EQ (revealed[0], userFolder());
 }
 
+namespace
+{
+// PATH set to a folder of the test's own while it lives, holding an "xdg-open" that writes the
+// argument it was given into a file and exits with the given status, or no "xdg-open" at all.
+class ScopedFakeXdgOpen
+{
+public:
+    explicit ScopedFakeXdgOpen (std::optional<int> exitStatus)
+    {
+        if (const char* path = std::getenv ("PATH"))
+            previousPath = path;
+
+        if (exitStatus.has_value())
+        {
+            const auto script = folder.getChildFile ("xdg-open");
+            script.replaceWithText ("#!/bin/sh\nprintf '%s' \"$1\" > '" + argumentFile.getFullPathName() + "'\nexit "
+                                    + juce::String (*exitStatus) + "\n", false, false, "\n");
+            script.setExecutePermission (true);
+        }
+
+        ::setenv ("PATH", folder.getFullPathName().toRawUTF8(), 1);
+    }
+
+    ~ScopedFakeXdgOpen()
+    {
+        ::setenv ("PATH", previousPath.c_str(), 1);
+        folder.deleteRecursively();
+    }
+
+    // What the fake was asked to open, once it has run.
+    juce::String argument() const { return argumentFile.loadFileAsString(); }
+    bool hasRun() const { return argumentFile.existsAsFile(); }
+
+private:
+    juce::File folder = testfiles::makeTemporaryFolder ("quarvex-fake-xdg-open");
+    juce::File argumentFile = folder.getChildFile ("argument");
+    std::string previousPath;
+};
+
+// The processes this process started that have not been reaped yet, running or defunct.
+juce::StringArray childProcesses()
+{
+    juce::StringArray children;
+    const auto self = juce::String ((int) getpid());
+
+    for (const auto& entry : juce::RangedDirectoryIterator (juce::File ("/proc"), false, "*", juce::File::findDirectories))
+    {
+        // "pid (name) state ppid ...": the name may hold spaces, so read from its closing bracket.
+        const auto stat = entry.getFile().getChildFile ("stat").loadFileAsString();
+        const auto fields = juce::StringArray::fromTokens (stat.fromLastOccurrenceOf (")", false, false).trim(), " ", "");
+
+        if (fields.size() > 1 && fields[1] == self)
+            children.add (stat.upToLastOccurrenceOf (")", true, false) + " " + fields[0]);
+    }
+
+    return children;
+}
+
+// Runs the message thread until `done` holds. The bound (half a minute, for a program that
+// runs a two-line script) only keeps a broken build from hanging.
+template <typename Predicate>
+bool runMessagesFor (Predicate done)
+{
+    const auto giveUp = juce::Time::getMillisecondCounter() + 30000;
+
+    while (! done() && juce::Time::getMillisecondCounter() < giveUp)
+    {
+        uitest::runPendingMessages();
+        juce::Thread::sleep (5);
+    }
+
+    return done();
+}
+} // namespace
+
+// "Reveal user preset folder" (the strip's menu and the settings panel's button) starts
+// xdg-open with the folder and leaves no defunct process behind; when the folder cannot be
+// opened the user is told where it is.
+TEST_F (EditorTest, RevealingTheUserFolderReapsItsHelperAndSaysWhereTheFolderIsWhenItFails)
+{
+    struct Case { const char* name; std::optional<int> exitStatus; bool fromSettings; bool told; };
+    const Case cases[] {
+        { "opened, from the strip", 0, false, false },
+        { "opened, from the settings panel", 0, true, false },
+        { "xdg-open fails", 4, false, true },
+        { "xdg-open fails, from the settings panel", 1, true, true },
+        { "no xdg-open", std::nullopt, false, true },
+    };
+
+    ASSERT_TRUE (childProcesses().isEmpty()) << childProcesses().joinIntoString ("\n");
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Editor window (processor);   // with the program's own way of opening folders
+        juce::StringArray told;
+        window.dialogs.showError = [&told] (const juce::String& title, const juce::String& message) { told.add (title + ": " + message); };
+        const ScopedFakeXdgOpen xdgOpen (c.exitStatus);
+
+        if (c.fromSettings)
+            window.getSettingsPanel().getRevealFolderButton().triggerClick();
+        else
+            window.getHeader().presetStrip.handleMenuResult (quarvex::ui::widgets::PresetNavStrip::revealFolderItem);
+
+        if (c.exitStatus.has_value())
+        {
+            ASSERT_TRUE (runMessagesFor ([&] { return xdgOpen.hasRun() && childProcesses().isEmpty(); }))
+                << "still there: " << childProcesses().joinIntoString ("\n");
+            EXPECT_EQ (xdgOpen.argument(), userFolder().getFullPathName());
+        }
+
+        // Reaped, it has been heard: whatever the user is told, they have been told by now.
+        if (c.told)
+        {
+            ASSERT_EQ (told.size(), 1);
+            EXPECT_TRUE (told[0].contains (userFolder().getFullPathName())) << told[0];
+        }
+        else
+        {
+            EXPECT_TRUE (told.isEmpty()) << told.joinIntoString ("\n");
+        }
+
+        EXPECT_TRUE (userFolder().isDirectory());
+        EXPECT_TRUE (childProcesses().isEmpty());
+    }
+}
+
 TEST_F (EditorTest, SavingWithoutANameWritesUntitled)
 {
     editor->saveCurrentPreset (false);
@@ -727,6 +988,42 @@ TEST_F (EditorTest, AnswersThatArriveAfterTheEditorIsGoneDoNothing)
     EXPECT_EQ (processor.getPresetName(), "");
 }
 
+// Two plug-in instances with their windows open in one process: a knob's "Reveal in matrix"
+// opens the matrix of its own window, whichever was built last, and keeps working in the
+// window that stays when the other closes.
+TEST_F (EditorTest, EachWindowsKnobsRevealItsOwnMatrix)
+{
+    QuarvexAudioProcessor second;
+    auto newer = std::make_unique<Editor> (second);
+
+    struct Case { const char* name; std::function<void()> act; EditorPanel older, newerPanel; };
+    const Case cases[] {
+        { "a knob of the older window", [&] { revealInMatrixFrom (*editor); }, EditorPanel::Matrix, EditorPanel::Main },
+        { "a knob of the newer window", [&] { revealInMatrixFrom (*newer); }, EditorPanel::Main, EditorPanel::Matrix },
+    };
+
+    for (const auto& c : cases)
+    {
+        editor->showPanel (EditorPanel::Main);
+        newer->showPanel (EditorPanel::Main);
+        c.act();
+        EXPECT_EQ (editor->getActivePanel(), c.older) << c.name;
+        EXPECT_EQ (newer->getActivePanel(), c.newerPanel) << c.name;
+    }
+
+    // The newer window closes: the older one's knobs still reach its matrix.
+    newer.reset();
+    editor->showPanel (EditorPanel::Main);
+    revealInMatrixFrom (*editor);
+    EXPECT_EQ (editor->getActivePanel(), EditorPanel::Matrix);
+
+    // The older window closes first: the newer one's still do.
+    newer = std::make_unique<Editor> (second);
+    editor.reset();
+    revealInMatrixFrom (*newer);
+    EXPECT_EQ (newer->getActivePanel(), EditorPanel::Matrix);
+}
+
 TEST_F (EditorTest, EditorsComeAndGoWhileTheProcessorPlays)
 {
     processor.prepareToPlay (48000.0, 256);
@@ -758,7 +1055,9 @@ TEST_F (EditorTest, EditorsComeAndGoWhileTheProcessorPlays)
         editor->showPanel (round % 2 == 0 ? EditorPanel::Browse : EditorPanel::Matrix);
         uitest::runPendingMessages();
         other.reset();
-        EXPECT_EQ (quarvex::ui::matrix::revealInMatrixHandler(), nullptr);   // the last editor to go empties the hooks
+        editor->showPanel (EditorPanel::Main);
+        revealInMatrixFrom (*editor);   // the remaining window keeps its own hooks
+        EXPECT_EQ (editor->getActivePanel(), EditorPanel::Matrix);
     }
 
     stop = true;

@@ -560,3 +560,56 @@ TEST_F (HeaderTest, GlideKnobIsADialAloneAndTheOtherControlsAreSetUp)
     EXPECT_EQ (header.octaveDownChip.getButtonText(), minus + "1");
     EXPECT_EQ (header.octaveUpChip.getButtonText(), "+1");
 }
+
+// Typed entry on GLIDE, as on every other knob: the field shows across the dial (the knob has
+// no value row under it), takes the keys typed into the window, also when the window gets the
+// focus back from the menu that opened it, and Return applies the value in one gesture.
+TEST_F (HeaderTest, GlideTakesATypedValue)
+{
+    auto& knob = *header.glideKnob;
+    uitest::HeadlessWindow window (header);
+    auto& glide = *processor.parameters.getParameter ("glideTime");
+
+    struct Case { const char* name; std::function<void()> open; };
+    const Case cases[] {
+        { "Enter value... from its menu", [&]
+          {
+              knob.grabKeyboardFocus();          // the right-click focuses the knob
+              window.setWindowFocused (false);   // the menu's own window takes the focus
+              knob.handleContextMenuResult (6);
+              window.setWindowFocused (true);    // and gives it back when it closes
+          } },
+        { "Return on the knob", [&]
+          {
+              knob.grabKeyboardFocus();
+              window.typeKey (juce::KeyPress (juce::KeyPress::returnKey));
+          } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        setPlain (processor, "glideTime", 0.0f);
+        uitest::runPendingMessages();
+        const uitest::HostRecorder host (processor);
+
+        c.open();
+        auto* field = knob.getInlineEditor();
+        ASSERT_NE (field, nullptr);
+        EXPECT_TRUE (field->isVisible());
+        EXPECT_TRUE (knob.getLocalBounds().contains (field->getBounds())) << field->getBounds().toString();
+        EXPECT_GE (field->getHeight(), 14);   // a whole line of text
+        EXPECT_TRUE (field->hasKeyboardFocus (false));
+
+        for (const auto character : juce::String ("250 ms"))
+            window.typeKey (juce::KeyPress ((int) character, {}, character));
+
+        EXPECT_EQ (field->getText(), "250 ms");
+        window.typeKey (juce::KeyPress (juce::KeyPress::returnKey));
+        uitest::runPendingMessages();
+
+        EXPECT_FALSE (knob.isEditing());
+        EXPECT_NEAR (plain (processor, "glideTime"), 0.25f, 1.0e-4f);
+        EXPECT_EQ (host.summary(), "glideTime:begin glideTime:" + juce::String (glide.convertTo0to1 (0.25f), 3) + " glideTime:end");
+    }
+}

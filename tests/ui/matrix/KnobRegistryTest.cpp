@@ -148,47 +148,60 @@ TEST_F (KnobRegistryTest, ARefreshTouchesOnlyTheKnobsOfItsOwnProcessor)
     EXPECT_FALSE (mine->isMidiLearnArmed());
 }
 
-TEST_F (KnobRegistryTest, AnInstallationEmptiesTheHooksOnlyWhileTheyAreItsOwn)
+// Each window's hooks serve the components inside it: two windows open in one process each
+// reach their own, and closing one leaves the other's working.
+TEST_F (KnobRegistryTest, HooksServeTheComponentsInsideTheirWindow)
 {
     juce::StringArray calls;
     auto handler = [&calls] (const char* name) { return [&calls, name] (int d) { calls.add (juce::String (name) + juce::String (d)); }; };
-    auto callBoth = [&]
+    auto callBoth = [&] (const juce::Component& from)
     {
         calls.clear();
-        if (auto& h = matrix::revealInMatrixHandler()) h (1);
-        if (auto& h = matrix::destinationRevealedHandler()) h (2);
+        if (auto h = matrix::revealInMatrixHandler (from)) h (1);
+        if (auto h = matrix::destinationRevealedHandler (from)) h (2);
         return calls.joinIntoString (" ");
     };
 
-    std::optional<matrix::ScopedMatrixHooks> first, second, third;
+    // Two windows, each with a panel holding a control; and a control in no window.
+    juce::Component first, second, firstPanel, secondPanel, firstControl, secondControl, loose;
+    first.addChildComponent (firstPanel);
+    firstPanel.addChildComponent (firstControl);
+    second.addChildComponent (secondPanel);
+    secondPanel.addChildComponent (secondControl);
 
-    first.emplace (handler ("a"), handler ("A"));
-    EXPECT_EQ (callBoth(), "a1 A2");
-    second.emplace (handler ("b"), handler ("B"));
-    EXPECT_EQ (callBoth(), "b1 B2");
-    EXPECT_FALSE (first->ownsRevealInMatrixHandler());
-    EXPECT_TRUE (second->ownsDestinationRevealedHandler());
+    std::optional<matrix::ScopedMatrixHooks> firstHooks, secondHooks, panelHooks, laterHooks;
+    firstHooks.emplace (first, handler ("a"), handler ("A"));
+    EXPECT_EQ (callBoth (firstControl), "a1 A2");
+    EXPECT_EQ (callBoth (secondControl), "");
 
-    // The editor built first closes first: the other keeps its hooks.
-    first.reset();
-    EXPECT_EQ (callBoth(), "b1 B2");
-    second.reset();
-    EXPECT_EQ (callBoth(), "");
-    EXPECT_FALSE (matrix::revealInMatrixHandler());
-    EXPECT_FALSE (matrix::destinationRevealedHandler());
+    // The window built later does not take the first one's.
+    secondHooks.emplace (second, handler ("b"), handler ("B"));
+    EXPECT_EQ (callBoth (firstControl), "a1 A2");
+    EXPECT_EQ (callBoth (secondControl), "b1 B2");
+    EXPECT_EQ (callBoth (second), "b1 B2");
+    EXPECT_EQ (callBoth (loose), "");
 
-    // The editor built last closes first and empties its own hooks; the older one, closing
-    // later, leaves a newer installation alone.
-    first.emplace (handler ("a"), handler ("A"));
-    second.emplace (handler ("b"), handler ("B"));
-    second.reset();
-    EXPECT_EQ (callBoth(), "");
-    third.emplace (handler ("c"), handler ("C"));
-    first.reset();
-    EXPECT_EQ (callBoth(), "c1 C2");
+    // Closing either leaves the other's working.
+    secondHooks.reset();
+    EXPECT_EQ (callBoth (secondControl), "");
+    EXPECT_EQ (callBoth (firstControl), "a1 A2");
+    secondHooks.emplace (second, handler ("b"), handler ("B"));
+    firstHooks.reset();
+    EXPECT_EQ (callBoth (firstControl), "");
+    EXPECT_EQ (callBoth (secondControl), "b1 B2");
 
-    // A handler set straight into a hook is not the installation's.
-    matrix::destinationRevealedHandler() = handler ("x");
-    third.reset();
-    EXPECT_EQ (callBoth(), "x2");
+    // The nearest root wins, and on one root the latest installation, until it goes.
+    firstHooks.emplace (first, handler ("a"), nullptr);
+    panelHooks.emplace (firstPanel, handler ("p"), handler ("P"));
+    EXPECT_EQ (callBoth (firstControl), "p1 P2");
+    EXPECT_EQ (callBoth (first), "a1");
+    laterHooks.emplace (first, handler ("c"), handler ("C"));
+    EXPECT_EQ (callBoth (first), "c1 C2");
+    laterHooks.reset();
+    EXPECT_EQ (callBoth (first), "a1");
+
+    // A control moved to another window reaches that window's hooks.
+    firstPanel.removeChildComponent (&firstControl);
+    secondPanel.addChildComponent (firstControl);
+    EXPECT_EQ (callBoth (firstControl), "b1 B2");
 }

@@ -275,16 +275,24 @@ TEST_F (KnobWiringTest, ARingDragKeepsItsSlotFromBeginToEnd)
     }
 }
 
-TEST_F (KnobWiringTest, RevealInMatrixCallsTheHookWithTheDestinationWhenSet)
+// "Reveal in matrix" reaches the hooks of the window the knob sits in, with the destination.
+TEST_F (KnobWiringTest, RevealInMatrixCallsTheHookOfItsWindowWithTheDestination)
 {
     auto knob = makeWiredKnob (processor, "filterReso", 14);
-    knob->handleContextMenuResult (7); // no hook: nothing happens
+    juce::Component window, otherWindow;
+    juce::Array<int> revealed, revealedElsewhere;
+    const matrix::ScopedMatrixHooks elsewhere (otherWindow, [&] (int d) { revealedElsewhere.add (d); }, nullptr);
 
-    juce::Array<int> revealed;
+    knob->handleContextMenuResult (7); // in no window: nothing happens
+    window.addChildComponent (*knob);
+    knob->handleContextMenuResult (7); // a window without hooks: nothing happens
+
     {
-        const matrix::ScopedMatrixHooks hooks ([&] (int d) { revealed.add (d); }, nullptr);
+        const matrix::ScopedMatrixHooks hooks (window, [&] (int d) { revealed.add (d); }, nullptr);
         knob->handleContextMenuResult (7);
     }
+
     knob->handleContextMenuResult (7);
     EXPECT_EQ (revealed, juce::Array<int> ({ 14 }));
+    EXPECT_TRUE (revealedElsewhere.isEmpty());
 }

@@ -270,7 +270,7 @@ TEST_F (MatrixSlideOutTest, APresetLoadShowsInEveryRow)
 
 TEST_F (MatrixSlideOutTest, EveryEditInARowIsOneGestureOnTheParameterItChanges)
 {
-    struct Case { const char* name; std::function<void (TestSlideOut&, RoutingRow&)> act; const char* gestures; };
+    struct Case { const char* name; std::function<void (TestSlideOut&, RoutingRow&)> act; const char* gestures; int curve = 0; };
     const Case cases[] {
         { "pick a destination", [] (TestSlideOut&, RoutingRow& r) { r.destinationBox.setSelectedId (3); },
           "mod2Dest:begin mod2Dest:0.091 mod2Dest:end" },
@@ -278,6 +278,9 @@ TEST_F (MatrixSlideOutTest, EveryEditInARowIsOneGestureOnTheParameterItChanges)
         { "EXP", [] (TestSlideOut&, RoutingRow& r) { click (r.expCell); },
           "matrix2Curve:begin matrix2Curve:1.000 matrix2Curve:end" },
         { "LIN while LIN", [] (TestSlideOut&, RoutingRow& r) { click (r.linCell); }, "" },
+        { "LIN while EXP", [] (TestSlideOut&, RoutingRow& r) { click (r.linCell); },
+          "matrix2Curve:begin matrix2Curve:0.000 matrix2Curve:end", 1 },
+        { "EXP while EXP", [] (TestSlideOut&, RoutingRow& r) { click (r.expCell); }, "", 1 },
         { "KEY from the source menu", [] (TestSlideOut& p, RoutingRow& r) { click (r.sourceButton); p.menuResult (3); },
           "mod2Source:begin mod2Source:0.286 mod2Source:end" },
         { "OFF from the source menu", [] (TestSlideOut& p, RoutingRow& r) { click (r.sourceButton); p.menuResult (1); },
@@ -292,10 +295,10 @@ TEST_F (MatrixSlideOutTest, EveryEditInARowIsOneGestureOnTheParameterItChanges)
     for (const auto& c : cases)
     {
         setSlots (processor, { { 1, 3, 0.5f }, { 5, 1, 0.35f }, { 0, 0, 0.0f }, { 0, 0, 0.0f } });
-        setCurve (processor, 2, 0);
+        setCurve (processor, 2, c.curve);
         uitest::runDisplayTick();
 
-        uitest::GestureRecorder gestures (processor);
+        const uitest::HostRecorder gestures (processor);
         c.act (*panel, *rows[1]);
         uitest::runDisplayTick();
         EXPECT_EQ (gestures.summary(), c.gestures) << c.name;
@@ -335,7 +338,7 @@ TEST_F (MatrixSlideOutTest, HoveringARowFlashesTheKnobsOfItsDestination)
 {
     QuarvexAudioProcessor other;
     juce::Array<int> revealed;
-    const matrix::ScopedMatrixHooks hooks (nullptr, [&] (int d) { revealed.add (d); });
+    const matrix::ScopedMatrixHooks hooks (*panel, nullptr, [&] (int d) { revealed.add (d); });
 
     struct Case { const char* name; int row; bool cutoff, reso, drive; juce::Array<int> revealed; };
     const Case cases[] {

@@ -146,31 +146,43 @@ TEST (RoutingRow, ClicksReachTheirCallbacks)
     EXPECT_TRUE (row.expCell.getToggleState());
 }
 
+// Pointer moves, dispatched by JUCE through the row's component tree as a window's would be:
+// every entry and every move over the row or any control in it fires onHover; leaving does not.
 TEST (RoutingRow, EveryMoveOrEntryOverTheRowOrItsControlsFiresOnHover)
 {
     RoutingRow row;
     row.setSize (1036, 60);
+    row.setEmpty (false);
+    uitest::HeadlessWindow window (row);
     int hovers = 0;
-    auto& relay = row.getHoverRelay();
 
     // Without a callback nothing happens.
-    relay.mouseMove (uitest::mouseEvent (row.destinationBox, { 5.0f, 5.0f }, {}));
+    window.movePointerTo (row.destinationBox, { 5.0f, 5.0f });
     row.onHover = [&] { ++hovers; };
 
-    for (auto* over : std::initializer_list<juce::Component*> { &row, &row.destinationBox, &row.sourceButton, &row.amountBar })
+    struct Case { const char* name; juce::Component* over; };
+    const Case cases[] {
+        { "the row's number", &row },
+        { "the source button", &row.sourceButton },
+        { "the destination box", &row.destinationBox },
+        { "the amount bar", &row.amountBar },
+        { "the EXP cell", &row.expCell },
+        { "the clear button", &row.clearButton },
+    };
+
+    for (const auto& c : cases)
     {
-        relay.mouseEnter (uitest::mouseEvent (*over, { 2.0f, 2.0f }, {}));
-        for (float x = 3.0f; x < 30.0f; x += 9.0f)
-            relay.mouseMove (uitest::mouseEvent (*over, { x, 4.0f }, {}));
+        window.movePointerTo ({ -100.0f, -100.0f });   // from outside the row
+        hovers = 0;
+
+        for (float x = 3.0f; x < 12.0f; x += 2.5f)     // an entry and four moves
+            window.movePointerTo (*c.over, { x, 4.0f });
+
+        EXPECT_EQ (hovers, 5) << c.name;
+
+        window.movePointerTo ({ -100.0f, -100.0f });
+        EXPECT_EQ (hovers, 5) << c.name << ": leaving";
     }
-
-    EXPECT_EQ (hovers, 4 * 4);
-
-    // Other mouse events do not count.
-    relay.mouseExit (uitest::mouseEvent (row, { 2.0f, 2.0f }, {}));
-    relay.mouseDown (uitest::mouseEvent (row, { 2.0f, 2.0f }));
-    relay.mouseUp (uitest::mouseEvent (row, { 2.0f, 2.0f }));
-    EXPECT_EQ (hovers, 16);
 }
 
 TEST (RoutingRow, AmountIsClampedAndPassedToTheBar)

@@ -78,21 +78,10 @@ inline std::unique_ptr<KnobWidget> makeWiredKnob (QuarvexAudioProcessor& process
     return knob;
 }
 
-// The process-wide hooks and registry start and end every test empty of what it made.
+// The process-wide registry starts every test without the knobs of earlier ones.
 struct WiredKnobTest : ::testing::Test
 {
-    void SetUp() override
-    {
-        matrix::revealInMatrixHandler() = nullptr;
-        matrix::destinationRevealedHandler() = nullptr;
-        matrix::pruneModKnobRegistry();
-    }
-
-    void TearDown() override
-    {
-        matrix::revealInMatrixHandler() = nullptr;
-        matrix::destinationRevealedHandler() = nullptr;
-    }
+    void SetUp() override { matrix::pruneModKnobRegistry(); }
 
     QuarvexAudioProcessor processor;
 };

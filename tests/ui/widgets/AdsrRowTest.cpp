@@ -198,43 +198,50 @@ TEST_F (AdsrRowTest, DrawingFollowsTheEnvelope)
     EXPECT_NEAR (row->getHandlePosition (3).y, area.getY(), 1.0e-3f);
 }
 
-// Handle drags: which values change, how far, clamped to the range, without a change gesture.
+// Handle drags: which values change, how far, clamped to the range, and what the host hears:
+// each parameter the handle moves in one gesture from press to release.
 TEST_F (AdsrRowTest, HandleDragsSetTheEnvelope)
 {
     struct Case
     {
         const char* name;
-        std::array<float, 4> start;
-        int pressHandle;        // 0: press at pressOffset from the top-right corner of the drawing
+        int pressHandle;        // pressed at pressOffset from this handle
         juce::Point<float> pressOffset;
         juce::Point<float> drag;
         std::array<float, 4> expected;
+        const char* heard;
     };
 
     const std::array<float, 4> start { 0.2f, 0.3f, 0.5f, 0.4f };
     const float w = 264.0f, h = 48.0f;
     const Case cases[] {
-        { "attack right", start, 1, {}, { 0.1f * w, 5.0f }, { 0.3f, 0.3f, 0.5f, 0.4f } },
-        { "decay left and up", start, 2, {}, { -0.1f * w, -0.25f * h }, { 0.2f, 0.2f, 0.75f, 0.4f } },
-        { "sustain end moves the release", start, 3, {}, { 0.2f * w, 10.0f }, { 0.2f, 0.3f, 0.5f, 0.6f } },
-        { "release left", start, 4, {}, { -0.2f * w, -10.0f }, { 0.2f, 0.3f, 0.5f, 0.2f } },
-        { "attack beyond the drawing", start, 1, {}, { 1000.0f, 0.0f }, { 1.0f, 0.3f, 0.5f, 0.4f } },
-        { "decay beyond the drawing", start, 2, {}, { -1000.0f, 500.0f }, { 0.2f, 0.0f, 0.0f, 0.4f } },
-        { "press 11 px off the release handle", start, 4, { -11.0f, 0.0f }, { -0.2f * w, 0.0f }, { 0.2f, 0.3f, 0.5f, 0.2f } },
-        { "press 13 px off the release handle", start, 4, { -13.0f, 0.0f }, { -0.2f * w, 0.0f }, start },
+        { "attack right", 1, {}, { 0.1f * w, 5.0f }, { 0.3f, 0.3f, 0.5f, 0.4f },
+          "ampAttack:begin ampAttack:0.250 ampAttack:0.300 ampAttack:end" },
+        { "decay left and up", 2, {}, { -0.1f * w, -0.25f * h }, { 0.2f, 0.2f, 0.75f, 0.4f },
+          "ampDecay:begin ampSustain:begin ampDecay:0.250 ampSustain:0.625 ampDecay:0.200 ampSustain:0.750 "
+          "ampDecay:end ampSustain:end" },
+        { "sustain end moves the release", 3, {}, { 0.2f * w, 10.0f }, { 0.2f, 0.3f, 0.5f, 0.6f },
+          "ampRelease:begin ampRelease:0.500 ampRelease:0.600 ampRelease:end" },
+        { "release left", 4, {}, { -0.2f * w, -10.0f }, { 0.2f, 0.3f, 0.5f, 0.2f },
+          "ampRelease:begin ampRelease:0.300 ampRelease:0.200 ampRelease:end" },
+        { "attack beyond the drawing", 1, {}, { 1000.0f, 0.0f }, { 1.0f, 0.3f, 0.5f, 0.4f },
+          "ampAttack:begin ampAttack:1.000 ampAttack:1.000 ampAttack:end" },
+        { "decay beyond the drawing", 2, {}, { -1000.0f, 500.0f }, { 0.2f, 0.0f, 0.0f, 0.4f },
+          "ampDecay:begin ampSustain:begin ampDecay:0.000 ampSustain:0.000 ampDecay:0.000 ampSustain:0.000 "
+          "ampDecay:end ampSustain:end" },
+        { "press 11 px off the release handle", 4, { -11.0f, 0.0f }, { -0.2f * w, 0.0f }, { 0.2f, 0.3f, 0.5f, 0.2f },
+          "ampRelease:begin ampRelease:0.300 ampRelease:0.200 ampRelease:end" },
+        { "press 13 px off the release handle", 4, { -13.0f, 0.0f }, { -0.2f * w, 0.0f }, start, "" },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        setNormalised ("amp", c.start);
+        setNormalised ("amp", start);
         auto row = makeRow ("amp");
         row->timerCallback();
 
-        uitest::GestureRecorder recorder;
-        for (const auto* suffix : suffixes)
-            recorder.attach (parameter (juce::String ("amp") + suffix));
-
+        const uitest::HostRecorder host (processor);
         const auto from = row->getHandlePosition (c.pressHandle) + c.pressOffset;
         uitest::drag (*row, from, { from + c.drag / 2.0f, from + c.drag });
 
@@ -243,9 +250,32 @@ TEST_F (AdsrRowTest, HandleDragsSetTheEnvelope)
         for (size_t i = 0; i < 4; ++i)
             EXPECT_NEAR (values[i], c.expected[i], 1.0e-4f) << suffixes[i];
 
-        EXPECT_FALSE (recorder.summary().contains ("begin"));
-        EXPECT_FALSE (recorder.summary().contains ("end"));
+        EXPECT_EQ (host.summary(), c.heard);
     }
+}
+
+// A row that goes mid-drag closes its gestures; a row that shows only its knobs has no
+// handles to grab.
+TEST_F (AdsrRowTest, NoGestureIsLeftOpenOrOpenedForNothing)
+{
+    setNormalised ("amp", { 0.2f, 0.3f, 0.5f, 0.4f });
+    auto row = makeRow ("amp");
+    row->timerCallback();
+    uitest::HostRecorder host (processor);
+
+    const auto from = row->getHandlePosition (2);
+    row->mouseDown (uitest::mouseEvent (*row, from));
+    row->mouseDrag (uitest::mouseEvent (*row, from.translated (0.0f, -12.0f), uitest::leftButton, 1, true, from));
+    row.reset();
+    EXPECT_EQ (host.summary(), "ampDecay:begin ampSustain:begin ampDecay:0.300 ampSustain:0.750 ampDecay:end ampSustain:end");
+
+    host.clear();
+    row = makeRow ("amp");
+    row->setSize (280, 53); // the knobs only
+    row->timerCallback();
+    uitest::drag (*row, {}, { { 30.0f, 0.0f } });
+    uitest::drag (*row, { 270.0f, 50.0f }, { { 200.0f, 50.0f } });
+    EXPECT_EQ (host.summary(), "");
 }
 
 namespace

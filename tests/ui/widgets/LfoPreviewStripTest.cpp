@@ -371,3 +371,20 @@ TEST_F (LfoPreviewTest, DragSetsRateAndDepth)
         }
     }
 }
+
+// A preview destroyed mid-drag (its card goes with the editor) closes both gestures, so the
+// host does not stay in touch mode on either parameter.
+TEST_F (LfoPreviewTest, DestroyedMidDragClosesBothGestures)
+{
+    parameter ("lfo1Rate").setValueNotifyingHost (0.5f);
+    parameter ("lfo1Depth").setValueNotifyingHost (0.5f);
+    auto strip = std::make_unique<LfoPreviewStrip> (processor.parameters);
+    const uitest::HostRecorder host (processor);
+
+    const juce::Point<float> from (140.0f, 35.0f), to (164.0f, 15.0f);
+    strip->mouseDown (uitest::mouseEvent (*strip, from));
+    strip->mouseDrag (uitest::mouseEvent (*strip, to, uitest::leftButton, 1, true, from));
+    strip.reset();
+
+    EXPECT_EQ (host.summary(), "lfo1Rate:begin lfo1Depth:begin lfo1Rate:0.600 lfo1Depth:0.600 lfo1Rate:end lfo1Depth:end");
+}

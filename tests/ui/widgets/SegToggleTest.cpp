@@ -1,4 +1,5 @@
 #include "ui/widgets/SegToggle.h"
+#include "core/QuarvexAudioProcessor.h"
 #include "ui/lookandfeel/FontRoles.h"
 #include "support/JuceTestEnvironment.h"
 #include "support/UiTestSupport.h"
@@ -161,27 +162,37 @@ TEST (SegToggle, SetGapResizesToThePreferredWidthAtTheSamePosition)
     EXPECT_EQ (toggle.getWidth(), 300);
 }
 
-TEST (SegToggle, AClickSetsTheChoiceWithoutAGestureAndTheLitCellDoesNothing)
+// What a host recording automation in touch mode hears of a click on each of the program's
+// toggles: one gesture around the new value, and nothing for the lit cell.
+TEST (SegToggle, AClickIsOneGestureForTheHostAndTheLitCellSendsNothing)
 {
-    struct Case { const char* name; int start; int clicked; const char* events; int lit; };
+    struct Case { const char* id; juce::StringArray labels; int start; int clicked; const char* heard; };
     const Case cases[] {
-        { "another cell", 0, 2, "0.667", 2 },
-        { "the last cell", 1, 3, "1.000", 3 },
-        { "the lit cell", 1, 1, "", 1 },
+        { "noiseColour", { "white", "pink", "brown" }, 0, 2, "noiseColour:begin noiseColour:1.000 noiseColour:end" },
+        { "filterModel", { "ladder", "diode", "state", "phase" }, 1, 2, "filterModel:begin filterModel:0.667 filterModel:end" },
+        { "driveMode", { "soft", "diode", "fold" }, 2, 0, "driveMode:begin driveMode:0.000 driveMode:end" },
+        { "lfo1Shape", shapes, 0, 3, "lfo1Shape:begin lfo1Shape:1.000 lfo1Shape:end" },
+        { "lfo1Sync", { "free", "sync" }, 0, 1, "lfo1Sync:begin lfo1Sync:1.000 lfo1Sync:end" },
+        { "lfo1Sync", { "free", "sync" }, 1, 1, "" },
+        { "filterModel", { "ladder", "diode", "state", "phase" }, 3, 3, "" },
     };
+
+    QuarvexAudioProcessor processor;
 
     for (const auto& c : cases)
     {
-        auto parameter = makeChoice (4, c.start);
-        SegToggle toggle (*parameter, shapes);
-        uitest::GestureRecorder recorder;
-        recorder.attach (*parameter);
+        SCOPED_TRACE (juce::String (c.id) + " from " + juce::String (c.start) + " to " + juce::String (c.clicked));
+        auto& parameter = *dynamic_cast<juce::AudioParameterChoice*> (processor.parameters.getParameter (c.id));
+        parameter.setValueNotifyingHost (parameter.convertTo0to1 ((float) c.start));
+        SegToggle toggle (parameter, c.labels);
+        uitest::runPendingMessages();
 
+        const uitest::HostRecorder host (processor);
         clickCell (toggle, c.clicked);
 
-        EXPECT_EQ (recorder.summary ("choice"), c.events) << c.name;
-        EXPECT_EQ (parameter->getIndex(), c.lit) << c.name;
-        EXPECT_EQ (litCells (toggle), juce::Array<int> ({ c.lit })) << c.name;
+        EXPECT_EQ (host.summary(), c.heard);
+        EXPECT_EQ (parameter.getIndex(), c.clicked);
+        EXPECT_EQ (litCells (toggle), juce::Array<int> ({ c.clicked }));
     }
 }
 

@@ -115,24 +115,25 @@ TEST_F (SliderAttachmentTest, DestroyedAttachmentStopsFollowingTheParameter)
 
 TEST_F (SliderAttachmentTest, DestroyedMidDragEndsTheGestureItOpened)
 {
+    auto* drift = processor.parameters.getParameter ("oscDrift");
     auto attachment = attachSliderToParameter (processor.parameters, "oscDrift", slider);
-    uitest::GestureRecorder recorder (processor);
+    const uitest::HostRecorder host (processor);
 
     const juce::Point<float> from { 12.0f, 150.0f }, to { 12.0f, 120.0f };
     slider.mouseDown (uitest::mouseEvent (slider, from, uitest::leftButton, 1, false, from));
     slider.mouseDrag (uitest::mouseEvent (slider, to, uitest::leftButton, 1, true, from));
+    const auto dragged = host.summary();
+    EXPECT_TRUE (dragged.startsWith ("oscDrift:begin oscDrift:")) << dragged;
+    EXPECT_FALSE (dragged.contains ("end")) << dragged;
+    EXPECT_TRUE (dragged.endsWith (juce::String (drift->getValue(), 3))) << dragged;
+
+    // What the host heard: the gesture the drag opened, with its values, and its end.
     attachment.reset();
+    const auto heard = dragged + " oscDrift:end";
+    EXPECT_EQ (host.summary(), heard);
 
-    int begins = 0, ends = 0;
-    for (const auto& e : recorder.events())
-    {
-        begins += e.kind == uitest::GestureRecorder::Kind::begin ? 1 : 0;
-        ends += e.kind == uitest::GestureRecorder::Kind::end ? 1 : 0;
-    }
-    EXPECT_EQ (begins, 1);
-    EXPECT_EQ (ends, 1);
-
-    // The release that follows has nothing left to end.
+    // The release that follows has nothing left to end: no second "end", nothing else.
     slider.mouseUp (uitest::mouseEvent (slider, to, uitest::leftButton, 1, true, from));
-    EXPECT_EQ (recorder.events().back().kind, uitest::GestureRecorder::Kind::end);
+    uitest::runPendingMessages();
+    EXPECT_EQ (host.summary(), heard);
 }

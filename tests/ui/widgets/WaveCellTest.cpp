@@ -6,6 +6,8 @@
 #include "support/UiTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <cmath>
+#include <functional>
 #include <thread>
 
 using namespace quarvex::ui;
@@ -16,29 +18,48 @@ using quarvex::ui::widgets::waveIconPath;
 
 namespace
 {
-struct GlyphShape
+// A number as the glyph tables write it: up to three decimals, no trailing zeros.
+juce::String number (float value)
 {
-    int subPaths;
-    juce::Rectangle<float> bounds;
-    juce::Point<float> start;
-};
+    auto text = juce::String (value, 3);
+    text = text.trimCharactersAtEnd ("0");
+    return text.trimCharactersAtEnd (".");
+}
 
-GlyphShape shapeOf (const juce::Path& path)
+juce::String point (float x, float y) { return number (x) + "," + number (y); }
+
+// The whole glyph, element by element: "M x,y" starts a stroke, "L x,y" is a line, "C" a cubic
+// curve with its two control points and its end point.
+juce::String elementsOf (const juce::Path& path)
 {
-    GlyphShape shape { 0, path.getBounds(), {} };
+    juce::StringArray elements;
 
     for (juce::Path::Iterator it (path); it.next();)
     {
-        if (it.elementType == juce::Path::Iterator::startNewSubPath)
+        switch (it.elementType)
         {
-            if (shape.subPaths == 0)
-                shape.start = { it.x1, it.y1 };
-
-            ++shape.subPaths;
+            case juce::Path::Iterator::startNewSubPath: elements.add ("M" + point (it.x1, it.y1)); break;
+            case juce::Path::Iterator::lineTo:          elements.add ("L" + point (it.x1, it.y1)); break;
+            case juce::Path::Iterator::quadraticTo:     elements.add ("Q" + point (it.x1, it.y1) + " " + point (it.x2, it.y2)); break;
+            case juce::Path::Iterator::cubicTo:
+                elements.add ("C" + point (it.x1, it.y1) + " " + point (it.x2, it.y2) + " " + point (it.x3, it.y3));
+                break;
+            case juce::Path::Iterator::closePath:       elements.add ("Z"); break;
         }
     }
 
-    return shape;
+    return elements.joinIntoString (" ");
+}
+
+// A row of small zigzag strokes: for each a, "M a,y0 L a+2,peak(a) L a+4,y1" as the table gives them.
+juce::String zigzags (int count, float firstX, const std::function<juce::String (float a)>& stroke)
+{
+    juce::String text;
+
+    for (int k = 0; k < count; ++k)
+        text << " " << stroke (firstX + 4.0f * (float) k);
+
+    return text;
 }
 
 // The bounds of the pixels brighter than anything the chip background paints.
@@ -91,36 +112,40 @@ TEST (WaveCell, DescriptionsByWaveIndex)
     }
 }
 
-// Each glyph's strokes, extent and starting point in the 28 x 9 box.
+// Each glyph in full, in the 28 x 9 box, as the wave table draws it.
 TEST (WaveCell, GlyphsByWaveIndex)
 {
-    const auto full = juce::Rectangle<float> (0.0f, 0.5f, 28.0f, 8.0f);
-    struct Case { int index; int subPaths; juce::Rectangle<float> bounds; juce::Point<float> start; };
-    const Case cases[] {
-        { 0, 1, full, { 0.0f, 0.5f } },
-        { 1, 1, full, { 0.0f, 0.5f } },
-        { 2, 1, full, { 0.0f, 8.5f } },
-        { 3, 1, full, { 0.0f, 8.5f } },
-        { 4, 1, full, { 0.0f, 8.5f } },
-        { 5, 8, full, { 0.0f, 0.5f } },
-        { 6, 8, full, { 0.0f, 8.5f } },
-        { 7, 7, full, { 0.0f, 8.5f } },
-        { 8, 1, full, { 0.0f, 0.5f } },
-        { 9, 1, full, { 0.0f, 0.5f } },  // outside: the saw
-        { -1, 1, full, { 0.0f, 0.5f } },
+    const juce::String saw = "M0,0.5 L28,8.5 L28,0.5";
+    const auto ramp = [] (float x) { return x / 28.0f * 8.0f + 0.5f; };
+    const juce::String resonantSaw = "M0,0.5 L28,8.5" + zigzags (7, 0.0f, [&] (float a)
+    {
+        return "M" + point (a, ramp (a)) + " L" + point (a + 2.0f, ramp (a + 4.0f)) + " L" + point (a + 4.0f, ramp (a));
+    });
+    const juce::String resonantTriangle = "M0,8.5 L14,0.5 L28,8.5" + zigzags (7, 0.0f, [] (float a)
+    {
+        return "M" + point (a, 4.5f) + " L" + point (a + 2.0f, std::abs (a + 2.0f - 14.0f) / 14.0f * 8.0f + 0.5f) + " L" + point (a + 4.0f, 4.5f);
+    });
+    const juce::String resonantTrapezoid = "M0,8.5 L8,0.5 L20,0.5 L28,8.5" + zigzags (6, 2.0f, [] (float x)
+    {
+        return "M" + point (x, 4.5f) + " L" + point (x + 2.0f, 1.5f) + " L" + point (x + 4.0f, 4.5f);
+    });
+
+    const std::pair<int, juce::String> cases[] {
+        { 0, saw },
+        { 1, "M0,0.5 L14,0.5 L14,8.5 L28,8.5" },
+        { 2, "M0,8.5 L7,8.5 L7,0.5 L14,0.5 L14,8.5 L28,8.5" },
+        { 3, "M0,8.5 L4,8.5 L4,0.5 L10,0.5 L10,8.5 L18,8.5 L18,0.5 L24,0.5 L24,8.5 L28,8.5" },
+        { 4, "M0,8.5 L4,8.5 C8,8.5 8,0.5 14,0.5 C20,0.5 20,8.5 24,8.5 L28,8.5" },
+        { 5, resonantSaw },
+        { 6, resonantTriangle },
+        { 7, resonantTrapezoid },
+        { 8, "M0,0.5 L10,0.5 L10,8.5 L28,8.5" },
+        { 9, saw },   // outside: the saw
+        { -1, saw },
     };
 
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.index);
-        const auto shape = shapeOf (waveIconPath (c.index));
-        EXPECT_EQ (shape.subPaths, c.subPaths);
-        EXPECT_NEAR (shape.bounds.getX(), c.bounds.getX(), 1.0e-4f);
-        EXPECT_NEAR (shape.bounds.getY(), c.bounds.getY(), 1.0e-4f);
-        EXPECT_NEAR (shape.bounds.getRight(), c.bounds.getRight(), 1.0e-4f);
-        EXPECT_NEAR (shape.bounds.getBottom(), c.bounds.getBottom(), 1.0e-4f);
-        EXPECT_EQ (shape.start, c.start);
-    }
+    for (const auto& [index, glyph] : cases)
+        EXPECT_EQ (elementsOf (waveIconPath (index)), glyph) << index;
 
     // Shared, built once.
     EXPECT_EQ (&waveIconPath (3), &waveIconPath (3));

@@ -102,7 +102,7 @@ TEST_F (DriveCardTest, DimmedControlsKeepWorking)
     card->getCurveToggle()->getCell (2).triggerClick();
     uitest::runPendingMessages();
     EXPECT_EQ (matrix::getChoiceIndex (processor.parameters, "driveMode"), 2);
-    EXPECT_EQ (gestures.summary(), "driveMode:1.000");
+    EXPECT_EQ (gestures.summary(), "driveMode:begin driveMode:1.000 driveMode:end");
 
     gestures.clear();
     dragKnob (card->getKnob(), -80.0f);

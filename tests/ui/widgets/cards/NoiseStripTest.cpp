@@ -27,7 +27,7 @@ struct NoiseStripTest : CardTest
 };
 } // namespace
 
-TEST_F (NoiseStripTest, ColourCellsSetTheColourWithoutAGestureAndFollowPresets)
+TEST_F (NoiseStripTest, ColourCellsSetTheColourInOneGestureAndFollowPresets)
 {
     ASSERT_EQ (toggle().getNumCells(), 3);
     EXPECT_EQ (toggle().getCell (0).getButtonText(), "WHITE");
@@ -39,7 +39,7 @@ TEST_F (NoiseStripTest, ColourCellsSetTheColourWithoutAGestureAndFollowPresets)
     toggle().getCell (1).triggerClick();
     uitest::runPendingMessages();
     EXPECT_EQ (matrix::getChoiceIndex (processor.parameters, "noiseColour"), 1);
-    EXPECT_EQ (gestures.summary(), "noiseColour:0.500");
+    EXPECT_EQ (gestures.summary(), "noiseColour:begin noiseColour:0.500 noiseColour:end");
     EXPECT_EQ (litCells(), juce::Array<int> { 1 });
 
     applyPresetWith ("noiseColour", 2.0f);
