@@ -416,6 +416,27 @@ TEST (State, NestingIsMeasuredBeforeParsing)
     EXPECT_NE (quarvex::state::parseDocument (nested ("n", 64)), nullptr);
 }
 
+TEST (State, TextTheNestingScanCannotFollowIsRefusedThoughJuceWouldParseIt)
+{
+    // JUCE's parser is lenient: it reads all of these (recursing once per element, so deeply
+    // nested text of such a form would overflow the stack). The scan does not follow them, so
+    // its nesting count means nothing, and the reader refuses them.
+    const char* texts[] = {
+        "<PARAMS><PARAM id=\"drive\" value=\"1\" <!-- a comment inside a tag -->/></PARAMS>",
+        "<PARAMS><PARAM id=\"drive\" value=\"<1>\"/></PARAMS>",
+        "<PARAMS><PARAM id=\"drive\"value=\"1\"/></PARAMS>",
+        "<PARAMS>< PARAM id=\"drive\" value=\"1\"/></PARAMS>",
+        "<PARAMS><PARAM id=\"drive\" value=\"1\"/></></PARAMS>",
+    };
+
+    for (const auto* text : texts)
+    {
+        ASSERT_NE (juce::XmlDocument::parse (text), nullptr) << text;
+        EXPECT_EQ (quarvex::state::nestingDepth (text), -1) << text;
+        EXPECT_EQ (quarvex::state::parseDocument (text), nullptr) << text;
+    }
+}
+
 TEST (State, DocumentsWithDeclarationsAreRefusedBeforeParsing)
 {
     // A self-referencing entity would make the parser recurse without end.
