@@ -2,6 +2,9 @@
 #include "core/ParameterDefinitions.h"
 #include "core/StateDocument.h"
 
+#include <limits>
+#include <optional>
+
 namespace
 {
 std::unique_ptr<juce::RangedAudioParameter> makeParameter (const ParameterDefinition& d)
@@ -373,6 +376,54 @@ namespace
 {
 const juce::Identifier midiLearnTag ("MIDILEARN"), mapTag ("MAP"), uiStateTag ("UISTATE");
 
+// A decimal number as the state's "value" attributes hold it: white space around it, a sign,
+// digits with an optional decimal point and an optional exponent. Nothing for any other text
+// ("nan", "inf", "abc", "3 dB", an empty text) and for a number too large for a double.
+std::optional<double> readStateNumber (const juce::String& text)
+{
+    const auto trimmed = text.trim();
+    auto p = trimmed.getCharPointer();
+
+    if (*p == '+' || *p == '-')
+        ++p;
+
+    int digits = 0;
+
+    for (; juce::CharacterFunctions::isDigit (*p); ++p)
+        ++digits;
+
+    if (*p == '.')
+        for (++p; juce::CharacterFunctions::isDigit (*p); ++p)
+            ++digits;
+
+    if (digits == 0)
+        return std::nullopt;
+
+    if (*p == 'e' || *p == 'E')
+    {
+        ++p;
+
+        if (*p == '+' || *p == '-')
+            ++p;
+
+        if (! juce::CharacterFunctions::isDigit (*p))
+            return std::nullopt;
+
+        while (juce::CharacterFunctions::isDigit (*p))
+            ++p;
+    }
+
+    if (! p.isEmpty())
+        return std::nullopt;
+
+    const auto value = trimmed.getDoubleValue();
+
+    if (! std::isfinite (value))
+        return std::nullopt;
+
+    return value;
+}
+
 // Takes every child of the given type out of the tree and returns the first one (invalid when
 // there is none), so no stale copy stays in the tree to be saved again with the next state.
 juce::ValueTree takeChild (juce::ValueTree& tree, const juce::Identifier& type)
@@ -501,13 +552,36 @@ void QuarvexAudioProcessor::sanitiseStateValues (juce::ValueTree& tree) const
         if (! child.hasProperty ("id") || ! child.hasProperty ("value"))
             continue;
 
-        // The number parser may read "nan" or "inf" as 0; the text tells.
-        const auto text = child.getProperty ("value").toString().trim().toLowerCase();
-        if (std::isfinite (text.getDoubleValue()) && ! text.contains ("nan") && ! text.contains ("inf"))
+        auto* parameter = parameters.getParameter (child.getProperty ("id").toString());
+
+        if (parameter == nullptr)
             continue;
 
-        if (auto* parameter = parameters.getParameter (child.getProperty ("id").toString()))
+        const auto& range = parameter->getNormalisableRange();
+        const auto number = readStateNumber (child.getProperty ("value").toString());
+
+        // Not a number, or not a finite one: the default.
+        if (! number.has_value())
+        {
             child.setProperty ("value", parameter->convertFrom0to1 (parameter->getDefaultValue()), nullptr);
+            continue;
+        }
+
+        // A value the parameter can take stays as it was written, to the byte; anything else
+        // becomes the value the parameter plays: clamped into the range, whole items for
+        // choices, 0 or 1 for switches. (Compared as the float the parameter holds.)
+        constexpr auto largest = std::numeric_limits<float>::max();
+        const bool representable = std::abs (*number) <= (double) largest;
+        const auto value = representable ? (float) *number : (*number < 0.0 ? -largest : largest);
+        const auto legal = range.snapToLegalValue (value);
+
+        if (representable && legal == value)
+            continue;
+
+        if (range.interval > 0.0f)
+            child.setProperty ("value", juce::roundToInt (legal), nullptr);
+        else
+            child.setProperty ("value", (double) legal, nullptr);
     }
 }
 

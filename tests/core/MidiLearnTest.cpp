@@ -257,3 +257,65 @@ TEST_F (MidiLearnFixture, LoadsDropValuesNotYetHandedOver)
     runMessagesUntil ([until] { return juce::Time::getMillisecondCounter() >= until; });
     EXPECT_EQ (treeValue ("drive"), 0.0f);
 }
+
+TEST (MidiLearn, ALoadThatLeavesTheTreeAloneStillDropsTheLearnedValue)
+{
+    // The tree holds the output gain at its default (-6 dB). A learned controller at its
+    // bottom turns it down to -60 dB: the engine hears that at once, the hand-off is queued.
+    // Then a document with -6 dB is loaded: the tree's value does not change, yet the loaded
+    // -6 dB is what must play, now and after the hand-off's next tick.
+    juce::MemoryBlock hostState;
+    QuarvexAudioProcessor().getStateInformation (hostState);
+    const auto preset = quarvex::state::parseDocument (R"(<PARAMS><PARAM id="outputGain" value="-6"/></PARAMS>)");
+    ASSERT_NE (preset, nullptr);
+
+    const std::pair<const char*, std::function<void (QuarvexAudioProcessor&)>> loads[] = {
+        { "host state", [&] (QuarvexAudioProcessor& p) { p.setStateInformation (hostState.getData(), (int) hostState.getSize()); } },
+        { "preset document", [&] (QuarvexAudioProcessor& p) { ASSERT_TRUE (p.applyStateXml (*preset)); } },
+    };
+
+    // The level of a held note, a quarter of a second in.
+    const auto noteLevel = [] (QuarvexAudioProcessor& p)
+    {
+        juce::AudioBuffer<float> block (2, 512);
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::noteOn (1, 45, (juce::uint8) 100), 0);
+        for (int i = 0; i < 24; ++i)
+        {
+            p.processBlock (block, midi);
+            midi.clear();
+        }
+        return analysis::rms (block.getReadPointer (0), block.getNumSamples());
+    };
+
+    const auto controller = [] (QuarvexAudioProcessor& p, int cc, int value)
+    {
+        juce::AudioBuffer<float> block (2, 512);
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::controllerEvent (1, cc, value), 0);
+        p.processBlock (block, midi);
+    };
+
+    for (const auto& [what, load] : loads)
+    {
+        SCOPED_TRACE (what);
+        QuarvexAudioProcessor reference;
+        reference.prepareToPlay (48000.0, 512);
+        load (reference);
+        const float expected = noteLevel (reference);
+        ASSERT_GT (expected, 0.01f);
+
+        QuarvexAudioProcessor p;
+        p.prepareToPlay (48000.0, 512);
+        p.armMidiLearn ("outputGain");
+        controller (p, 20, 0);
+        load (p);
+        EXPECT_NEAR (analysis::decibels (noteLevel (p)), analysis::decibels (expected), 0.5f);
+
+        // The hand-off runs (another learned value reaches the tree) and leaves the gain alone.
+        p.armMidiLearn ("filterReso");
+        controller (p, 21, 127);
+        ASSERT_TRUE (runMessagesUntil ([&] { return p.parameters.getRawParameterValue ("filterReso")->load() == 1.0f; }));
+        EXPECT_EQ (p.parameters.getRawParameterValue ("outputGain")->load(), -6.0f);
+    }
+}

@@ -280,6 +280,72 @@ TEST (State, ValuesAreSanitisedAndMapsValidated)
     EXPECT_EQ (xml->getChildByName ("UISTATE"), nullptr);
 }
 
+TEST (State, EveryLoadedValueIsOneItsParameterCanTake)
+{
+    // What a load makes of each "value": a value the parameter can take stays as written, to
+    // the byte; any other number becomes the one the parameter plays; text that is not a
+    // finite number becomes the default.
+    struct Case
+    {
+        const char* id;
+        const char* in;
+        const char* out;   // the text kept, or the number written
+    };
+
+    const Case cases[] = {
+        { "filterReso", "0.3", "0.3" },
+        { "osc1PulseWidth", "0.95", "0.95" },
+        { "ampAttack", "1e-3", "1e-3" },
+        { "osc2Detune", " -100 ", " -100 " },
+        { "drive", "-0", "-0" },
+        { "driveMode", "2", "2" },
+        { "legato", "1.0", "1.0" },
+        { "filterModel", "-5", "0" },
+        { "osc1Wave", "-2147483648", "0" },
+        { "mod1Dest", "-3.5e38", "0" },
+        { "mod2Dest", "1e300", "22" },
+        { "octave", "2.6", "3" },
+        { "legato", "0.7", "1" },
+        { "syncOsc1", "-1", "0" },
+        { "filterCutoff", "1e9", "20000" },
+        { "osc2Detune", "-500", "-100" },
+        { "mod1Source", "abc", "1" },
+        { "drive", "12abc", "0" },
+        { "drive", "", "0" },
+        { "filterCutoff", "nan", "20000" },
+        { "osc2Level", "-1e999", "-60" },
+        { "lfoSyncBpm", "0x10", "120" },
+        { "noSuchParameter", "abc", "abc" },
+    };
+
+    QuarvexAudioProcessor p;
+
+    for (const auto& c : cases)
+    {
+        juce::ValueTree tree ("PARAMS");
+        tree.appendChild (juce::ValueTree ("PARAM", { { "id", c.id }, { "value", c.in } }), nullptr);
+        p.sanitiseStateValues (tree);
+
+        const auto value = tree.getChild (0).getProperty ("value");
+        if (juce::String (c.in) == c.out)
+            EXPECT_TRUE (value.isString() && value.toString() == c.out) << c.id << " " << c.in << " became " << value.toString();
+        else
+            EXPECT_EQ ((double) value, juce::String (c.out).getDoubleValue()) << c.id << " " << c.in << " became " << value.toString();
+    }
+
+    // A host state with such values plays them and saves them in range. Loaded twice: the
+    // tree writes back a parameter's value on its first change anyway.
+    const auto bytes = stateBytes (R"(<?xml version="1.0"?><PARAMS><PARAM id="filterModel" value="-5"/><PARAM id="osc1Wave" value="9"/><PARAM id="legato" value="0.7"/></PARAMS>)");
+    for (int round = 0; round < 2; ++round)
+        p.setStateInformation (bytes.getData(), (int) bytes.getSize());
+    const auto saved = documentOf (stateOf (p));
+    ASSERT_NE (saved, nullptr);
+    EXPECT_EQ (saved->getChildByAttribute ("id", "filterModel")->getDoubleAttribute ("value"), 0.0);
+    EXPECT_EQ (saved->getChildByAttribute ("id", "osc1Wave")->getDoubleAttribute ("value"), 8.0);
+    EXPECT_EQ (saved->getChildByAttribute ("id", "legato")->getDoubleAttribute ("value"), 1.0);
+    EXPECT_EQ (valueOf (p, "osc1Wave"), 8.0f);
+}
+
 TEST (State, ApplyingAPresetDocument)
 {
     QuarvexAudioProcessor p;
@@ -348,6 +414,27 @@ TEST (State, NestingIsMeasuredBeforeParsing)
     // Deep documents never reach the parser; shallow ones of the same form do.
     EXPECT_EQ (quarvex::state::parseDocument (nested ("n", 65)), nullptr);
     EXPECT_NE (quarvex::state::parseDocument (nested ("n", 64)), nullptr);
+}
+
+TEST (State, TextTheNestingScanCannotFollowIsRefusedThoughJuceWouldParseIt)
+{
+    // JUCE's parser is lenient: it reads all of these (recursing once per element, so deeply
+    // nested text of such a form would overflow the stack). The scan does not follow them, so
+    // its nesting count means nothing, and the reader refuses them.
+    const char* texts[] = {
+        "<PARAMS><PARAM id=\"drive\" value=\"1\" <!-- a comment inside a tag -->/></PARAMS>",
+        "<PARAMS><PARAM id=\"drive\" value=\"<1>\"/></PARAMS>",
+        "<PARAMS><PARAM id=\"drive\"value=\"1\"/></PARAMS>",
+        "<PARAMS>< PARAM id=\"drive\" value=\"1\"/></PARAMS>",
+        "<PARAMS><PARAM id=\"drive\" value=\"1\"/></></PARAMS>",
+    };
+
+    for (const auto* text : texts)
+    {
+        ASSERT_NE (juce::XmlDocument::parse (text), nullptr) << text;
+        EXPECT_EQ (quarvex::state::nestingDepth (text), -1) << text;
+        EXPECT_EQ (quarvex::state::parseDocument (text), nullptr) << text;
+    }
 }
 
 TEST (State, DocumentsWithDeclarationsAreRefusedBeforeParsing)

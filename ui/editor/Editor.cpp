@@ -550,7 +550,7 @@ void Editor::saveCurrentPreset (bool saveAs)
 
     if (! saveAs)
     {
-        writeUserPreset (name);
+        writeUserPreset (name, false);
         return;
     }
 
@@ -563,29 +563,42 @@ void Editor::saveCurrentPreset (bool saveAs)
         const auto typed = answer->trim();
 
         if (typed.isNotEmpty())
-            self->writeUserPreset (typed);
+            self->writeUserPreset (typed, true);
     });
 }
 
-void Editor::writeUserPreset (const juce::String& name)
+void Editor::writeUserPreset (const juce::String& name, bool saveAs)
 {
     const auto folder = userPresetDirectory();
     folder.createDirectory();
     const auto file = userPresetFile (folder, name);
+    const auto existing = existingPresetFile (file);
 
-    // Two names can share a file ("a/b" and "a:b"): replacing another preset asks first.
-    const auto stored = storedPresetName (file);
+    // Save puts the current user preset back where it came from (through a link, too).
+    const auto source = processor.getPresetSource();
+    const bool ownFile = ! saveAs && source.startsWith (userSourcePrefix)
+                         && isSameFile (juce::File (source.substring (userSourcePrefix.length())), file);
 
-    if (! stored.has_value() || *stored == name)
+    // Nothing there, the preset's own file, or something the writer refuses and explains.
+    if (existing != ExistingPresetFile::replaceable || ownFile)
     {
         performWrite (file, name);
         return;
     }
 
+    // Two names can share a file ("a/b" and "a:b"), and the folder may hold files of any kind.
+    const auto stored = storedPresetName (file);
+    juce::String question;
+
+    if (! stored.has_value())
+        question = "The file " + file.getFileName() + " already exists in your preset folder and is not a preset Quarvex can read. Replace it with \"" + name + "\"?";
+    else if (*stored == name)
+        question = "The preset \"" + name + "\" already exists. Replace it?";
+    else
+        question = "The file " + file.getFileName() + " holds the preset \"" + *stored + "\". Replace it with \"" + name + "\"?";
+
     const juce::Component::SafePointer<Editor> self (this);
-    dialogs.confirm ("Replace preset",
-                     "The file " + file.getFileName() + " holds the preset \"" + *stored + "\". Replace it with \"" + name + "\"?",
-                     "Replace",
+    dialogs.confirm ("Replace preset", question, "Replace",
                      [self, file, name] (bool replace)
                      {
                          if (self != nullptr && replace)

@@ -82,9 +82,11 @@ public:
     //==============================================================================
     // User presets, in the folder given by userPresetDirectory().
     void saveCurrentPreset (bool saveAs);
-    // Writes the current sound under the name, asking first when the file holds another preset;
-    // on failure the user is told and nothing changes.
-    void writeUserPreset (const juce::String& name);
+    // Writes the current sound under the name. Replacing a file that is there asks first,
+    // except when Save (saveAs false) writes the current user preset back to its own file; a
+    // file that cannot be replaced (read-only, a folder) is reported without a question. On
+    // failure the user is told and nothing changes.
+    void writeUserPreset (const juce::String& name, bool saveAs = false);
     void handleSaveDialogResult (int result);
     void loadPresetFromFile();
     // Loads a chosen file (an empty file: the choice was cancelled); on failure the user is

@@ -1,5 +1,6 @@
 #include "ui/editor/UserPresets.h"
 
+#include "core/FileReplacement.h"
 #include "core/StateDocument.h"
 
 #include <juce_events/juce_events.h>
@@ -13,6 +14,7 @@
 #include <locale.h>
 #include <spawn.h>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -92,37 +94,41 @@ juce::String presetFileText (juce::XmlElement document, const juce::String& name
 
 juce::Result writeUserPresetFile (const juce::File& target, const juce::String& text)
 {
-    const auto what = "Could not save " + target.getFullPathName();
+    const auto result = quarvex::files::replaceFileContent (target, text);
 
-    if (target.isDirectory())
-        return juce::Result::fail (failure (what, "a folder of that name is in the way"));
-
-    juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
-
-    {
-        juce::FileOutputStream out (temporary.getFile());
-
-        if (! out.openedOk())
-            return juce::Result::fail (failure (what, out.getStatus().getErrorMessage()));
-
-        const auto utf8 = text.toUTF8();
-
-        if (! out.write (utf8.getAddress(), utf8.sizeInBytes() - 1))
-            return juce::Result::fail (failure (what, out.getStatus().getErrorMessage()));
-
-        out.flush();
-
-        if (out.getStatus().failed())
-            return juce::Result::fail (failure (what, out.getStatus().getErrorMessage()));
-    }
-
-    if (temporary.getFile().getSize() != (juce::int64) (text.toUTF8().sizeInBytes() - 1))
-        return juce::Result::fail (failure (what, "the file was not written completely"));
-
-    if (! temporary.overwriteTargetFileWithTemporary())
-        return juce::Result::fail (failure (what, "the file could not be replaced"));
+    if (result.failed())
+        return juce::Result::fail (failure ("Could not save " + target.getFullPathName(), result.getErrorMessage()));
 
     return juce::Result::ok();
+}
+
+ExistingPresetFile existingPresetFile (const juce::File& file)
+{
+    struct stat entry {};
+
+    if (::lstat (file.getFullPathName().toRawUTF8(), &entry) != 0)
+        return ExistingPresetFile::none;
+
+    const auto resolved = quarvex::files::resolveLinks (file);
+
+    if (resolved == juce::File())
+        return ExistingPresetFile::refused;
+
+    struct stat info {};
+
+    if (::stat (resolved.getFullPathName().toRawUTF8(), &info) != 0)
+        return ExistingPresetFile::replaceable;   // a link that leads nowhere (yet)
+
+    if (! S_ISREG (info.st_mode) || quarvex::files::isReadOnly (resolved))
+        return ExistingPresetFile::refused;
+
+    return ExistingPresetFile::replaceable;
+}
+
+bool isSameFile (const juce::File& a, const juce::File& b)
+{
+    std::error_code error;
+    return std::filesystem::equivalent (a.getFullPathName().toStdString(), b.getFullPathName().toStdString(), error) && ! error;
 }
 
 juce::Result readUserPresetFile (const juce::File& file, UserPresetDocument& out)

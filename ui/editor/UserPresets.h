@@ -29,10 +29,24 @@ juce::File userPresetFile (const juce::File& folder, const juce::String& name);
 // "displayName", as text (XML declaration, lines wrapped at 60 characters, CR LF line ends).
 juce::String presetFileText (juce::XmlElement document, const juce::String& name);
 
-// Writes the text as UTF-8 through a temporary file beside the target, flushed and checked,
-// which then replaces the target: on any failure the target keeps its previous content (or
-// stays absent) and the result says what went wrong.
+// Writes the text as UTF-8 through the program's safe file writer (quarvex::files): a
+// temporary file beside the target, flushed and checked, then renamed over it; a link is
+// written through and stays a link, a read-only file is never replaced, and leftovers of a
+// save that was killed half-way are removed. On any failure the target keeps its previous
+// content (or stays absent) and the result says what went wrong.
 juce::Result writeUserPresetFile (const juce::File& target, const juce::String& text);
+
+// What a save would find at the file's place.
+enum class ExistingPresetFile
+{
+    none,          // nothing: the save creates the file
+    replaceable,   // a file, a link to one or a link that leads nowhere: the save replaces it
+    refused        // something the writer will not replace (read-only, a folder, a device, links in a loop)
+};
+ExistingPresetFile existingPresetFile (const juce::File& file);
+
+// Whether the two name the same existing file, whatever links lead to it.
+bool isSameFile (const juce::File& a, const juce::File& b);
 
 // The largest preset file that is read.
 inline constexpr juce::int64 maxPresetFileBytes = 1024 * 1024;
@@ -50,7 +64,7 @@ struct UserPresetDocument
 juce::Result readUserPresetFile (const juce::File& file, UserPresetDocument& out);
 
 // The "displayName" of the preset already stored in a file, or nothing when the file does not
-// exist or holds no readable preset (so saving over it needs no question).
+// exist or holds no readable preset.
 std::optional<juce::String> storedPresetName (const juce::File& file);
 
 // Opens the folder in the desktop's file manager with xdg-open, started from an argument list

@@ -10,7 +10,11 @@
 
 #include <atomic>
 #include <cmath>
+#include <csignal>
 #include <limits>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -108,6 +112,37 @@ struct EditorTest : ::testing::Test
     {
         if (auto* knob = wiredKnobIn (e))
             knob->handleContextMenuResult (7);
+    }
+
+    // The current sound as a preset file of that name.
+    juce::String presetText (const juce::String& name) { return presetFileText (*processor.getStateXml(), name); }
+
+    // What a file (or the file its links lead to) holds; nothing when there is none.
+    static std::optional<juce::MemoryBlock> bytesOf (const juce::File& file)
+    {
+        juce::MemoryBlock bytes;
+        if (! file.existsAsFile() || ! file.loadFileAsData (bytes))
+            return std::nullopt;
+        return bytes;
+    }
+
+    static bool isLink (const juce::File& file)
+    {
+        struct stat info {};
+        return ::lstat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISLNK (info.st_mode);
+    }
+
+    static void link (const juce::File& link, const juce::File& target)
+    {
+        ASSERT_EQ (::symlink (target.getFullPathName().toRawUTF8(), link.getFullPathName().toRawUTF8()), 0);
+    }
+
+    // The value text that a preset file holds for a parameter.
+    static juce::String storedValue (const juce::File& file, const juce::String& id)
+    {
+        const auto xml = juce::XmlDocument::parse (file);
+        const auto* param = xml != nullptr ? xml->getChildByAttribute ("id", id) : nullptr;
+        return param != nullptr ? param->getStringAttribute ("value") : juce::String ("(missing)");
     }
 };
 } // namespace
@@ -894,6 +929,301 @@ TEST_F (EditorTest, ReplacingAnotherPresetsFileAsksFirst)
     editor->saveCurrentPreset (true);
     EXPECT_EQ (storedPresetName (file), juce::String ("a:b"));
     EXPECT_EQ (processor.getPresetName(), "a:b");
+}
+
+namespace
+{
+// Saving "My Bass" where something stands at "My Bass.xml" in the user folder, or a link to
+// "real.xml" in another folder.
+struct PresetFileEditorTest : EditorTest
+{
+    void SetUp() override
+    {
+        EditorTest::SetUp();
+        userFolder().createDirectory();
+    }
+
+    void TearDown() override
+    {
+        EditorTest::TearDown();
+        elsewhere.deleteRecursively();
+    }
+
+    // Empties both places.
+    void clear()
+    {
+        target.deleteRecursively();
+        ::unlink (target.getFullPathName().toRawUTF8());
+        real.deleteFile();
+    }
+
+    const juce::File target = userFolder().getChildFile ("My Bass.xml");
+    const juce::File elsewhere = testfiles::makeTemporaryFolder ("quarvex-elsewhere");
+    const juce::File real = elsewhere.getChildFile ("real.xml");
+};
+} // namespace
+
+TEST_F (PresetFileEditorTest, SavingOverAnyFileThatIsThereAsksFirst)
+{
+    // "My Bass" is saved from a factory sound, by Save (under the current name) and by Save as,
+    // onto every kind of file that can stand at "My Bass.xml".
+    editor->loadFactoryPresetByIndex (7);
+    const auto factorySource = processor.getPresetSource();
+    const auto bigComment = "<!-- " + juce::String::repeatedString ("x", (int) maxPresetFileBytes) + " -->\r\n<PARAMS";
+
+    struct Case
+    {
+        const char* name;
+        std::function<void()> make;
+    };
+
+    const Case cases[] = {
+        { "a user's notes", [&] { target.replaceWithText ("my notes"); } },
+        { "the preset My Bass", [&] { target.replaceWithText (presetText ("My Bass")); } },
+        { "another preset saved under that file name", [&] { target.replaceWithText (presetText ("My:Bass")); } },
+        { "a preset over 1 MiB", [&] { target.replaceWithText (presetText ("My Bass").replace ("<PARAMS", bigComment)); } },
+        { "a damaged preset", [&] { target.replaceWithText (presetText ("My Bass").substring (0, 300)); } },
+        { "a link to a preset", [&] { real.replaceWithText (presetText ("My Bass")); link (target, real); } },
+        { "a link that leads nowhere", [&] { link (target, elsewhere.getChildFile ("nothing.xml")); } },
+    };
+
+    for (const bool saveAs : { false, true })
+    {
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (std::string (c.name) + (saveAs ? ", Save as" : ", Save"));
+            clear();
+            c.make();
+            const auto before = bytesOf (target);
+
+            // "No" keeps the file as it was, and the identity too.
+            questions.clear();
+            replaceAnswer = false;
+            nameToType = "My Bass";
+            processor.setPresetInfo ("My Bass", factorySource);
+            editor->saveCurrentPreset (saveAs);
+
+            ASSERT_EQ (questions.size(), 1);
+            EXPECT_TRUE (questions[0].contains ("My Bass")) << questions[0];
+            EXPECT_EQ (bytesOf (target), before);
+            EXPECT_EQ (processor.getPresetSource(), factorySource);
+            EXPECT_TRUE (errors.isEmpty());
+
+            // "Replace" writes the preset, through a link where there is one.
+            replaceAnswer = true;
+            editor->saveCurrentPreset (saveAs);
+            EXPECT_EQ (questions.size(), 2);
+            EXPECT_EQ (storedPresetName (target), juce::String ("My Bass"));
+            EXPECT_EQ (processor.getPresetSource(), "user:" + target.getFullPathName());
+            EXPECT_EQ (isLink (target), juce::String (c.name).startsWith ("a link"));
+        }
+    }
+
+    EXPECT_TRUE (errors.isEmpty()) << errors.joinIntoString ("\n");
+}
+
+TEST_F (PresetFileEditorTest, SaveWritesAUserPresetBackToItsOwnFileWithoutAQuestion)
+{
+    // Its own file: saved there before, loaded through a link, or loaded from the file that a
+    // link in the folder leads to. Save as onto the same file still asks.
+
+    const std::pair<const char*, juce::File> cases[] = {
+        { "saved in the folder", target },
+        { "loaded through a link in the folder", target },
+        { "loaded from where a link in the folder leads", real },
+    };
+
+    for (const auto& [what, loadFrom] : cases)
+    {
+        SCOPED_TRACE (what);
+        clear();
+
+        if (juce::String (what).startsWith ("saved"))
+        {
+            target.replaceWithText (presetText ("My Bass"));
+        }
+        else
+        {
+            real.replaceWithText (presetText ("My Bass"));
+            link (target, real);
+        }
+
+        fileToChoose = loadFrom;
+        editor->loadPresetFromFile();
+        ASSERT_EQ (processor.getPresetName(), "My Bass");
+
+        set ("drive", 9.0f);
+        questions.clear();
+        editor->saveCurrentPreset (false);
+        EXPECT_TRUE (questions.isEmpty());
+        EXPECT_EQ (storedValue (target, "drive").getFloatValue(), 9.0f);
+        EXPECT_FALSE (processor.presetDirty.load());
+
+        nameToType = "My Bass";
+        replaceAnswer = false;
+        editor->saveCurrentPreset (true);
+        EXPECT_EQ (questions.size(), 1);
+    }
+
+    EXPECT_TRUE (errors.isEmpty()) << errors.joinIntoString ("\n");
+}
+
+TEST_F (PresetFileEditorTest, ALinkedPresetIsUpdatedThroughItsLink)
+{
+    ASSERT_TRUE (real.replaceWithText (presetText ("My Bass")));
+    link (target, real);
+
+    fileToChoose = target;
+    editor->loadPresetFromFile();
+    set ("filterCutoff", 345.0f);
+    editor->saveCurrentPreset (false);
+
+    EXPECT_TRUE (isLink (target));
+    EXPECT_EQ (juce::File (target.getLinkedTarget()), real);
+    EXPECT_NEAR (storedValue (real, "filterCutoff").getFloatValue(), 345.0f, 0.01f);
+    EXPECT_EQ (elsewhere.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1);
+    EXPECT_TRUE (errors.isEmpty()) << errors.joinIntoString ("\n");
+}
+
+TEST_F (PresetFileEditorTest, AFileThatCannotBeReplacedIsReportedWithoutAQuestion)
+{
+    const auto readOnly = [] (const juce::File& file) { ::chmod (file.getFullPathName().toRawUTF8(), 0444); };
+
+    struct Case
+    {
+        const char* name;
+        std::function<void()> make;
+        const char* why;
+    };
+
+    const Case cases[] = {
+        { "a read-only preset", [&] { target.replaceWithText (presetText ("My Bass")); readOnly (target); }, "read-only" },
+        { "a link to a read-only preset", [&] { real.replaceWithText (presetText ("My Bass")); readOnly (real); link (target, real); }, "read-only" },
+        { "a folder", [&] { target.createDirectory(); }, "folder" },
+    };
+
+    for (const auto& c : cases)
+    {
+        // By Save as, and by Save of the preset whose file it is.
+        for (const bool saveAs : { true, false })
+        {
+            SCOPED_TRACE (std::string (c.name) + (saveAs ? ", Save as" : ", Save"));
+            clear();
+            c.make();
+            const auto before = bytesOf (target);
+
+            processor.setPresetInfo ("My Bass", "user:" + target.getFullPathName());
+            set ("drive", value ("drive") + 1.0f);
+            nameToType = "My Bass";
+            questions.clear();
+            errors.clear();
+            editor->saveCurrentPreset (saveAs);
+
+            EXPECT_TRUE (questions.isEmpty());
+            ASSERT_EQ (errors.size(), 1);
+            EXPECT_TRUE (errors[0].startsWith ("Preset not saved: ")) << errors[0];
+            EXPECT_TRUE (errors[0].contains (c.why)) << errors[0];
+            EXPECT_EQ (bytesOf (target), before);
+            EXPECT_TRUE (processor.presetDirty.load());
+        }
+    }
+}
+
+TEST_F (PresetFileEditorTest, TheNextSaveRemovesWhatASaveKilledHalfWayLeft)
+{
+    nameToType = "My Bass";
+    editor->saveCurrentPreset (true);
+    const auto before = bytesOf (target);
+    ASSERT_TRUE (before.has_value());
+    ASSERT_TRUE (userFolder().getChildFile (".my notes").replaceWithText ("the user's own hidden file"));
+
+    // Another process saves the preset and is killed by the system in the middle: its first
+    // write into the temporary file passes its file size limit, and SIGXFSZ ends it.
+    set ("drive", 9.0f);
+    const auto text = presetText ("My Bass");
+    const pid_t child = ::fork();
+    ASSERT_GE (child, 0);
+
+    if (child == 0)
+    {
+        const rlimit noCore { 0, 0 };
+        ::setrlimit (RLIMIT_CORE, &noCore);
+        const rlimit noWrites { 0, 0 };
+        ::setrlimit (RLIMIT_FSIZE, &noWrites);
+        std::signal (SIGXFSZ, SIG_DFL);
+        writeUserPresetFile (target, text);
+        ::_exit (0);
+    }
+
+    int status = 0;
+    ASSERT_EQ (::waitpid (child, &status, 0), child);
+    ASSERT_TRUE (WIFSIGNALED (status) && WTERMSIG (status) == SIGXFSZ) << status;
+    EXPECT_EQ (bytesOf (target), before);
+    EXPECT_EQ (userFolder().getNumberOfChildFiles (juce::File::findFiles, "*"), 3);   // with a temporary file
+
+    // The next save into the folder removes the killed save's leftover, and only that.
+    editor->saveCurrentPreset (false);
+    juce::StringArray names;
+    for (const auto& entry : juce::RangedDirectoryIterator (userFolder(), false, "*", juce::File::findFilesAndDirectories))
+        names.add (entry.getFile().getFileName());
+    names.sort (false);
+    EXPECT_EQ (names, juce::StringArray (".my notes", "My Bass.xml"));
+    EXPECT_EQ (storedValue (target, "drive").getFloatValue(), 9.0f);
+}
+
+TEST_F (EditorTest, AnOutOfRangePresetIsSavedAgainWithValuesInRange)
+{
+    // A preset written by hand or by another program, loaded and saved again.
+    userFolder().createDirectory();
+    const auto file = userFolder().getChildFile ("odd.xml");
+    auto text = presetText ("odd");
+
+    const std::tuple<const char*, const char*, const char*> values[] = {
+        { "filterModel", "-5", "0" },
+        { "osc1Wave", "-2147483648", "0" },
+        { "mod1Dest", "-3.5e38", "0" },
+        { "mod1Source", "abc", "1" },   // not a number: the default
+        { "octave", "2.6", "3" },
+        { "legato", "0.7", "1" },
+        { "filterCutoff", "1e9", "20000" },
+        { "osc2Detune", "-500", "-100" },
+    };
+
+    for (const auto& [id, raw, expected] : values)
+    {
+        const auto param = "<PARAM id=\"" + juce::String (id) + "\" value=\"";
+        const int start = text.indexOf (param) + param.length();
+        ASSERT_GE (start, param.length()) << id;
+        text = text.replaceSection (start, text.indexOfChar (start, '"') - start, raw);
+    }
+
+    // Twice: the parameter tree writes back a parameter's value on its first change anyway, so
+    // a raw value is kept only once the parameters have been changed before.
+    for (int round = 1; round <= 2; ++round)
+    {
+        SCOPED_TRACE ("round " + std::to_string (round));
+        ASSERT_TRUE (file.replaceWithText (text));
+        fileToChoose = file;
+        editor->loadPresetFromFile();
+        ASSERT_EQ (processor.getPresetName(), "odd");
+        editor->saveCurrentPreset (false);
+        ASSERT_TRUE (errors.isEmpty()) << errors.joinIntoString ("\n");
+        ASSERT_TRUE (questions.isEmpty());
+
+        for (const auto& [id, raw, expected] : values)
+            EXPECT_EQ (storedValue (file, id).getDoubleValue(), juce::String (expected).getDoubleValue()) << id << " was " << raw;
+
+        // Every value written is one its parameter can take.
+        const auto xml = juce::XmlDocument::parse (file);
+        ASSERT_NE (xml, nullptr);
+        for (auto* param : xml->getChildWithTagNameIterator ("PARAM"))
+        {
+            const auto* parameter = processor.parameters.getParameter (param->getStringAttribute ("id"));
+            ASSERT_NE (parameter, nullptr);
+            const auto value = (float) param->getDoubleAttribute ("value");
+            EXPECT_EQ (parameter->getNormalisableRange().snapToLegalValue (value), value) << param->getStringAttribute ("id");
+        }
+    }
 }
 
 TEST_F (EditorTest, AFailedSaveShowsWhyAndChangesNothing)

@@ -205,6 +205,32 @@ TEST_F (UserPresetsTest, OnlyPlainPresetFilesAreRead)
     }
 }
 
+TEST_F (UserPresetsTest, ThePresetSizeLimitIncludesItsLastByte)
+{
+    QuarvexAudioProcessor processor;
+    const auto text = documentText (processor, "sized");
+
+    // The preset with a comment before its root that makes the file exactly `size` bytes long.
+    const auto writeSized = [&] (const char* fileName, juce::int64 size)
+    {
+        const auto frame = (juce::int64) juce::String ("<!--  -->\r\n").getNumBytesAsUTF8() + (juce::int64) text.getNumBytesAsUTF8();
+        const auto padded = text.replace ("<PARAMS", "<!-- " + juce::String::repeatedString ("x", (int) (size - frame)) + " -->\r\n<PARAMS");
+        const auto file = folder.getChildFile (fileName);
+        EXPECT_TRUE (file.replaceWithData (padded.toRawUTF8(), padded.getNumBytesAsUTF8()));
+        EXPECT_EQ (file.getSize(), size);
+        return file;
+    };
+
+    UserPresetDocument loaded;
+    EXPECT_TRUE (readUserPresetFile (writeSized ("limit.xml", maxPresetFileBytes), loaded).wasOk());
+    EXPECT_EQ (loaded.name, "sized");
+
+    UserPresetDocument refused;
+    const auto result = readUserPresetFile (writeSized ("over.xml", maxPresetFileBytes + 1), refused);
+    EXPECT_TRUE (result.getErrorMessage().contains ("larger")) << result.getErrorMessage();
+    EXPECT_EQ (refused.document, nullptr);
+}
+
 TEST_F (UserPresetsTest, TheStoredNameTellsWhetherASaveWouldReplaceAnotherPreset)
 {
     QuarvexAudioProcessor processor;
