@@ -1,8 +1,8 @@
 #include "core/FileReplacement.h"
 
 #include <cerrno>
-#include <climits>
 #include <cstring>
+#include <filesystem>
 #include <fcntl.h>
 #include <mutex>
 #include <set>
@@ -160,24 +160,34 @@ int removeLeftoverTemporaries (const juce::File& folder)
 
 juce::File resolveLinks (const juce::File& file)
 {
-    auto current = file;
+    namespace fs = std::filesystem;
+    fs::path current (file.getFullPathName().toStdString());
 
     for (int hops = 0; hops < 40; ++hops)
     {
-        struct stat info {};
+        std::error_code error;
 
-        if (::lstat (current.getFullPathName().toRawUTF8(), &info) != 0 || ! S_ISLNK (info.st_mode))
-            return current;
+        if (! fs::is_symlink (fs::symlink_status (current, error)) || error)
+            return juce::File (juce::String (current.string()));
 
-        char buffer[PATH_MAX];
-        const auto length = ::readlink (current.getFullPathName().toRawUTF8(), buffer, sizeof (buffer) - 1);
+        const auto linkText = fs::read_symlink (current, error);
 
-        if (length <= 0)
+        if (error)
             return {};
 
-        const auto linkText = juce::String::fromUTF8 (buffer, (int) length);
-        current = juce::File::isAbsolutePath (linkText) ? juce::File (linkText)
-                                                        : current.getParentDirectory().getChildFile (linkText);
+        // The folders on the way are resolved as the system resolves them, not as text: ".."
+        // after a linked folder leads to that folder's real parent.
+        const auto next = linkText.is_absolute() ? linkText : current.parent_path() / linkText;
+        const auto folder = fs::weakly_canonical (next.parent_path(), error);
+
+        if (error)
+            return {};
+
+        const auto name = next.filename();
+        current = (name.empty() || name == "." || name == "..") ? fs::weakly_canonical (next, error) : folder / name;
+
+        if (error)
+            return {};
     }
 
     return {};

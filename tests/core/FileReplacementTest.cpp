@@ -86,6 +86,18 @@ TEST_F (FileReplacementTest, WritesThroughLinksAndKeepsThemLinks)
     EXPECT_EQ (link.loadFileAsString(), "new");
     EXPECT_EQ (namesInFolder (elsewhere), juce::StringArray ("middle.xml", "real.xml"));
 
+    // ".." in a link goes up from where the link's folder really is, as the system reads it,
+    // not from the name of a linked folder it was reached through.
+    const auto real2 = folder.getChildFile ("real2");
+    ASSERT_TRUE (real2.getChildFile ("sub").createDirectory());
+    ASSERT_TRUE (real2.getChildFile ("x.xml").replaceWithText ("old"));
+    ASSERT_TRUE (folder.getChildFile ("x.xml").replaceWithText ("decoy"));
+    ASSERT_EQ (::symlink ("real2/sub", folder.getChildFile ("linkdir").getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ (::symlink ("../x.xml", real2.getChildFile ("sub/p.xml").getFullPathName().toRawUTF8()), 0);
+    ASSERT_TRUE (files::replaceFileContent (folder.getChildFile ("linkdir/p.xml"), juce::String ("through")).wasOk());
+    EXPECT_EQ (real2.getChildFile ("x.xml").loadFileAsString(), "through");
+    EXPECT_EQ (folder.getChildFile ("x.xml").loadFileAsString(), "decoy");
+
     // A link to a file not made yet makes it.
     const auto dangling = folder.getChildFile ("dangling.xml");
     ASSERT_EQ (::symlink ("elsewhere/later.xml", dangling.getFullPathName().toRawUTF8()), 0);
