@@ -161,13 +161,11 @@ FileRead readBytes (const juce::File& file, int maxBytes, juce::MemoryBlock& dat
     return result;
 }
 
-FileRead readSettingsFile (const juce::File& file, int maxBytes)
+// The keys and values of the bytes of a settings file.
+FileRead parseSettings (const juce::MemoryBlock& data)
 {
-    juce::MemoryBlock data;
-    auto result = readBytes (file, maxBytes, data);
-
-    if (result.outcome != FileRead::Outcome::read)
-        return result;
+    FileRead result;
+    result.outcome = FileRead::Outcome::read;
 
     const auto unreadable = [&result] (const juce::String& problem)
     {
@@ -175,6 +173,9 @@ FileRead readSettingsFile (const juce::File& file, int maxBytes)
         result.problem = problem;
         return result;
     };
+
+    if (data.isEmpty())
+        return unreadable ("it is empty");
 
     auto* bytes = static_cast<const char*> (data.getData());
     auto size = data.getSize();
@@ -227,15 +228,18 @@ juce::String settingsFileText (const std::vector<std::pair<juce::String, juce::S
 {
     juce::XmlElement document (fileTag);
 
-    for (const auto& [key, value] : values)
+    // Built from the last to the first: adding a child at the end walks all the others.
+    for (auto entry = values.rbegin(); entry != values.rend(); ++entry)
     {
-        auto* element = document.createNewChildElement (valueTag);
-        element->setAttribute (nameAttribute, key);
+        auto element = std::make_unique<juce::XmlElement> (valueTag);
+        element->setAttribute (nameAttribute, entry->first);
 
-        if (auto child = valueAsElement (value))
+        if (auto child = valueAsElement (entry->second))
             element->addChildElement (child.release());
         else
-            element->setAttribute (valueAttribute, value);
+            element->setAttribute (valueAttribute, entry->second);
+
+        document.prependChildElement (element.release());
     }
 
     return document.toString();
@@ -442,7 +446,17 @@ bool UserSettings::reloadLocked()
     if (file == juce::File())
         return false;
 
-    const auto read = readSettingsFile (file, maxFileBytes);
+    juce::MemoryBlock content;
+    auto read = readBytes (file, maxFileBytes, content);
+
+    // Unchanged since this holder last read or wrote it: nothing to merge.
+    if (read.outcome == FileRead::Outcome::read && lastFileContent.has_value() && content == *lastFileContent)
+        return true;
+
+    if (read.outcome == FileRead::Outcome::read)
+        read = parseSettings (content);
+
+    lastFileContent.reset();
 
     if (read.outcome == FileRead::Outcome::unreadable)
     {
@@ -450,6 +464,9 @@ bool UserSettings::reloadLocked()
         keepUnreadableFile (read.problem);
         return false;
     }
+
+    if (read.outcome == FileRead::Outcome::read)
+        lastFileContent = content;
 
     // The file's keys are set over the ones in memory and none is removed, so a key held only
     // here survives reading the file again; a key that this holder changed but could not save
@@ -564,6 +581,7 @@ bool UserSettings::saveLocked()
     if (written.failed())
         return saveFailed (written.getErrorMessage());
 
+    lastFileContent.emplace (text.toRawUTF8(), text.getNumBytesAsUTF8());
     unsavedValues.clear();
     unsavedRemovals.clear();
     lastSaveFailed = false;

@@ -104,6 +104,7 @@ private:
     juce::File file;
     juce::String unusableReason;      // why there is no file to use at all
     Values values;
+    std::optional<juce::MemoryBlock> lastFileContent;   // the file as this holder last read or wrote it
     std::map<juce::String, juce::String> unsavedValues;   // set here, not yet in the file
     std::set<juce::String> unsavedRemovals;               // removed here, still in the file
     bool unreadableFileInTheWay = false;   // an unreadable file that could not be moved aside yet

@@ -316,6 +316,7 @@ TEST_F (UserSettingsTest, AnUnreadableFileIsKeptAsideAsItIsAndTheDefaultsAreUsed
     const Case cases[] = {
         { "nested 100,000 deep", write ("<PROPERTIES><VALUE name=\"a\">" + repeated ("<x>", 100000) + repeated ("</x>", 100000) + "</VALUE></PROPERTIES>") },
         { "truncated", write (valid.substring (0, valid.length() / 2)) },
+        { "empty", [] (const juce::File& f) { ASSERT_TRUE (f.create()); } },
         { "binary garbage", [] (const juce::File& f)
           {
               juce::MemoryBlock data (4096);
@@ -343,7 +344,7 @@ TEST_F (UserSettingsTest, AnUnreadableFileIsKeptAsideAsItIsAndTheDefaultsAreUsed
         c.make (file);
         const auto type = fileType (file);
         const auto original = bytesOf (file);
-        EXPECT_EQ (original.isEmpty(), type != S_IFREG);
+        EXPECT_EQ (original.isEmpty(), type != S_IFREG || juce::String (c.name) == "empty");
         const auto copy = folder.getChildFile ("Quarvex.settings.unreadable");
 
         const ScopedLogCapture log;
