@@ -315,6 +315,8 @@ TEST_F (UserSettingsTest, AnUnreadableFileIsKeptAsideAsItIsAndTheDefaultsAreUsed
 
     const Case cases[] = {
         { "nested 100,000 deep", write ("<PROPERTIES><VALUE name=\"a\">" + repeated ("<x>", 100000) + repeated ("</x>", 100000) + "</VALUE></PROPERTIES>") },
+        { "nested 20,000 deep, within the size limit", write ("<PROPERTIES><VALUE name=\"a\">" + repeated ("<x>", 20000) + "</VALUE></PROPERTIES>") },
+        { "nested 65 deep", write ("<PROPERTIES><VALUE name=\"a\">" + repeated ("<x>", 63) + repeated ("</x>", 63) + "</VALUE></PROPERTIES>") },
         { "truncated", write (valid.substring (0, valid.length() / 2)) },
         { "empty", [] (const juce::File& f) { ASSERT_TRUE (f.create()); } },
         { "binary garbage", [] (const juce::File& f)
