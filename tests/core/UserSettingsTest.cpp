@@ -663,3 +663,26 @@ TEST_F (UserSettingsTest, TheStandaloneWindowNeverSeesAValueTheGuardedReaderRefu
     EXPECT_TRUE (stored.at ("audioSetup") == deep.toStdString());
     EXPECT_EQ (stored.at ("windowX"), "10");
 }
+
+// An unreadable file that cannot be moved aside (here every name for a copy is taken) is never
+// written over: saves are refused, and the user is told once.
+TEST_F (UserSettingsTest, AnUnreadableFileThatCannotBeMovedAsideIsNeverWrittenOver)
+{
+    ASSERT_TRUE (file.replaceWithText ("garbage"));
+    ASSERT_TRUE (file.getSiblingFile ("Quarvex.settings.unreadable").create());
+    for (int i = 2; i <= 1000; ++i)
+        ASSERT_TRUE (file.getSiblingFile ("Quarvex.settings.unreadable-" + juce::String (i)).create());
+
+    const ScopedLogCapture log;
+    UserSettings settings (file);
+    const auto message = settings.takeMessageForUser();
+    ASSERT_TRUE (message.has_value());
+    EXPECT_EQ (message->title, "Settings not read");
+    EXPECT_TRUE (message->text.contains ("could not be moved aside")) << message->text;
+
+    EXPECT_FALSE (settings.setValue ("fav_murk_line.xml", true));
+    EXPECT_FALSE (settings.setValue ("displayScale", 1.5));
+    EXPECT_FALSE (settings.takeMessageForUser().has_value());
+    EXPECT_EQ (file.loadFileAsString(), "garbage");
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1001);
+}
