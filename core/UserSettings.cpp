@@ -1,9 +1,27 @@
 #include "core/UserSettings.h"
 
+#include "core/FileReplacement.h"
+#include "core/StateDocument.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace quarvex
 {
 namespace
 {
+// JUCE's XML properties format: <PROPERTIES><VALUE name="key" val="text"/>...</PROPERTIES>,
+// where a value that is itself an XML document is stored as the VALUE's child element.
+constexpr const char* fileTag = "PROPERTIES";
+constexpr const char* valueTag = "VALUE";
+constexpr const char* nameAttribute = "name";
+constexpr const char* valueAttribute = "val";
+
 // The settings file lives in the folder Quarvex of the per-user application-data folder,
 // where JUCE puts it on its own on Windows (%APPDATA%\Quarvex). On Linux JUCE would use
 // ~/.Quarvex, so there the folder is given as an absolute path, ~/.config/Quarvex, which
@@ -19,9 +37,236 @@ juce::String settingsFolderName()
    #endif
 }
 
+// Why the standard file cannot be used at all, or nothing. A home folder whose path is not
+// UTF-8 would reach JUCE's paths changed, and the settings would go to a folder of another name.
+juce::String standardFileProblem()
+{
+   #if JUCE_LINUX || JUCE_BSD
+    if (const char* home = std::getenv ("HOME"))
+        if (! juce::CharPointer_UTF8::isValidString (home, (int) std::strlen (home)))
+            return "the path of the home folder is not UTF-8 text";
+   #endif
+    return {};
+}
+
 void logSettingsProblem (const juce::String& message)
 {
     juce::Logger::writeToLog ("user settings: " + message);
+}
+
+juce::String systemError (int error)
+{
+    return juce::String (std::strerror (error));
+}
+
+juce::String sizeText (int bytes)
+{
+    return juce::String (bytes / 1024) + " KiB";
+}
+
+// What a read of the settings file found: the keys and values in the file's order (a key
+// given twice takes its last value), or why the file could not be read.
+struct FileRead
+{
+    enum class Outcome
+    {
+        missing,
+        read,
+        unreadable
+    };
+
+    Outcome outcome = Outcome::missing;
+    std::vector<std::pair<juce::String, juce::String>> values;
+    juce::String problem;
+};
+
+struct ScopedFileDescriptor
+{
+    explicit ScopedFileDescriptor (int fdToOwn) : fd (fdToOwn) {}
+    ~ScopedFileDescriptor()
+    {
+        if (fd >= 0)
+            ::close (fd);
+    }
+
+    const int fd;
+};
+
+// The file's bytes when it is a regular file (links followed) of at most maxBytes; anything
+// else (a FIFO, a device, a folder) is refused without being opened for reading.
+FileRead readBytes (const juce::File& file, int maxBytes, juce::MemoryBlock& data)
+{
+    FileRead result;
+    const auto unreadable = [&result] (const juce::String& problem)
+    {
+        result.outcome = FileRead::Outcome::unreadable;
+        result.problem = problem;
+        return result;
+    };
+
+    const auto path = file.getFullPathName();
+    struct stat info {};
+
+    if (::stat (path.toRawUTF8(), &info) != 0)
+    {
+        // No file (a link to nothing included), or a file where the folder should be.
+        if (errno == ENOENT || errno == ENOTDIR)
+            return result;
+
+        return unreadable (systemError (errno));
+    }
+
+    if (S_ISDIR (info.st_mode))
+        return unreadable ("it is a folder");
+
+    if (! S_ISREG (info.st_mode))
+        return unreadable ("it is not a regular file");
+
+    // Not blocking, and checked again once open: it may have been replaced in between.
+    const ScopedFileDescriptor opened (::open (path.toRawUTF8(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+
+    if (opened.fd < 0)
+        return unreadable (systemError (errno));
+
+    if (::fstat (opened.fd, &info) != 0 || ! S_ISREG (info.st_mode))
+        return unreadable ("it is not a regular file");
+
+    if (info.st_size > maxBytes)
+        return unreadable ("it is larger than " + sizeText (maxBytes));
+
+    data.setSize ((size_t) maxBytes + 1);
+    size_t total = 0;
+
+    while (total < data.getSize())
+    {
+        const auto count = ::read (opened.fd, static_cast<char*> (data.getData()) + total, data.getSize() - total);
+
+        if (count < 0 && errno == EINTR)
+            continue;
+
+        if (count < 0)
+            return unreadable (systemError (errno));
+
+        if (count == 0)
+            break;
+
+        total += (size_t) count;
+    }
+
+    if (total > (size_t) maxBytes)
+        return unreadable ("it is larger than " + sizeText (maxBytes));
+
+    data.setSize (total);
+    result.outcome = FileRead::Outcome::read;
+    return result;
+}
+
+// The keys and values of the bytes of a settings file.
+FileRead parseSettings (const juce::MemoryBlock& data)
+{
+    FileRead result;
+    result.outcome = FileRead::Outcome::read;
+
+    const auto unreadable = [&result] (const juce::String& problem)
+    {
+        result.outcome = FileRead::Outcome::unreadable;
+        result.problem = problem;
+        return result;
+    };
+
+    if (data.isEmpty())
+        return unreadable ("it is empty");
+
+    auto* bytes = static_cast<const char*> (data.getData());
+    auto size = data.getSize();
+
+    if (size >= 3 && std::memcmp (bytes, "\xef\xbb\xbf", 3) == 0)
+    {
+        bytes += 3;
+        size -= 3;
+    }
+
+    if (std::memchr (bytes, 0, size) != nullptr || ! juce::CharPointer_UTF8::isValidString (bytes, (int) size))
+        return unreadable ("it is not UTF-8 text");
+
+    const auto document = state::parseDocument (juce::String::fromUTF8 (bytes, (int) size));
+
+    if (document == nullptr || ! document->hasTagName (fileTag))
+        return unreadable ("it is not a settings document");
+
+    for (const auto* element : document->getChildWithTagNameIterator (valueTag))
+    {
+        const auto name = element->getStringAttribute (nameAttribute);
+
+        if (name.isEmpty())
+            continue;
+
+        if (const auto* child = element->getFirstChildElement())
+            result.values.emplace_back (name, child->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()));
+        else
+            result.values.emplace_back (name, element->getStringAttribute (valueAttribute));
+    }
+
+    return result;
+}
+
+// A value that is an XML document is stored as that element, as JUCE's PropertiesFile does,
+// but only when the guarded reader accepts it and it leaves the file within the nesting limit
+// (under the file's root and the VALUE element); any other value is stored as text.
+std::unique_ptr<juce::XmlElement> valueAsElement (const juce::String& value)
+{
+    constexpr int deepestValue = state::maxNestingDepth - 2;
+    const int depth = state::nestingDepth (value, deepestValue);
+
+    if (depth < 1 || depth > deepestValue)
+        return nullptr;
+
+    return state::parseDocument (value);
+}
+
+juce::String settingsFileText (const std::vector<std::pair<juce::String, juce::String>>& values)
+{
+    juce::XmlElement document (fileTag);
+
+    // Built from the last to the first: adding a child at the end walks all the others.
+    for (auto entry = values.rbegin(); entry != values.rend(); ++entry)
+    {
+        auto element = std::make_unique<juce::XmlElement> (valueTag);
+        element->setAttribute (nameAttribute, entry->first);
+
+        if (auto child = valueAsElement (entry->second))
+            element->addChildElement (child.release());
+        else
+            element->setAttribute (valueAttribute, entry->second);
+
+        document.prependChildElement (element.release());
+    }
+
+    return document.toString();
+}
+
+// Renames without replacing anything already at the new name (errno EEXIST then).
+bool renameWithoutReplacing (const juce::File& from, const juce::File& to)
+{
+    const auto* fromPath = from.getFullPathName().toRawUTF8();
+    const auto* toPath = to.getFullPathName().toRawUTF8();
+
+    if (::renameat2 (AT_FDCWD, fromPath, AT_FDCWD, toPath, RENAME_NOREPLACE) == 0)
+        return true;
+
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+
+    // A file system that cannot refuse by itself.
+    struct stat info {};
+
+    if (::lstat (toPath, &info) == 0)
+    {
+        errno = EEXIST;
+        return false;
+    }
+
+    return ::rename (fromPath, toPath) == 0;
 }
 } // namespace
 
@@ -41,76 +286,130 @@ juce::PropertiesFile::Options userSettingsOptions()
     return options;
 }
 
-std::unique_ptr<juce::PropertiesFile> makeUserSettingsFile()
+//==============================================================================
+const juce::String* UserSettings::Values::find (const juce::String& key) const
 {
-    return std::make_unique<juce::PropertiesFile> (userSettingsOptions());
+    const auto found = positions.find (key);
+    return found == positions.end() ? nullptr : &list[found->second].second;
 }
 
-std::unique_ptr<juce::PropertiesFile> makeUserSettingsFile (const juce::File& file)
+void UserSettings::Values::set (const juce::String& key, const juce::String& value)
 {
-    return std::make_unique<juce::PropertiesFile> (file, userSettingsOptions());
+    const auto found = positions.find (key);
+
+    if (found != positions.end())
+    {
+        list[found->second].second = value;
+        return;
+    }
+
+    positions.emplace (key, list.size());
+    list.emplace_back (key, value);
+}
+
+void UserSettings::Values::remove (const juce::String& key)
+{
+    const auto found = positions.find (key);
+
+    if (found == positions.end())
+        return;
+
+    const auto index = found->second;
+    list.erase (list.begin() + (std::ptrdiff_t) index);
+    positions.erase (found);
+
+    for (auto& entry : positions)
+        if (entry.second > index)
+            --entry.second;
 }
 
 //==============================================================================
 UserSettings::UserSettings()
-    : properties (makeUserSettingsFile())
+    : unusableReason (standardFileProblem())
 {
-    if (! properties->isValidFile())
-        logSettingsProblem ("could not read " + getFile().getFullPathName());
+    if (unusableReason.isEmpty())
+        file = userSettingsOptions().getDefaultFile();
+    else
+        logSettingsProblem ("no settings file: " + unusableReason);
+
+    reloadLocked();
 }
 
-UserSettings::UserSettings (const juce::File& file)
-    : properties (makeUserSettingsFile (file))
+UserSettings::UserSettings (const juce::File& fileToUse)
+    : file (fileToUse)
 {
-    if (! properties->isValidFile())
-        logSettingsProblem ("could not read " + getFile().getFullPathName());
+    reloadLocked();
 }
 
-UserSettings::~UserSettings() = default;
+UserSettings::~UserSettings()
+{
+    const juce::ScopedLock sl (lock);
+
+    if (! unsavedValues.empty() || ! unsavedRemovals.empty())
+    {
+        reloadLocked();
+        saveLocked();
+    }
+}
 
 juce::File UserSettings::getFile() const
 {
-    return properties->getFile();
+    return file;
 }
 
 juce::String UserSettings::getValue (juce::StringRef key, const juce::String& defaultValue) const
 {
     const juce::ScopedLock sl (lock);
-    return properties->getValue (key, defaultValue);
+    const auto* value = values.find (key);
+    return value != nullptr ? *value : defaultValue;
 }
 
 bool UserSettings::getBoolValue (juce::StringRef key, bool defaultValue) const
 {
     const juce::ScopedLock sl (lock);
-    return properties->getBoolValue (key, defaultValue);
+    const auto* value = values.find (key);
+    return value != nullptr ? value->getIntValue() != 0 : defaultValue;
 }
 
 int UserSettings::getIntValue (juce::StringRef key, int defaultValue) const
 {
     const juce::ScopedLock sl (lock);
-    return properties->getIntValue (key, defaultValue);
+    const auto* value = values.find (key);
+    return value != nullptr ? value->getIntValue() : defaultValue;
 }
 
 double UserSettings::getDoubleValue (juce::StringRef key, double defaultValue) const
 {
     const juce::ScopedLock sl (lock);
-    return properties->getDoubleValue (key, defaultValue);
+    const auto* value = values.find (key);
+    return value != nullptr ? value->getDoubleValue() : defaultValue;
 }
 
 bool UserSettings::containsKey (juce::StringRef key) const
 {
     const juce::ScopedLock sl (lock);
-    return properties->containsKey (key);
+    return values.find (key) != nullptr;
 }
 
 bool UserSettings::setValue (const juce::String& key, const juce::var& value)
 {
+    // A key must have a name (JUCE's format drops nameless ones).
+    if (key.isEmpty())
+        return true;
+
     const juce::ScopedLock sl (lock);
 
     reloadLocked();
-    properties->setValue (key, value);
-    unsavedValues.set (key, properties->getValue (key));
-    unsavedRemovals.removeString (key);
+    const auto text = value.toString();
+    const auto* current = values.find (key);
+
+    if (current == nullptr || *current != text)
+    {
+        values.set (key, text);
+        unsavedValues[key] = text;
+    }
+
+    unsavedRemovals.erase (key);
     return saveLocked();
 }
 
@@ -119,29 +418,21 @@ bool UserSettings::removeValue (const juce::String& key)
     const juce::ScopedLock sl (lock);
 
     reloadLocked();
-    properties->removeValue (key);
-    unsavedValues.remove (juce::StringRef (key));
-    unsavedRemovals.addIfNotAlreadyThere (key);
+    unsavedValues.erase (key);
+
+    if (values.find (key) != nullptr)
+    {
+        values.remove (key);
+        unsavedRemovals.insert (key);
+    }
+
     return saveLocked();
 }
 
-juce::StringPairArray UserSettings::getAllValues() const
+std::map<juce::String, juce::String> UserSettings::getAllValues() const
 {
     const juce::ScopedLock sl (lock);
-    return properties->getAllProperties();
-}
-
-bool UserSettings::saveLocked()
-{
-    if (properties->saveIfNeeded())
-    {
-        unsavedValues.clear();
-        unsavedRemovals.clear();
-        return true;
-    }
-
-    logSettingsProblem ("could not save " + getFile().getFullPathName());
-    return false;
+    return { values.entries().begin(), values.entries().end() };
 }
 
 bool UserSettings::reload()
@@ -152,22 +443,185 @@ bool UserSettings::reload()
 
 bool UserSettings::reloadLocked()
 {
-    // JUCE's reload sets the file's keys over the ones in memory and removes none, so a key
-    // held only here survives reading the file again; a key that this holder changed but could
-    // not save yet would fall back to the file's older value, so it is set again.
-    const bool read = properties->reload();
+    if (file == juce::File())
+        return false;
 
-    for (const auto& key : unsavedValues.getAllKeys())
-        properties->setValue (key, unsavedValues[key]);
+    juce::MemoryBlock content;
+    auto read = readBytes (file, maxFileBytes, content);
 
-    for (const auto& key : unsavedRemovals)
-        properties->removeValue (key);
-
-    if (read)
+    // Unchanged since this holder last read or wrote it: nothing to merge.
+    if (read.outcome == FileRead::Outcome::read && lastFileContent.has_value() && content == *lastFileContent)
         return true;
 
-    logSettingsProblem ("could not read " + getFile().getFullPathName());
+    if (read.outcome == FileRead::Outcome::read)
+        read = parseSettings (content);
+
+    lastFileContent.reset();
+
+    if (read.outcome == FileRead::Outcome::unreadable)
+    {
+        logSettingsProblem ("could not read " + file.getFullPathName() + ": " + read.problem);
+        keepUnreadableFile (read.problem);
+        return false;
+    }
+
+    if (read.outcome == FileRead::Outcome::read)
+        lastFileContent = content;
+
+    // The file's keys are set over the ones in memory and none is removed, so a key held only
+    // here survives reading the file again; a key that this holder changed but could not save
+    // yet keeps its new value (or stays removed).
+    for (const auto& [key, value] : read.values)
+        values.set (key, value);
+
+    for (const auto& [key, value] : unsavedValues)
+        values.set (key, value);
+
+    for (const auto& key : unsavedRemovals)
+        values.remove (key);
+
+    return true;
+}
+
+bool UserSettings::keepUnreadableFile (const juce::String& problem)
+{
+    // What is kept is the file a link points at when that is a regular file (the link stays,
+    // and the next save writes a new file through it); otherwise whatever is at the settings
+    // path itself, which for a link is the link.
+    auto original = file;
+    const auto target = files::resolveLinks (file);
+    struct stat info {};
+
+    if (target != juce::File() && ::stat (target.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode))
+        original = target;
+
+    int error = 0;
+
+    for (int attempt = 1; attempt <= 1000; ++attempt)
+    {
+        const auto copy = original.getSiblingFile (original.getFileName() + ".unreadable"
+                                                   + (attempt > 1 ? "-" + juce::String (attempt) : juce::String()));
+
+        if (renameWithoutReplacing (original, copy))
+        {
+            logSettingsProblem ("kept " + original.getFullPathName() + " as " + copy.getFullPathName());
+            unreadableFileInTheWay = false;
+            addMessage ("Settings not read",
+                        "Quarvex could not read its settings file " + file.getFullPathName() + ": " + problem
+                            + ".\n\nThe file has been kept as " + copy.getFullPathName()
+                            + ", and the default settings are used.");
+            return true;
+        }
+
+        error = errno;
+
+        if (error == ENOENT)
+        {
+            // Gone meanwhile: another process has moved it aside.
+            unreadableFileInTheWay = false;
+            return true;
+        }
+
+        if (error != EEXIST && error != ENOTEMPTY)
+            break;
+    }
+
+    logSettingsProblem ("could not keep " + original.getFullPathName() + " aside: " + systemError (error));
+
+    if (! unreadableFileInTheWay)
+    {
+        unreadableFileInTheWay = true;
+
+        // This message covers the saves that fail until the file can be moved aside.
+        lastSaveFailed = true;
+        addMessage ("Settings not read",
+                    "Quarvex could not read its settings file " + file.getFullPathName() + ": " + problem
+                        + ".\n\nThe file could not be moved aside (" + systemError (error)
+                        + "), so it is left as it is and settings are not saved. The default settings are used.");
+    }
+
     return false;
+}
+
+bool UserSettings::saveLocked()
+{
+    if (unsavedValues.empty() && unsavedRemovals.empty())
+        return true;
+
+    if (file == juce::File())
+        return saveFailed (unusableReason);
+
+    if (unreadableFileInTheWay)
+        return saveFailed ("the unreadable settings file could not be moved aside");
+
+    const auto folder = file.getParentDirectory();
+
+    if (folder.existsAsFile())
+        return saveFailed ("a file is in the place of the folder " + folder.getFullPathName());
+
+    if (const auto made = folder.createDirectory(); made.failed())
+        return saveFailed ("the folder " + folder.getFullPathName() + " could not be made (" + made.getErrorMessage() + ")");
+
+    // The folder the new file is written in: the settings folder, or that of the file the
+    // settings file links to. A folder that nobody may write is left alone, as a read-only
+    // file is.
+    const auto target = files::resolveLinks (file);
+    const auto targetFolder = (target == juce::File() ? file : target).getParentDirectory();
+
+    if (files::isReadOnly (targetFolder))
+        return saveFailed ("the folder " + targetFolder.getFullPathName() + " is read-only");
+
+    const auto text = settingsFileText (values.entries());
+
+    if (text.getNumBytesAsUTF8() > (size_t) maxFileBytes)
+        return saveFailed ("the settings would be larger than " + sizeText (maxFileBytes));
+
+    const auto written = files::replaceFileContent (file, text);
+
+    if (written.failed())
+        return saveFailed (written.getErrorMessage());
+
+    lastFileContent.emplace (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    unsavedValues.clear();
+    unsavedRemovals.clear();
+    lastSaveFailed = false;
+    return true;
+}
+
+bool UserSettings::saveFailed (const juce::String& reason)
+{
+    const auto where = file == juce::File() ? juce::String() : " to " + file.getFullPathName();
+    logSettingsProblem ("could not save settings" + where + ": " + reason);
+
+    // One message for a run of failed saves, not one for every change.
+    if (! lastSaveFailed)
+        addMessage ("Settings not saved",
+                    "Quarvex could not save its settings" + where + ": " + reason
+                        + ".\n\nChanges to favourites, the editor scale and the audio set-up last only until Quarvex closes.");
+
+    lastSaveFailed = true;
+    return false;
+}
+
+void UserSettings::addMessage (const juce::String& title, const juce::String& text)
+{
+    messages.push_back ({ title, text });
+}
+
+std::optional<UserSettings::MessageForUser> UserSettings::takeMessageForUser()
+{
+    const juce::ScopedLock sl (lock);
+
+    if (messages.empty())
+        return std::nullopt;
+
+    auto message = messages.front();
+
+    for (size_t i = 1; i < messages.size(); ++i)
+        message.text << "\n\n" << messages[i].text;
+
+    messages.clear();
+    return message;
 }
 
 //==============================================================================

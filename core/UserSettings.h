@@ -2,34 +2,45 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
-#include <memory>
+#include <map>
+#include <optional>
+#include <set>
+#include <vector>
 
 namespace quarvex
 {
 
-// The options the per-user settings file is opened with: "Quarvex.settings", XML, per user,
-// case-sensitive keys, saving on with a 3000 ms delay, no inter-process lock.
-// On Linux the file is ~/.config/Quarvex/Quarvex.settings.
+// Where the per-user settings file lives, as the options of a juce::PropertiesFile:
+// "Quarvex.settings", XML, per user, case-sensitive keys, no inter-process lock. On Linux the
+// file is ~/.config/Quarvex/Quarvex.settings. The file keeps JUCE's XML properties format, so
+// JUCE's PropertiesFile and earlier versions of the program read it as it is; the program
+// itself reads and writes it through UserSettings.
 juce::PropertiesFile::Options userSettingsOptions();
 
-// A new PropertiesFile with those options on the per-user file, or on the given file.
-// JUCE reads the file, if it exists, when the object is made.
-std::unique_ptr<juce::PropertiesFile> makeUserSettingsFile();
-std::unique_ptr<juce::PropertiesFile> makeUserSettingsFile (const juce::File& file);
-
 // The program's single holder of the per-user settings file. Every part of the program that
-// stores a key (the browser's favourites, the editor's "displayScale" and "showTooltips") goes
-// through one shared object, SharedUserSettings, so no two in-memory copies overwrite each
-// other. Before every write it reads the file again, so keys that another process (another
-// plug-in host, the standalone program) saved in the meantime are kept; after every write it
-// saves at once and logs a save that failed.
+// stores a key (the browser's favourites, the editor's "displayScale" and "showTooltips", the
+// standalone window's keys) goes through one shared object, SharedUserSettings, so no two
+// in-memory copies overwrite each other. Before every write it reads the file again, so keys
+// that another process (another plug-in host, the standalone program) saved in the meantime
+// are kept; every change is saved at once.
+//
+// The file is outside input: it is read only when it is a regular file (links followed) of at
+// most maxFileBytes, of UTF-8 text that the program's guarded XML reader accepts. Anything else
+// is unreadable: it is moved aside, never written over, and the defaults are used. Saves go
+// through a checked temporary file beside the file (or beside the file a link points at).
+// What the user must hear of (a file that could not be read, saves that fail) is kept as a
+// message for the window until an editor takes it.
 class UserSettings
 {
 public:
+    // The largest settings file read or written. The program's own keys take a few kilobytes.
+    static constexpr int maxFileBytes = 256 * 1024;
+
     // The per-user file at its standard location.
     UserSettings();
     // Any other file (tests).
     explicit UserSettings (const juce::File& file);
+    // Saves what could not be saved yet.
     ~UserSettings();
 
     juce::File getFile() const;
@@ -50,21 +61,55 @@ public:
     bool removeValue (const juce::String& key);
 
     // Every key and value held (file and memory), as stored text.
-    juce::StringPairArray getAllValues() const;
+    std::map<juce::String, juce::String> getAllValues() const;
 
     // Re-reads the file: keys found there take the file's values, except the keys this holder
     // changed and could not save yet, which keep their new values; keys held only in memory
-    // stay. Returns false (and logs) when the file exists but cannot be read.
+    // stay. Returns false (and logs) when the file exists but cannot be read; it is then moved
+    // aside (see takeMessageForUser).
     bool reload();
 
+    // What the user should be told about the settings file: that it could not be read (and
+    // where its copy is), or that saving failed (once for a run of failed saves, again after a
+    // save succeeded). Each message is handed out once; messages that come together are
+    // joined into one.
+    struct MessageForUser
+    {
+        juce::String title, text;
+    };
+    std::optional<MessageForUser> takeMessageForUser();
+
 private:
+    // The keys and values in the order of the file, keys added since at the end.
+    class Values
+    {
+    public:
+        const juce::String* find (const juce::String& key) const;
+        void set (const juce::String& key, const juce::String& value);
+        void remove (const juce::String& key);
+        const std::vector<std::pair<juce::String, juce::String>>& entries() const noexcept { return list; }
+
+    private:
+        std::vector<std::pair<juce::String, juce::String>> list;
+        std::map<juce::String, size_t> positions;
+    };
+
     bool reloadLocked();
     bool saveLocked();
+    bool keepUnreadableFile (const juce::String& problem);
+    bool saveFailed (const juce::String& reason);
+    void addMessage (const juce::String& title, const juce::String& text);
 
     juce::CriticalSection lock;
-    std::unique_ptr<juce::PropertiesFile> properties;
-    juce::StringPairArray unsavedValues { false };   // set here, not yet in the file (keys case-sensitive)
-    juce::StringArray unsavedRemovals;                // removed here, still in the file
+    juce::File file;
+    juce::String unusableReason;      // why there is no file to use at all
+    Values values;
+    std::optional<juce::MemoryBlock> lastFileContent;   // the file as this holder last read or wrote it
+    std::map<juce::String, juce::String> unsavedValues;   // set here, not yet in the file
+    std::set<juce::String> unsavedRemovals;               // removed here, still in the file
+    bool unreadableFileInTheWay = false;   // an unreadable file that could not be moved aside yet
+    bool lastSaveFailed = false;
+    std::vector<MessageForUser> messages;
 
     JUCE_DECLARE_NON_COPYABLE (UserSettings)
 };

@@ -1,35 +1,56 @@
 #include "core/UserSettingsPropertySet.h"
 
+#include "core/StateDocument.h"
+
 namespace quarvex
 {
+namespace
+{
+bool looksLikeXml (const juce::String& value)
+{
+    return value.trimStart().startsWithChar ('<');
+}
+} // namespace
+
 UserSettingsPropertySet::UserSettingsPropertySet (UserSettings& settingsToUse)
     : juce::PropertySet (false),
       settings (settingsToUse)
 {
-    const juce::ScopedValueSetter<bool> copyingNow (copying, true);
-    const auto values = settings.getAllValues();
+    for (const auto& [key, value] : settings.getAllValues())
+        if (! looksLikeXml (value) || state::parseDocument (value) != nullptr)
+            lastKnown.emplace (key, value);
 
-    for (const auto& key : values.getAllKeys())
-        setValue (key, values[key]);
+    // Added at once (setting one key after another would search the whole set for each), and
+    // without telling propertyChanged: these are the holder's own values.
+    getAllProperties().addMap (lastKnown);
+}
 
-    lastKnown = getAllProperties();
+std::map<juce::String, juce::String> UserSettingsPropertySet::currentValues()
+{
+    const auto& properties = getAllProperties();
+    const auto& keys = properties.getAllKeys();
+    const auto& values = properties.getAllValues();
+
+    std::map<juce::String, juce::String> current;
+
+    for (int i = 0; i < keys.size(); ++i)
+        current.emplace (keys[i], values[i]);
+
+    return current;
 }
 
 void UserSettingsPropertySet::propertyChanged()
 {
-    if (copying)
-        return;
+    auto now = currentValues();
 
-    const auto now = getAllProperties();
+    for (const auto& [key, value] : now)
+        if (const auto known = lastKnown.find (key); known == lastKnown.end() || known->second != value)
+            settings.setValue (key, value);
 
-    for (const auto& key : now.getAllKeys())
-        if (! lastKnown.containsKey (key) || lastKnown[key] != now[key])
-            settings.setValue (key, now[key]);
-
-    for (const auto& key : lastKnown.getAllKeys())
-        if (! now.containsKey (key))
+    for (const auto& [key, value] : lastKnown)
+        if (now.count (key) == 0)
             settings.removeValue (key);
 
-    lastKnown = now;
+    lastKnown = std::move (now);
 }
 } // namespace quarvex

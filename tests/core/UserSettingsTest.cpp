@@ -4,11 +4,17 @@
 #include "support/LogCapture.h"
 #include "support/TemporaryFiles.h"
 
+#include "core/FileReplacement.h"
+
 #include <gtest/gtest.h>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using quarvex::SharedUserSettings;
 using quarvex::UserSettings;
@@ -45,6 +51,47 @@ void writeStoredValues (const juce::File& file, const StoredValues& values)
         element->setAttribute ("val", juce::String (val));
     }
     ASSERT_TRUE (root.writeTo (file));
+}
+
+mode_t fileType (const juce::File& file)
+{
+    struct stat info {};
+    return ::lstat (file.getFullPathName().toRawUTF8(), &info) == 0 ? (info.st_mode & S_IFMT) : 0;
+}
+
+// The bytes of a regular file; nothing for anything else (never opens a FIFO).
+juce::MemoryBlock bytesOf (const juce::File& file)
+{
+    juce::MemoryBlock data;
+    if (fileType (file) == S_IFREG)
+        file.loadFileAsData (data);
+    return data;
+}
+
+// A settings document of the given size exactly, of as many tiny keys as fit.
+juce::String settingsOfManyKeys (int bytes, int& keyCount)
+{
+    const juce::String head ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <PROPERTIES>"), tail ("</PROPERTIES>");
+    juce::MemoryOutputStream text;
+    text << head;
+    keyCount = 0;
+
+    for (;;)
+    {
+        const auto value = "<VALUE name=\"" + juce::String (keyCount) + "\" val=\"\"/>";
+
+        if ((int) text.getDataSize() + value.length() + tail.length() > bytes)
+            break;
+
+        text << value;
+        ++keyCount;
+    }
+
+    while ((int) text.getDataSize() + tail.length() < bytes)
+        text << " ";
+
+    text << tail;
+    return text.toString();
 }
 
 class UserSettingsTest : public ::testing::Test
@@ -128,26 +175,6 @@ TEST_F (UserSettingsTest, WritersOfOneFileKeepEachOthersKeys)
     EXPECT_DOUBLE_EQ (browser.getDoubleValue ("displayScale"), 1.25);
 }
 
-TEST_F (UserSettingsTest, AFailedSaveIsLoggedAndTheValueKeptInMemory)
-{
-    // The settings folder would have to be made where a regular file already is.
-    const auto blocker = folder.getChildFile ("not-a-folder");
-    ASSERT_TRUE (blocker.replaceWithText ("x"));
-    const auto unwritable = blocker.getChildFile ("Quarvex.settings");
-
-    ScopedLogCapture log;
-    {
-        UserSettings settings (unwritable);
-        EXPECT_FALSE (settings.setValue ("showTooltips", true));
-        quarvex::setFavourite (&settings, "murk_line.xml", true);
-        EXPECT_TRUE (quarvex::isFavourite (&settings, "murk_line.xml"));
-    }
-
-    const auto expected = "user settings: could not save " + unwritable.getFullPathName().toStdString();
-    EXPECT_EQ (log.messages(), (std::vector<std::string> { expected, expected }));
-    EXPECT_EQ (blocker.loadFileAsString(), "x");
-}
-
 TEST_F (UserSettingsTest, AValueNotYetSavedSurvivesReadingTheFileAgain)
 {
     writeStoredValues (file, { { "showTooltips", "1" }, { "displayScale", "1" } });
@@ -176,28 +203,17 @@ TEST_F (UserSettingsTest, AValueNotYetSavedSurvivesReadingTheFileAgain)
     EXPECT_EQ (settings.getValue ("showTooltips"), "1");
 }
 
-TEST_F (UserSettingsTest, AnUnreadableFileIsLoggedAndReplacedOnTheNextWrite)
-{
-    ASSERT_TRUE (file.replaceWithText ("garbage, not settings"));
-
-    ScopedLogCapture log;
-    UserSettings settings (file);
-    EXPECT_FALSE (quarvex::isFavourite (&settings, "murk_line.xml"));
-    quarvex::setFavourite (&settings, "murk_line.xml", true);
-
-    const auto expected = "user settings: could not read " + file.getFullPathName().toStdString();
-    EXPECT_EQ (log.messages(), (std::vector<std::string> { expected, expected }));
-    EXPECT_EQ (readStoredValues (file), (StoredValues { { "fav_murk_line.xml", "1" } }));
-}
-
 // Points the home folder somewhere else while it lives.
 struct ScopedHome
 {
-    explicit ScopedHome (const juce::File& home)
+    explicit ScopedHome (const juce::File& home) : ScopedHome (home.getFullPathName().toStdString()) {}
+
+    // Any bytes, UTF-8 or not.
+    explicit ScopedHome (const std::string& path)
     {
         if (const auto* current = std::getenv ("HOME"))
             saved = current;
-        setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+        setenv ("HOME", path.c_str(), 1);
     }
 
     ~ScopedHome()
@@ -270,4 +286,403 @@ TEST_F (UserSettingsTest, TheStandaloneWindowsSettingsShareTheFileWithoutReverti
     window.removeValue ("filterState");
     EXPECT_EQ (readStoredValues (file).count ("filterState"), 0u);
     EXPECT_EQ (readStoredValues (file)["displayScale"], "1.5");
+}
+
+// Files that the settings file could be (damaged, hostile, or not a file at all). Each is
+// unreadable: it is moved aside as it is, the defaults are used, the user is told once where
+// the copy is, and the next save writes a new file. None may crash, hang or read another file.
+TEST_F (UserSettingsTest, AnUnreadableFileIsKeptAsideAsItIsAndTheDefaultsAreUsed)
+{
+    const auto secret = folder.getChildFile ("secret.txt");
+    ASSERT_TRUE (secret.replaceWithText ("SECRET-TEXT-OF-ANOTHER-FILE"));
+    const auto fifo = folder.getChildFile ("fifo");
+    ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+
+    const auto repeated = [] (const juce::String& text, int times) { return juce::String::repeatedString (text, times); };
+    const auto write = [] (const juce::String& text)
+    {
+        return [text] (const juce::File& f) { ASSERT_TRUE (f.replaceWithData (text.toRawUTF8(), text.getNumBytesAsUTF8())); };
+    };
+    const auto valid = juce::String ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n  <VALUE name=\"fav_murk_line.xml\" val=\"1\"/>\n"
+                                     "  <VALUE name=\"displayScale\" val=\"1.25\"/>\n</PROPERTIES>\n");
+    int keyCount = 0;
+
+    struct Case
+    {
+        const char* name;
+        std::function<void (const juce::File&)> make;
+    };
+
+    const Case cases[] = {
+        { "nested 100,000 deep", write ("<PROPERTIES><VALUE name=\"a\">" + repeated ("<x>", 100000) + repeated ("</x>", 100000) + "</VALUE></PROPERTIES>") },
+        { "nested 20,000 deep, within the size limit", write ("<PROPERTIES><VALUE name=\"a\">" + repeated ("<x>", 20000) + "</VALUE></PROPERTIES>") },
+        { "nested 65 deep", write ("<PROPERTIES><VALUE name=\"a\">" + repeated ("<x>", 63) + repeated ("</x>", 63) + "</VALUE></PROPERTIES>") },
+        { "truncated", write (valid.substring (0, valid.length() / 2)) },
+        { "empty", [] (const juce::File& f) { ASSERT_TRUE (f.create()); } },
+        { "binary garbage", [] (const juce::File& f)
+          {
+              juce::MemoryBlock data (4096);
+              juce::Random random (17);
+              random.fillBitsRandomly (data.getData(), data.getSize());
+              ASSERT_TRUE (f.replaceWithData (data.getData(), data.getSize()));
+          } },
+        { "not UTF-8", write (valid.replace ("1.25", "1.25\xff")) },
+        { "another root", write ("<PARAMS><PARAM id=\"drive\" value=\"1\"/></PARAMS>") },
+        { "an external entity", write ("<?xml version=\"1.0\"?>\n<!DOCTYPE PROPERTIES [<!ENTITY e SYSTEM \"" + secret.getFullPathName()
+                                       + "\">]>\n<PROPERTIES><VALUE name=\"lastStateFile\" val=\"&e;\"/></PROPERTIES>") },
+        { "an entity naming a FIFO", write ("<!DOCTYPE PROPERTIES [<!ENTITY e SYSTEM \"" + fifo.getFullPathName()
+                                            + "\">]><PROPERTIES><VALUE name=\"a\">&e;</VALUE></PROPERTIES>") },
+        { "a 2 MB value of escapes", write ("<PROPERTIES><VALUE name=\"a\" val=\"" + repeated ("&amp;x&lt;", 200000) + "\"/></PROPERTIES>") },
+        { "a million keys", write ("<PROPERTIES>" + repeated ("<VALUE name=\"k\" val=\"\"/>", 1000000) + "</PROPERTIES>") },
+        { "one byte over the size limit", write (settingsOfManyKeys (UserSettings::maxFileBytes + 1, keyCount)) },
+        { "a FIFO", [] (const juce::File& f) { ASSERT_EQ (::mkfifo (f.getFullPathName().toRawUTF8(), 0600), 0); } },
+        { "a folder", [] (const juce::File& f) { ASSERT_TRUE (f.getChildFile ("inside").create()); } },
+        { "a link in a loop", [] (const juce::File& f) { ASSERT_EQ (::symlink (f.getFileName().toRawUTF8(), f.getFullPathName().toRawUTF8()), 0); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        c.make (file);
+        const auto type = fileType (file);
+        const auto original = bytesOf (file);
+        EXPECT_EQ (original.isEmpty(), type != S_IFREG || juce::String (c.name) == "empty");
+        const auto copy = folder.getChildFile ("Quarvex.settings.unreadable");
+
+        const ScopedLogCapture log;
+        {
+            UserSettings settings (file);
+            EXPECT_TRUE (settings.getAllValues().empty());
+            EXPECT_DOUBLE_EQ (settings.getDoubleValue ("displayScale", 1.0), 1.0);
+
+            const auto message = settings.takeMessageForUser();
+            ASSERT_TRUE (message.has_value());
+            EXPECT_EQ (message->title, "Settings not read");
+            EXPECT_TRUE (message->text.contains (file.getFullPathName() + ": "));
+            EXPECT_TRUE (message->text.contains ("kept as " + copy.getFullPathName() + ", and the default settings are used")) << message->text;
+
+            EXPECT_EQ (fileType (copy), type);
+            EXPECT_TRUE (bytesOf (copy) == original);
+            EXPECT_EQ (fileType (file), 0);
+
+            quarvex::setFavourite (&settings, "murk_line.xml", true);
+            EXPECT_FALSE (settings.takeMessageForUser().has_value());
+        }
+
+        EXPECT_EQ (readStoredValues (file), (StoredValues { { "fav_murk_line.xml", "1" } }));
+        EXPECT_FALSE (file.loadFileAsString().contains ("SECRET"));
+        EXPECT_EQ (fileType (copy), type);
+        EXPECT_TRUE (bytesOf (copy) == original);
+
+        ASSERT_TRUE (file.deleteFile());
+        ASSERT_TRUE (copy.deleteRecursively());
+        ASSERT_EQ (fileType (copy), 0);
+    }
+}
+
+TEST_F (UserSettingsTest, AnEarlierCopyIsNeverReplaced)
+{
+    const auto first = folder.getChildFile ("Quarvex.settings.unreadable");
+    ASSERT_TRUE (first.replaceWithText ("the first copy"));
+    const ScopedLogCapture log;
+
+    for (const auto* name : { "Quarvex.settings.unreadable-2", "Quarvex.settings.unreadable-3" })
+    {
+        ASSERT_TRUE (file.replaceWithText (juce::String ("garbage for ") + name));
+        UserSettings settings (file);
+        const auto message = settings.takeMessageForUser();
+        ASSERT_TRUE (message.has_value());
+        EXPECT_TRUE (message->text.contains (folder.getChildFile (name).getFullPathName() + ","));
+        EXPECT_EQ (folder.getChildFile (name).loadFileAsString(), juce::String ("garbage for ") + name);
+    }
+
+    EXPECT_EQ (first.loadFileAsString(), "the first copy");
+}
+
+// The largest file read: up to the limit, however many keys it holds.
+TEST_F (UserSettingsTest, AFileUpToTheSizeLimitIsReadWithAllItsKeys)
+{
+    int keyCount = 0;
+    ASSERT_TRUE (file.replaceWithText (settingsOfManyKeys (UserSettings::maxFileBytes, keyCount)));
+    ASSERT_EQ (file.getSize(), UserSettings::maxFileBytes);
+
+    UserSettings settings (file);
+    EXPECT_FALSE (settings.takeMessageForUser().has_value());
+    EXPECT_EQ ((int) settings.getAllValues().size(), keyCount);
+    EXPECT_TRUE (settings.containsKey (juce::String (keyCount - 1)));
+}
+
+// As JUCE's PropertiesFile does, a value that is an XML document is stored as an element;
+// but only one that the guarded reader takes and that keeps the file within the nesting limit.
+// Any other value is stored as text, and every value reads back as it was set.
+TEST_F (UserSettingsTest, XmlValuesAreStoredAsElementsOnlyWhenTheFileCanBeReadBack)
+{
+    const auto nested = [] (int depth)
+    {
+        return juce::String::repeatedString ("<a>", depth) + "x" + juce::String::repeatedString ("</a>", depth);
+    };
+
+    struct Case
+    {
+        const char* name;
+        juce::String value;
+        bool asElement;
+    };
+
+    const Case cases[] = {
+        { "an audio set-up", "<DEVICESETUP deviceType=\"ALSA\" audioOutputDeviceName=\"a &amp; b\"/>", true },
+        { "62 deep", nested (62), true },
+        { "63 deep: the file would be 65 deep", nested (63), false },
+        { "a DOCTYPE", "<!DOCTYPE a [<!ENTITY e SYSTEM \"/etc/hostname\">]><a>&e;</a>", false },
+        { "plain text", "VkMyIQ==", false },
+        { "1000 deep", nested (1000), false },
+    };
+
+    {
+        UserSettings settings (file);
+        for (const auto& c : cases)
+            EXPECT_TRUE (settings.setValue (c.name, c.value)) << c.name;
+    }
+
+    // Nothing is inflated: the 1000-deep value takes a few times its own length.
+    EXPECT_LT (file.getSize(), 50000);
+
+    const auto root = juce::parseXML (file);
+    ASSERT_NE (root, nullptr);
+    UserSettings reread (file);
+    EXPECT_FALSE (reread.takeMessageForUser().has_value());
+
+    for (const auto& c : cases)
+    {
+        const auto* element = root->getChildByAttribute ("name", c.name);
+        ASSERT_NE (element, nullptr) << c.name;
+        EXPECT_EQ (element->getFirstChildElement() != nullptr, c.asElement) << c.name;
+        EXPECT_EQ (element->hasAttribute ("val"), ! c.asElement) << c.name;
+        EXPECT_TRUE (reread.getValue (c.name) == c.value) << c.name;
+    }
+}
+
+// Saving fails (no folder can be made, a read-only folder, a full disk): the user is told
+// once for a run of failures, and again when a save fails after one succeeded. The values
+// stay in memory and go into the next save that succeeds.
+TEST_F (UserSettingsTest, AFailedSaveIsToldOnceForARunOfFailures)
+{
+    struct Blocker
+    {
+        const char* name;
+        juce::String folderName;
+        std::function<void (const juce::File& settingsFolder)> block, unblock;
+    };
+
+    std::unique_ptr<testfiles::ScopedNoFileWrites> noWrites;
+
+    const Blocker blockers[] = {
+        { "a file in the folder's place", "filed",
+          [] (const juce::File& f) { ASSERT_TRUE (f.deleteRecursively() && f.replaceWithText ("x")); },
+          [] (const juce::File& f) { ASSERT_TRUE (f.deleteFile() && f.createDirectory()); } },
+        { "a read-only folder", "read-only",
+          [] (const juce::File& f) { ASSERT_EQ (::chmod (f.getFullPathName().toRawUTF8(), 0555), 0); },
+          [] (const juce::File& f) { ASSERT_EQ (::chmod (f.getFullPathName().toRawUTF8(), 0755), 0); } },
+        { "a full disk", "full",
+          [&noWrites] (const juce::File&) { noWrites = std::make_unique<testfiles::ScopedNoFileWrites>(); },
+          [&noWrites] (const juce::File&) { noWrites = nullptr; } },
+    };
+
+    for (const auto& b : blockers)
+    {
+        SCOPED_TRACE (b.name);
+        const auto settingsFolder = folder.getChildFile (b.folderName);
+        ASSERT_TRUE (settingsFolder.createDirectory());
+        const auto target = settingsFolder.getChildFile ("Quarvex.settings");
+
+        const ScopedLogCapture log;
+        UserSettings settings (target);
+        b.block (settingsFolder);
+
+        EXPECT_FALSE (settings.setValue ("fav_murk_line.xml", true));
+        const auto message = settings.takeMessageForUser();
+        ASSERT_TRUE (message.has_value());
+        EXPECT_EQ (message->title, "Settings not saved");
+        EXPECT_TRUE (message->text.startsWith ("Quarvex could not save its settings to " + target.getFullPathName() + ": ")) << message->text;
+
+        // More failures in the same run: logged, not told again.
+        EXPECT_FALSE (settings.setValue ("displayScale", 1.5));
+        EXPECT_FALSE (settings.setValue ("fav_tide_bed.xml", true));
+        EXPECT_FALSE (settings.takeMessageForUser().has_value());
+        EXPECT_EQ (log.messages().size(), 3u);
+        EXPECT_TRUE (quarvex::isFavourite (&settings, "murk_line.xml"));
+
+        b.unblock (settingsFolder);
+        EXPECT_TRUE (settings.setValue ("showTooltips", false));
+        EXPECT_FALSE (settings.takeMessageForUser().has_value());
+        EXPECT_EQ (readStoredValues (target), (StoredValues { { "displayScale", "1.5" }, { "fav_murk_line.xml", "1" },
+                                                              { "fav_tide_bed.xml", "1" }, { "showTooltips", "0" } }));
+
+        // A new run of failures is told again.
+        b.block (settingsFolder);
+        EXPECT_FALSE (settings.setValue ("showTooltips", true));
+        EXPECT_TRUE (settings.takeMessageForUser().has_value());
+        b.unblock (settingsFolder);
+    }
+}
+
+TEST_F (UserSettingsTest, SettingsThatWouldPassTheSizeLimitAreNotSaved)
+{
+    const ScopedLogCapture log;
+    UserSettings settings (file);
+    ASSERT_TRUE (settings.setValue ("displayScale", 1.25));
+    const auto before = bytesOf (file);
+
+    EXPECT_FALSE (settings.setValue ("huge", juce::String::repeatedString ("x", UserSettings::maxFileBytes)));
+    const auto message = settings.takeMessageForUser();
+    ASSERT_TRUE (message.has_value());
+    EXPECT_TRUE (message->text.contains ("larger than 256 KiB")) << message->text;
+    EXPECT_EQ (bytesOf (file), before);
+}
+
+// A home folder whose path is not UTF-8 would reach the file system as another path; nothing
+// is read or written anywhere, and the user is told when a save is refused.
+TEST_F (UserSettingsTest, AHomeFolderThatIsNotUtf8IsNotUsed)
+{
+    const auto home = folder.getFullPathName().toStdString() + "/home-\xff\xfe";
+    ASSERT_EQ (::mkdir (home.c_str(), 0755), 0);
+
+    {
+        const ScopedHome scopedHome (home);
+        const ScopedLogCapture log;
+        UserSettings settings;
+        EXPECT_EQ (settings.getFile(), juce::File());
+        EXPECT_FALSE (settings.setValue ("fav_murk_line.xml", true));
+        const auto message = settings.takeMessageForUser();
+        ASSERT_TRUE (message.has_value());
+        EXPECT_EQ (message->text.upToFirstOccurrenceOf (".", true, false),
+                   "Quarvex could not save its settings: the path of the home folder is not UTF-8 text.");
+    }
+
+    // Only the home folder made above is there, and it is still empty.
+    const auto entries = folder.findChildFiles (juce::File::findFilesAndDirectories, true);
+    ASSERT_EQ (entries.size(), 1);
+    EXPECT_EQ (entries[0].getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+}
+
+// A linked settings file (kept with the user's other configuration elsewhere) stays a link:
+// saves replace the file it points at, and an unreadable one is kept beside that file.
+TEST_F (UserSettingsTest, ALinkedSettingsFileStaysALink)
+{
+    const auto elsewhere = folder.getChildFile ("dotfiles");
+    ASSERT_TRUE (elsewhere.createDirectory());
+    const auto target = elsewhere.getChildFile ("quarvex.settings");
+    writeStoredValues (target, { { "displayScale", "1.25" } });
+    ASSERT_EQ (::symlink ("dotfiles/quarvex.settings", file.getFullPathName().toRawUTF8()), 0);
+
+    {
+        UserSettings settings (file);
+        EXPECT_DOUBLE_EQ (settings.getDoubleValue ("displayScale"), 1.25);
+        quarvex::setFavourite (&settings, "murk_line.xml", true);
+    }
+
+    EXPECT_EQ (fileType (file), S_IFLNK);
+    EXPECT_EQ (readStoredValues (target), (StoredValues { { "displayScale", "1.25" }, { "fav_murk_line.xml", "1" } }));
+
+    ASSERT_TRUE (target.replaceWithText ("garbage"));
+    {
+        const ScopedLogCapture log;
+        UserSettings settings (file);
+        const auto message = settings.takeMessageForUser();
+        ASSERT_TRUE (message.has_value());
+        EXPECT_TRUE (message->text.contains (elsewhere.getChildFile ("quarvex.settings.unreadable").getFullPathName())) << message->text;
+        quarvex::setFavourite (&settings, "tide_bed.xml", true);
+    }
+
+    EXPECT_EQ (fileType (file), S_IFLNK);
+    EXPECT_EQ (elsewhere.getChildFile ("quarvex.settings.unreadable").loadFileAsString(), "garbage");
+    EXPECT_EQ (readStoredValues (target), (StoredValues { { "fav_tide_bed.xml", "1" } }));
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles), 2);
+}
+
+// A save killed half-way leaves its temporary file; the next save removes it, and nothing
+// of another name.
+TEST_F (UserSettingsTest, TheNextSaveRemovesWhatAKilledSaveLeft)
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit (0);
+    ::waitpid (child, nullptr, 0);
+
+    const auto leftover = folder.getChildFile ("." + file.getFileName() + quarvex::files::temporaryMarker + juce::String ((int) child) + "-0badf00d");
+    ASSERT_TRUE (leftover.replaceWithText ("<?xml version=\"1.0\"?><PROPERTIES><VALUE na"));
+    const auto other = folder.getChildFile ("Quarvex_temp1a2b3c4d.settings");
+    ASSERT_TRUE (other.replaceWithText ("not one of ours"));
+
+    UserSettings settings (file);
+    quarvex::setFavourite (&settings, "murk_line.xml", true);
+
+    EXPECT_FALSE (leftover.exists());
+    EXPECT_TRUE (other.exists());
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 2);
+}
+
+// A key set again after a removal that could not be saved is set, not removed, by the next
+// save.
+TEST_F (UserSettingsTest, AKeySetAgainAfterAnUnsavedRemovalIsKept)
+{
+    writeStoredValues (file, { { "filterState", "old" }, { "displayScale", "1" } });
+    UserSettings settings (file);
+
+    {
+        const ScopedLogCapture log;
+        const testfiles::ScopedNoFileWrites noWrites;
+        EXPECT_FALSE (settings.removeValue ("filterState"));
+        EXPECT_FALSE (settings.setValue ("filterState", "new"));
+    }
+
+    EXPECT_TRUE (settings.setValue ("displayScale", 1.5));
+    EXPECT_EQ (readStoredValues (file), (StoredValues { { "displayScale", "1.5" }, { "filterState", "new" } }));
+}
+
+// The standalone window reads "audioSetup" with JUCE's own XML parser: a value that the
+// guarded reader refuses never reaches it (it stays in the file).
+TEST_F (UserSettingsTest, TheStandaloneWindowNeverSeesAValueTheGuardedReaderRefuses)
+{
+    const auto deep = juce::String::repeatedString ("<a>", 100) + juce::String::repeatedString ("</a>", 100);
+    writeStoredValues (file, { { "audioSetup", deep.toStdString() },
+                               { "lastStateFile", "<!DOCTYPE a [<!ENTITY e SYSTEM \"/etc/hostname\">]><a>&e;</a>" },
+                               { "filterState", "VkMyIQ==" } });
+
+    UserSettings settings (file);
+    ASSERT_TRUE (settings.getValue ("audioSetup") == deep);
+    quarvex::UserSettingsPropertySet window (settings);
+
+    ASSERT_FALSE (window.containsKey ("audioSetup"));
+    EXPECT_EQ (window.getXmlValue ("audioSetup"), nullptr);
+    EXPECT_FALSE (window.containsKey ("lastStateFile"));
+    EXPECT_EQ (window.getValue ("filterState"), "VkMyIQ==");
+
+    window.setValue ("windowX", 10);
+    const auto stored = readStoredValues (file);
+    EXPECT_TRUE (stored.at ("audioSetup") == deep.toStdString());
+    EXPECT_EQ (stored.at ("windowX"), "10");
+}
+
+// An unreadable file that cannot be moved aside (here every name for a copy is taken) is never
+// written over: saves are refused, and the user is told once.
+TEST_F (UserSettingsTest, AnUnreadableFileThatCannotBeMovedAsideIsNeverWrittenOver)
+{
+    ASSERT_TRUE (file.replaceWithText ("garbage"));
+    ASSERT_TRUE (file.getSiblingFile ("Quarvex.settings.unreadable").create());
+    for (int i = 2; i <= 1000; ++i)
+        ASSERT_TRUE (file.getSiblingFile ("Quarvex.settings.unreadable-" + juce::String (i)).create());
+
+    const ScopedLogCapture log;
+    UserSettings settings (file);
+    const auto message = settings.takeMessageForUser();
+    ASSERT_TRUE (message.has_value());
+    EXPECT_EQ (message->title, "Settings not read");
+    EXPECT_TRUE (message->text.contains ("could not be moved aside")) << message->text;
+
+    EXPECT_FALSE (settings.setValue ("fav_murk_line.xml", true));
+    EXPECT_FALSE (settings.setValue ("displayScale", 1.5));
+    EXPECT_FALSE (settings.takeMessageForUser().has_value());
+    EXPECT_EQ (file.loadFileAsString(), "garbage");
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1001);
 }

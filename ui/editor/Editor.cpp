@@ -440,6 +440,11 @@ void Editor::pacedTick()
     // standalone program, on any thread.
     if (processor.presetDirty.load() != lastDirty || processor.getPresetIdentityGeneration() != lastIdentityGeneration)
         refreshPresetDisplay();
+
+    // The settings file could not be read or saved (perhaps before any editor existed): told
+    // once, by whichever editor takes the message first.
+    if (const auto message = settings->takeMessageForUser())
+        dialogs.showError (message->title, message->text);
 }
 
 //==============================================================================

@@ -1,8 +1,10 @@
 #include "ui/editor/Editor.h"
 #include "ui/editor/UserPresets.h"
 #include "core/QuarvexAudioProcessor.h"
+#include "core/UserSettings.h"
 #include "ui/views/BrowseViewImpl.h"
 #include "support/JuceTestEnvironment.h"
+#include "support/LogCapture.h"
 #include "support/TemporaryFiles.h"
 #include "support/UiTestSupport.h"
 
@@ -481,6 +483,67 @@ TEST_F (EditorTest, TooltipsFollowTheSwitchAndTheStoredChoice)
     quarvex::UserSettings (home.settingsFile()).setValue ("showTooltips", "true");
     makeEditor();
     EXPECT_FALSE (editor->getShowTooltips());
+}
+
+// The standalone program reads its settings before any editor exists: the window tells the
+// user once, whichever editor comes first, and no later editor tells again.
+TEST_F (EditorTest, AnUnreadableSettingsFileIsToldOnceInTheWindow)
+{
+    editor.reset();
+    const auto file = home.settingsFile();
+    const juce::String truncated ("<?xml version=\"1.0\"?> <PROPERTIES> <VALUE name=\"fav_murk_line.xml\" val=\"1\"/> <VALUE na");
+    ASSERT_TRUE (file.replaceWithText (truncated));
+
+    const ScopedLogCapture log;
+    const quarvex::SharedUserSettings standaloneSettings;
+    makeEditor();
+    EXPECT_TRUE (errors.isEmpty());
+
+    editor->tick();
+    ASSERT_EQ (errors.size(), 1);
+    const auto copy = file.getSiblingFile ("Quarvex.settings.unreadable");
+    EXPECT_TRUE (errors[0].startsWith ("Settings not read: Quarvex could not read its settings file " + file.getFullPathName())) << errors[0];
+    EXPECT_TRUE (errors[0].contains ("kept as " + copy.getFullPathName() + ", and the default settings are used.")) << errors[0];
+    EXPECT_EQ (copy.loadFileAsString(), truncated);
+
+    editor->tick();
+    makeEditor();
+    editor->tick();
+    EXPECT_EQ (errors.size(), 1);
+}
+
+// Starring a preset while the settings cannot be saved: told once for a run of failed saves,
+// and again when saving fails after it worked.
+TEST_F (EditorTest, AFailedSettingsSaveIsToldOnceForARunOfFailures)
+{
+    const auto folder = home.settingsFile().getParentDirectory().getFullPathName();
+    ASSERT_TRUE (home.settingsFile().existsAsFile());
+    const auto setFolderMode = [&folder] (mode_t mode) { ASSERT_EQ (::chmod (folder.toRawUTF8(), mode), 0); };
+
+    editor->showPanel (EditorPanel::Browse);
+    auto& star = editor->getBrowser().getImpl().detailPanel.starButton;
+    const ScopedLogCapture log;
+
+    setFolderMode (0555);
+    for (int i = 0; i < 3; ++i)
+        click (star);
+    editor->tick();
+    editor->tick();
+    ASSERT_EQ (errors.size(), 1);
+    EXPECT_TRUE (errors[0].startsWith ("Settings not saved: Quarvex could not save its settings to " + home.settingsFile().getFullPathName()))
+        << errors[0];
+    EXPECT_TRUE (errors[0].contains ("is read-only")) << errors[0];
+
+    setFolderMode (0755);
+    click (star);
+    editor->tick();
+    EXPECT_EQ (errors.size(), 1);
+
+    setFolderMode (0555);
+    click (star);
+    editor->tick();
+    EXPECT_EQ (errors.size(), 2);
+    setFolderMode (0755);
 }
 
 //==============================================================================
