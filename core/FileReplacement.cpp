@@ -227,6 +227,10 @@ juce::Result replaceFileContent (const juce::File& target, const void* data, siz
     if (! folder.isDirectory())
         return juce::Result::fail ("the folder " + folder.getFullPathName() + " does not exist");
 
+    // Also when this process could write there anyway (run by the administrator).
+    if (isReadOnly (folder))
+        return juce::Result::fail ("the folder " + folder.getFullPathName() + " is read-only");
+
     removeLeftoverTemporaries (folder);
 
     const auto temporary = makeTemporaryFileFor (file);

@@ -33,8 +33,8 @@ int removeLeftoverTemporaries (const juce::File& folder);
 // the system would follow.
 juce::File resolveLinks (const juce::File& file);
 
-// True when the file exists and nobody may write it (no write permission bit set), or this
-// process may not write it.
+// True when the file or folder exists and nobody may write it (no write permission bit set),
+// or this process may not write it.
 bool isReadOnly (const juce::File& file);
 
 // Replaces the content of the file (or of the file its links end at) with the bytes, as

@@ -195,13 +195,27 @@ private:
                 return false;
 
             const char quote = *p++;
+            const char* const valueStart = p;
+            size_t escapes = 0;
 
             while (p < end && *p != quote)
+            {
+                if (*p == '&')
+                    ++escapes;
+
                 if (*p++ == '<')
                     return false;
+            }
 
             if (p >= end)
                 return false;
+
+            // JUCE's parser copies the whole value read so far at every escape in it.
+            escapeWork += escapes * (size_t) (p - valueStart);
+
+            if (escapeWork > maxEscapeWork)
+                return false;
+
             ++p;
         }
     }
@@ -209,6 +223,7 @@ private:
     const char* p;
     const char* const end;
     const int limit;
+    size_t escapeWork = 0;
 };
 } // namespace
 

@@ -562,19 +562,14 @@ bool UserSettings::saveLocked()
     if (const auto made = folder.createDirectory(); made.failed())
         return saveFailed ("the folder " + folder.getFullPathName() + " could not be made (" + made.getErrorMessage() + ")");
 
-    // The folder the new file is written in: the settings folder, or that of the file the
-    // settings file links to. A folder that nobody may write is left alone, as a read-only
-    // file is.
-    const auto target = files::resolveLinks (file);
-    const auto targetFolder = (target == juce::File() ? file : target).getParentDirectory();
-
-    if (files::isReadOnly (targetFolder))
-        return saveFailed ("the folder " + targetFolder.getFullPathName() + " is read-only");
-
     const auto text = settingsFileText (values.entries());
 
     if (text.getNumBytesAsUTF8() > (size_t) maxFileBytes)
         return saveFailed ("the settings would be larger than " + sizeText (maxFileBytes));
+
+    // Never a file that would be found unreadable at the next start.
+    if (state::parseDocument (text) == nullptr)
+        return saveFailed ("a value could not be stored so that Quarvex can read it back");
 
     const auto written = files::replaceFileContent (file, text);
 

@@ -120,7 +120,14 @@ TEST_F (FileReplacementTest, RefusesWhatItMustNotReplaceAndLeavesItAsItWas)
 
     const auto noFolder = folder.getChildFile ("missing/preset.xml");
 
-    for (const auto& target : { readOnly, inTheWay, loop, noFolder })
+    const auto lockedFolder = folder.getChildFile ("locked");
+    ASSERT_TRUE (lockedFolder.createDirectory());
+    const auto inLockedFolder = lockedFolder.getChildFile ("preset.xml");
+    ASSERT_TRUE (inLockedFolder.replaceWithText ("keep me too"));
+    ::chmod (lockedFolder.getFullPathName().toRawUTF8(), 0555);
+    const auto newInLockedFolder = lockedFolder.getChildFile ("new.xml");
+
+    for (const auto& target : { readOnly, inTheWay, loop, noFolder, inLockedFolder, newInLockedFolder })
     {
         SCOPED_TRACE (target.getFileName().toStdString());
         const auto result = files::replaceFileContent (target, juce::String ("new"));
@@ -130,7 +137,10 @@ TEST_F (FileReplacementTest, RefusesWhatItMustNotReplaceAndLeavesItAsItWas)
 
     EXPECT_EQ (readOnly.loadFileAsString(), "keep me");
     EXPECT_TRUE (inTheWay.isDirectory());
-    EXPECT_EQ (namesInFolder (folder), juce::StringArray ("folder.xml", "locked.xml", "loop.xml"));
+    EXPECT_EQ (namesInFolder (folder), juce::StringArray ("folder.xml", "locked", "locked.xml", "loop.xml"));
+    EXPECT_EQ (namesInFolder (lockedFolder), juce::StringArray ("preset.xml"));
+    EXPECT_EQ (inLockedFolder.loadFileAsString(), "keep me too");
+    ::chmod (lockedFolder.getFullPathName().toRawUTF8(), 0755);
 }
 
 TEST_F (FileReplacementTest, AFailedWriteKeepsTheOldContentAndLeavesNoTemporaryFile)

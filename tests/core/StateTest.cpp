@@ -437,6 +437,36 @@ TEST (State, TextTheNestingScanCannotFollowIsRefusedThoughJuceWouldParseIt)
     }
 }
 
+TEST (State, AttributeValuesFullOfEscapesAreRefusedBeforeParsing)
+{
+    // JUCE's parser copies a value read so far at each of its escapes: 64 KiB with 4,000 of them
+    // would be copied 4,000 times, and a megabyte of them takes many seconds. The cost of all
+    // values counts together.
+    const auto longText = juce::String::repeatedString ("a", 64 * 1024);
+    const auto escapes = juce::String::repeatedString ("&amp;", 4000);
+    const auto costly = "<PARAMS displayName=\"" + longText + escapes + "\"/>";
+    const auto halfCostly = "<PARAM id=\"" + longText + juce::String::repeatedString ("&amp;", 1500) + "\"/>";
+
+    for (const auto& text : { costly, "<PARAMS>" + halfCostly + halfCostly + "</PARAMS>" })
+    {
+        EXPECT_EQ (quarvex::state::nestingDepth (text), -1);
+        EXPECT_EQ (quarvex::state::parseDocument (text), nullptr);
+    }
+
+    EXPECT_NE (quarvex::state::parseDocument ("<PARAMS>" + halfCostly + "</PARAMS>"), nullptr);
+
+    // The same escapes as element text, a long value with a few and a short one with many are read.
+    EXPECT_NE (quarvex::state::parseDocument ("<PARAMS>" + longText + escapes + "</PARAMS>"), nullptr);
+
+    const auto fewEscapes = quarvex::state::parseDocument ("<PARAMS displayName=\"" + longText + "&lt;&amp;\"/>");
+    ASSERT_NE (fewEscapes, nullptr);
+    EXPECT_EQ (fewEscapes->getStringAttribute ("displayName"), longText + "<&");
+
+    const auto shortValue = quarvex::state::parseDocument ("<PARAMS displayName=\"" + juce::String::repeatedString ("&quot;", 300) + "\"/>");
+    ASSERT_NE (shortValue, nullptr);
+    EXPECT_EQ (shortValue->getStringAttribute ("displayName"), juce::String::repeatedString ("\"", 300));
+}
+
 TEST (State, DocumentsWithDeclarationsAreRefusedBeforeParsing)
 {
     // A self-referencing entity would make the parser recurse without end.

@@ -538,6 +538,17 @@ TEST_F (UserSettingsTest, SettingsThatWouldPassTheSizeLimitAreNotSaved)
     ASSERT_TRUE (message.has_value());
     EXPECT_TRUE (message->text.contains ("larger than 256 KiB")) << message->text;
     EXPECT_EQ (bytesOf (file), before);
+
+    // Within the size, but with more escapes than the reader takes: the file would be found
+    // unreadable at the next start.
+    settings.removeValue ("huge");
+    ASSERT_TRUE (settings.setValue ("displayScale", 1.5));
+    const auto readable = bytesOf (file);
+    EXPECT_FALSE (settings.setValue ("escapes", juce::String::repeatedString ("x", 190000) + juce::String::repeatedString ("<", 800)));
+    const auto second = settings.takeMessageForUser();
+    ASSERT_TRUE (second.has_value());
+    EXPECT_TRUE (second->text.contains ("read it back")) << second->text;
+    EXPECT_EQ (bytesOf (file), readable);
 }
 
 // A home folder whose path is not UTF-8 would reach the file system as another path; nothing
