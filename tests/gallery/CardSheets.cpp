@@ -6,11 +6,11 @@
 #include "core/QuarvexAudioProcessor.h"
 #include "support/FactoryPresets.h"
 #include "support/UiTestSupport.h"
-#include "ui/matrix/ModulationAssignment.h"
-#include "ui/widgets/cards/DetuneBar.h"
-#include "ui/widgets/cards/DriveCard.h"
-#include "ui/widgets/cards/NoiseStrip.h"
-#include "ui/widgets/cards/SubStrip.h"
+#include "ui/widgets/ModulationAssignment.h"
+#include "ui/cards/DetuneBar.h"
+#include "ui/cards/DriveCard.h"
+#include "ui/cards/NoiseStrip.h"
+#include "ui/cards/SubStrip.h"
 
 namespace
 {

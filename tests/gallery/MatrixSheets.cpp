@@ -6,7 +6,7 @@
 #include "core/QuarvexAudioProcessor.h"
 #include "support/UiTestSupport.h"
 #include "ui/matrix/MatrixSlideOut.h"
-#include "ui/matrix/ModulationAssignment.h"
+#include "ui/widgets/ModulationAssignment.h"
 #include "ui/matrix/RoutingRow.h"
 #include "ui/matrix/SourceChip.h"
 

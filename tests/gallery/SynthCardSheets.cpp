@@ -8,7 +8,7 @@
 #include "support/FactoryPresets.h"
 #include "support/UiTestSupport.h"
 #include "ui/editor/SingleCanvasView.h"
-#include "ui/matrix/ModulationAssignment.h"
+#include "ui/widgets/ModulationAssignment.h"
 
 namespace
 {

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "ui/widgets/cards/DetuneBar.h"
-#include "ui/widgets/cards/DriveCard.h"
-#include "ui/widgets/cards/LfoCard.h"
-#include "ui/widgets/cards/NoiseStrip.h"
-#include "ui/widgets/cards/OscCard.h"
-#include "ui/widgets/cards/SubStrip.h"
-#include "ui/widgets/cards/VoiceFilterPanel.h"
+#include "ui/cards/DetuneBar.h"
+#include "ui/cards/DriveCard.h"
+#include "ui/cards/LfoCard.h"
+#include "ui/cards/NoiseStrip.h"
+#include "ui/cards/OscCard.h"
+#include "ui/cards/SubStrip.h"
+#include "ui/cards/VoiceFilterPanel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

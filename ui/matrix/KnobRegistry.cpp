@@ -1,7 +1,7 @@
 #include "ui/matrix/KnobRegistry.h"
 
 #include "core/QuarvexAudioProcessor.h"
-#include "ui/matrix/ModulationAssignment.h"
+#include "ui/widgets/ModulationAssignment.h"
 
 #include <algorithm>
 #include <array>

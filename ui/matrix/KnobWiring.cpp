@@ -2,7 +2,7 @@
 
 #include "core/QuarvexAudioProcessor.h"
 #include "ui/matrix/KnobRegistry.h"
-#include "ui/matrix/ModulationAssignment.h"
+#include "ui/widgets/ModulationAssignment.h"
 
 #include <memory>
 

@@ -4,7 +4,7 @@
 #include "ui/lookandfeel/FontRoles.h"
 #include "ui/lookandfeel/Palette.h"
 #include "ui/matrix/KnobRegistry.h"
-#include "ui/matrix/ModulationAssignment.h"
+#include "ui/widgets/ModulationAssignment.h"
 
 namespace quarvex::ui::widgets
 {

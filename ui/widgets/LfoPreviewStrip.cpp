@@ -2,7 +2,7 @@
 
 #include "engine/Lfo.h"
 #include "ui/lookandfeel/Palette.h"
-#include "ui/matrix/ModulationAssignment.h"
+#include "ui/widgets/ModulationAssignment.h"
 #include "ui/widgets/PlotPainting.h"
 
 #include <cmath>

@@ -2,7 +2,7 @@
 
 #include "ui/lookandfeel/FontRoles.h"
 #include "ui/lookandfeel/Palette.h"
-#include "ui/matrix/ModulationAssignment.h"
+#include "ui/widgets/ModulationAssignment.h"
 #include "ui/widgets/ValueFormatter.h"
 #include "ui/widgets/ValueParser.h"
 

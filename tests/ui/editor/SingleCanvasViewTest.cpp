@@ -1,4 +1,4 @@
-#include "../widgets/cards/SynthCardTestSupport.h"
+#include "../cards/SynthCardTestSupport.h"
 
 #include "ui/editor/SingleCanvasView.h"
 #include "ui/lookandfeel/FontRoles.h"

@@ -5,7 +5,7 @@
 #include "support/UiTestSupport.h"
 #include "ui/matrix/KnobRegistry.h"
 #include "ui/matrix/KnobWiring.h"
-#include "ui/matrix/ModulationAssignment.h"
+#include "ui/widgets/ModulationAssignment.h"
 #include "ui/widgets/KnobWidget.h"
 
 #include <gtest/gtest.h>

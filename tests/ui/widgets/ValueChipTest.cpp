@@ -1,7 +1,7 @@
 #include "ui/widgets/ValueChip.h"
 #include "ui/lookandfeel/FontRoles.h"
 #include "ui/lookandfeel/Palette.h"
-#include "ui/matrix/ModulationAssignment.h"
+#include "ui/widgets/ModulationAssignment.h"
 #include "ui/widgets/ValueFormatter.h"
 #include "core/QuarvexAudioProcessor.h"
 #include "support/JuceTestEnvironment.h"

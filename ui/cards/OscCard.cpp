@@ -1,9 +1,9 @@
-#include "ui/widgets/cards/OscCard.h"
+#include "ui/cards/OscCard.h"
 
 #include "core/QuarvexAudioProcessor.h"
 #include "ui/matrix/KnobWiring.h"
 #include "ui/widgets/ValueFormatter.h"
-#include "ui/widgets/cards/CardLayout.h"
+#include "ui/cards/CardLayout.h"
 
 namespace quarvex::ui::widgets
 {

@@ -1,6 +1,6 @@
 #include "SynthCardTestSupport.h"
 
-#include "ui/widgets/cards/OscCard.h"
+#include "ui/cards/OscCard.h"
 
 #include <thread>
 

@@ -1,8 +1,8 @@
-#include "ui/widgets/cards/DriveCard.h"
+#include "ui/cards/DriveCard.h"
 
 #include "ui/matrix/KnobWiring.h"
 #include "ui/widgets/ValueFormatter.h"
-#include "ui/widgets/cards/CardLayout.h"
+#include "ui/cards/CardLayout.h"
 
 namespace quarvex::ui::widgets
 {

@@ -1,4 +1,4 @@
-#include "ui/widgets/cards/CardLayout.h"
+#include "ui/cards/CardLayout.h"
 
 namespace quarvex::ui::widgets
 {

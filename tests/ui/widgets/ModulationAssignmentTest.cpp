@@ -1,4 +1,4 @@
-#include "ui/matrix/ModulationAssignment.h"
+#include "ui/widgets/ModulationAssignment.h"
 #include "ui/matrix/BipolarBar.h"
 #include "ui/lookandfeel/Palette.h"
 #include "core/QuarvexAudioProcessor.h"

@@ -1,9 +1,9 @@
-#include "ui/widgets/cards/SubStrip.h"
+#include "ui/cards/SubStrip.h"
 
 #include "core/ChoiceLists.h"
-#include "ui/matrix/ModulationAssignment.h"
+#include "ui/widgets/ModulationAssignment.h"
 #include "ui/widgets/ValueFormatter.h"
-#include "ui/widgets/cards/CardLayout.h"
+#include "ui/cards/CardLayout.h"
 
 #include <cmath>
 

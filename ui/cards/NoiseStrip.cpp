@@ -1,7 +1,7 @@
-#include "ui/widgets/cards/NoiseStrip.h"
+#include "ui/cards/NoiseStrip.h"
 
 #include "ui/widgets/ValueFormatter.h"
-#include "ui/widgets/cards/CardLayout.h"
+#include "ui/cards/CardLayout.h"
 
 namespace quarvex::ui::widgets
 {

@@ -8,7 +8,7 @@
 #include "support/UiTestSupport.h"
 #include "ui/lookandfeel/Palette.h"
 #include "ui/matrix/KnobRegistry.h"
-#include "ui/matrix/ModulationAssignment.h"
+#include "ui/widgets/ModulationAssignment.h"
 #include "ui/widgets/KnobWidget.h"
 
 #include <gtest/gtest.h>
@@ -162,10 +162,10 @@ inline const juce::String middleDot = juce::String::fromUTF8 ("  \xc2\xb7  ");
 inline const juce::String minus = juce::String::fromUTF8 ("\xe2\x88\x92");
 } // namespace cardtest
 
-#include "ui/widgets/cards/DetuneBar.h"
-#include "ui/widgets/cards/DriveCard.h"
-#include "ui/widgets/cards/NoiseStrip.h"
-#include "ui/widgets/cards/SubStrip.h"
+#include "ui/cards/DetuneBar.h"
+#include "ui/cards/DriveCard.h"
+#include "ui/cards/NoiseStrip.h"
+#include "ui/cards/SubStrip.h"
 
 #include <functional>
 #include <memory>

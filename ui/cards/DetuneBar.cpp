@@ -1,7 +1,7 @@
-#include "ui/widgets/cards/DetuneBar.h"
+#include "ui/cards/DetuneBar.h"
 
 #include "ui/widgets/ValueFormatter.h"
-#include "ui/widgets/cards/CardLayout.h"
+#include "ui/cards/CardLayout.h"
 
 #include <cmath>
 

@@ -3,9 +3,9 @@
 
 #include "SynthCardTestSupport.h"
 
-#include "ui/widgets/cards/LfoCard.h"
-#include "ui/widgets/cards/OscCard.h"
-#include "ui/widgets/cards/VoiceFilterPanel.h"
+#include "ui/cards/LfoCard.h"
+#include "ui/cards/OscCard.h"
+#include "ui/cards/VoiceFilterPanel.h"
 
 using namespace cardtest;
 

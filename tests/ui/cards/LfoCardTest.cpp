@@ -2,7 +2,7 @@
 
 #include "engine/Lfo.h"
 #include "ui/widgets/ValueFormatter.h"
-#include "ui/widgets/cards/LfoCard.h"
+#include "ui/cards/LfoCard.h"
 #include "support/RepaintCounter.h"
 
 #include <thread>

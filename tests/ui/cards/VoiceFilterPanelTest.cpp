@@ -1,6 +1,6 @@
 #include "SynthCardTestSupport.h"
 
-#include "ui/widgets/cards/VoiceFilterPanel.h"
+#include "ui/cards/VoiceFilterPanel.h"
 
 using namespace cardtest;
 namespace palette = quarvex::ui::palette;
