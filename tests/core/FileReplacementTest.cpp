@@ -58,10 +58,18 @@ TEST_F (FileReplacementTest, WritesANewFileAndReplacesAnOldOneKeepingItsPermissi
     ASSERT_TRUE (files::replaceFileContent (file, juce::String ("first")).wasOk());
     EXPECT_EQ (file.loadFileAsString(), "first");
 
-    ::chmod (file.getFullPathName().toRawUTF8(), 0600);
-    ASSERT_TRUE (files::replaceFileContent (file, juce::String (juce::CharPointer_UTF8 ("second \xc3\xa9"))).wasOk());
-    EXPECT_EQ (file.loadFileAsString(), juce::String (juce::CharPointer_UTF8 ("second \xc3\xa9")));
-    EXPECT_EQ (modeOf (file), (mode_t) 0600);
+    // Also permissions that the usual umask would take away from a newly made file.
+    const auto previousMask = ::umask (022);
+
+    for (const mode_t mode : { (mode_t) 0600, (mode_t) 0664 })
+    {
+        ::chmod (file.getFullPathName().toRawUTF8(), mode);
+        ASSERT_TRUE (files::replaceFileContent (file, juce::String (juce::CharPointer_UTF8 ("second \xc3\xa9"))).wasOk());
+        EXPECT_EQ (file.loadFileAsString(), juce::String (juce::CharPointer_UTF8 ("second \xc3\xa9")));
+        EXPECT_EQ (modeOf (file), mode);
+    }
+
+    ::umask (previousMask);
     EXPECT_EQ (namesInFolder (folder), juce::StringArray ("My Bass.xml"));
 }
 
