@@ -291,9 +291,9 @@ TEST_F (HeaderTest, EachControlChangesOnlyItsParameterInGestures)
     uitest::runDisplayTick();
     changeFromAnotherThread ([&] { setPlain (processor, "legato", 1.0f); });
     recorder.clear();
-    header.legatoTab.triggerClick();
-    uitest::runDisplayTick();
+    uitest::click (header.legatoTab, header.legatoTab.getLocalBounds().getCentre().toFloat());
     EXPECT_EQ (recorder.summary(), "");
+    uitest::runDisplayTick();
     EXPECT_EQ (plain (processor, "legato"), 1.0f);
     EXPECT_TRUE (header.legatoTab.getToggleState());
 }
