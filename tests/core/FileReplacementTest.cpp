@@ -54,12 +54,15 @@ protected:
 
 TEST_F (FileReplacementTest, WritesANewFileAndReplacesAnOldOneKeepingItsPermissions)
 {
+    // A new file is made as other programs make one: readable by all, writable by its owner,
+    // under the usual umask.
+    const auto previousMask = ::umask (022);
     const auto file = folder.getChildFile ("My Bass.xml");
     ASSERT_TRUE (files::replaceFileContent (file, juce::String ("first")).wasOk());
     EXPECT_EQ (file.loadFileAsString(), "first");
+    EXPECT_EQ (modeOf (file), (mode_t) 0644);
 
-    // Also permissions that the usual umask would take away from a newly made file.
-    const auto previousMask = ::umask (022);
+    // An old one keeps its own, also those that the umask would take away from a new file.
 
     for (const mode_t mode : { (mode_t) 0600, (mode_t) 0664 })
     {

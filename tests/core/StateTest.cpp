@@ -315,6 +315,7 @@ TEST (State, EveryLoadedValueIsOneItsParameterCanTake)
         { "filterCutoff", ".", "20000" },
         { "filterCutoff", "-e5", "20000" },
         { "filterCutoff", "nan", "20000" },
+        { "filterCutoff", "-1e999", "20000" },
         { "osc2Level", "-1e999", "-60" },
         { "lfoSyncBpm", "0x10", "120" },
         { "noSuchParameter", "abc", "abc" },

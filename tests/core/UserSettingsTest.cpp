@@ -282,6 +282,10 @@ TEST_F (UserSettingsTest, TheStandaloneWindowsSettingsShareTheFileWithoutReverti
     EXPECT_EQ (stored["windowY"], "20");
     EXPECT_EQ (stored.count ("audioSetup"), 1u);
 
+    // A key the window stored before takes its new value.
+    window.setValue ("windowX", 30);
+    EXPECT_EQ (readStoredValues (file)["windowX"], "30");
+
     // "Reset to default state" removes the saved state from the file too.
     window.removeValue ("filterState");
     EXPECT_EQ (readStoredValues (file).count ("filterState"), 0u);

@@ -678,6 +678,9 @@ TEST_F (EditorTest, TheNameAndItsDirtyMarkFollowTheProcessor)
     editor->loadFactoryPresetByIndex (4);
     editor->tick();
     EXPECT_FALSE (shownName().endsWith (" *"));
+    other.tick();
+    EXPECT_EQ (other.getHeader().presetStrip.getPresetName(), shownName());
+    EXPECT_EQ (other.getHeader().presetStrip.getPresetIndex(), strip().getPresetIndex());
 }
 
 TEST_F (EditorTest, AnAuditionedSoundShowsAsChangedUnderItsName)

@@ -354,13 +354,21 @@ TEST_F (HeaderTest, ControlsFollowALoadedPreset)
     ASSERT_TRUE (processor.applyStateXml (*xml));
     uitest::runDisplayTick();
 
-    EXPECT_EQ (header.octaveLabel.getText(), "OCT +1");
-    EXPECT_NEAR (header.glideKnob->getValue(), 1.5, 1.0e-4);
-    EXPECT_TRUE (header.legatoTab.getToggleState());
-    EXPECT_NEAR (header.masterSlider.getValue(), 0.0, 1.0e-4);
-    EXPECT_EQ (header.levelLabel.getText(), "0.0 dB");
-    EXPECT_TRUE (header.tempoDisplay.synced);
-    EXPECT_EQ (TransportBpmDisplay::formatBpm (header.tempoDisplay.bpm), "87.5");
+    // The open header follows; one opened on the loaded sound shows it from the start.
+    const auto showsTheLoadedSound = [] (Header& h)
+    {
+        EXPECT_EQ (h.octaveLabel.getText(), "OCT +1");
+        EXPECT_NEAR (h.glideKnob->getValue(), 1.5, 1.0e-4);
+        EXPECT_TRUE (h.legatoTab.getToggleState());
+        EXPECT_NEAR (h.masterSlider.getValue(), 0.0, 1.0e-4);
+        EXPECT_EQ (h.levelLabel.getText(), "0.0 dB");
+        EXPECT_TRUE (h.tempoDisplay.synced);
+        EXPECT_EQ (TransportBpmDisplay::formatBpm (h.tempoDisplay.bpm), "87.5");
+    };
+
+    showsTheLoadedSound (header);
+    Header opened (processor);
+    showsTheLoadedSound (opened);
 }
 
 TEST_F (HeaderTest, ManyChangesFromAnotherThreadBringOneRefreshAndNoneReachesAGoneHeader)

@@ -218,4 +218,12 @@ TEST_F (BrowserTest, OnlyARowThatIsDrawnTakesTheMouse)
     EXPECT_EQ (loaded, juce::StringArray ("clean_ribbon.xml"));
     EXPECT_EQ (closed, 1);
     EXPECT_TRUE (holdsPreset (processor, "clean_ribbon.xml"));
+
+    // Below the last row of a short list there is no row to reach.
+    clickCategory (11);   // FX: three rows, the fourth place empty
+    const auto selected = list().selectedIndex;
+    uitest::doubleClick (list(), { 100.0f, 84.0f + 3 * 66.0f + 30.0f });
+    EXPECT_EQ (list().selectedIndex, selected);
+    EXPECT_EQ (loaded.size(), 1);
+    EXPECT_EQ (closed, 1);
 }
