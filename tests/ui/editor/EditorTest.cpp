@@ -680,6 +680,12 @@ TEST_F (EditorTest, TheNameAndItsDirtyMarkFollowTheProcessor)
     EXPECT_FALSE (shownName().endsWith (" *"));
     other.tick();
     EXPECT_EQ (other.getHeader().presetStrip.getPresetName(), shownName());
+
+    // Also from one unchanged sound to the next.
+    editor->loadFactoryPresetByIndex (5);
+    editor->tick();
+    other.tick();
+    EXPECT_EQ (other.getHeader().presetStrip.getPresetName(), shownName());
     EXPECT_EQ (other.getHeader().presetStrip.getPresetIndex(), strip().getPresetIndex());
 }
 
