@@ -560,10 +560,19 @@ void QuarvexAudioProcessor::sanitiseStateValues (juce::ValueTree& tree) const
         const auto& range = parameter->getNormalisableRange();
         const auto number = readStateNumber (child.getProperty ("value").toString());
 
+        // Whole items for choices and switches, as the stored presets write them.
+        const auto write = [&child, &range] (float value)
+        {
+            if (range.interval > 0.0f)
+                child.setProperty ("value", juce::roundToInt (value), nullptr);
+            else
+                child.setProperty ("value", (double) value, nullptr);
+        };
+
         // Not a number, or not a finite one: the default.
         if (! number.has_value())
         {
-            child.setProperty ("value", parameter->convertFrom0to1 (parameter->getDefaultValue()), nullptr);
+            write (parameter->convertFrom0to1 (parameter->getDefaultValue()));
             continue;
         }
 
@@ -578,10 +587,7 @@ void QuarvexAudioProcessor::sanitiseStateValues (juce::ValueTree& tree) const
         if (representable && legal == value)
             continue;
 
-        if (range.interval > 0.0f)
-            child.setProperty ("value", juce::roundToInt (legal), nullptr);
-        else
-            child.setProperty ("value", (double) legal, nullptr);
+        write (legal);
     }
 }
 

@@ -54,14 +54,25 @@ protected:
 
 TEST_F (FileReplacementTest, WritesANewFileAndReplacesAnOldOneKeepingItsPermissions)
 {
+    // A new file is made as other programs make one: readable by all, writable by its owner,
+    // under the usual umask.
+    const auto previousMask = ::umask (022);
     const auto file = folder.getChildFile ("My Bass.xml");
     ASSERT_TRUE (files::replaceFileContent (file, juce::String ("first")).wasOk());
     EXPECT_EQ (file.loadFileAsString(), "first");
+    EXPECT_EQ (modeOf (file), (mode_t) 0644);
 
-    ::chmod (file.getFullPathName().toRawUTF8(), 0600);
-    ASSERT_TRUE (files::replaceFileContent (file, juce::String (juce::CharPointer_UTF8 ("second \xc3\xa9"))).wasOk());
-    EXPECT_EQ (file.loadFileAsString(), juce::String (juce::CharPointer_UTF8 ("second \xc3\xa9")));
-    EXPECT_EQ (modeOf (file), (mode_t) 0600);
+    // An old one keeps its own, also those that the umask would take away from a new file.
+
+    for (const mode_t mode : { (mode_t) 0600, (mode_t) 0664 })
+    {
+        ::chmod (file.getFullPathName().toRawUTF8(), mode);
+        ASSERT_TRUE (files::replaceFileContent (file, juce::String (juce::CharPointer_UTF8 ("second \xc3\xa9"))).wasOk());
+        EXPECT_EQ (file.loadFileAsString(), juce::String (juce::CharPointer_UTF8 ("second \xc3\xa9")));
+        EXPECT_EQ (modeOf (file), mode);
+    }
+
+    ::umask (previousMask);
     EXPECT_EQ (namesInFolder (folder), juce::StringArray ("My Bass.xml"));
 }
 

@@ -87,3 +87,25 @@ TEST (PacedTimer, PulsesDoNothingWhileStoppedAndTheTimerTicksByItselfWithoutThem
     EXPECT_TRUE (runMessagesUntil ([&] { return ticker.ownTicks >= 2; }));
     EXPECT_EQ (ticker.pulsedTicks, 0);
 }
+
+// After a start the first pulse is paced from the start alone: one a little before the
+// interval is up does not tick, whatever refreshes came before the timer was stopped, and one
+// just as it is up does.
+TEST (PacedTimer, TheFirstPulseAfterAStartTicksOnlyOnceTheIntervalIsUp)
+{
+    Ticker ticker;
+    ticker.startPacedTimer (33);
+    ticker.pulseAt (1016);
+    ticker.stopPacedTimer();
+
+    ticker.nowMs = 2000;
+    ticker.startPacedTimer (33);
+    ticker.pulseAt (2025);
+    ticker.stopPacedTimer();
+    EXPECT_TRUE (ticker.tickTimes.empty());
+
+    ticker.nowMs = 3000;
+    ticker.startPacedTimer (33);
+    ticker.pulseAt (3033);
+    EXPECT_EQ (ticker.tickTimes, std::vector<juce::uint32> { 3033 });
+}

@@ -312,7 +312,10 @@ TEST (State, EveryLoadedValueIsOneItsParameterCanTake)
         { "mod1Source", "abc", "1" },
         { "drive", "12abc", "0" },
         { "drive", "", "0" },
+        { "filterCutoff", ".", "20000" },
+        { "filterCutoff", "-e5", "20000" },
         { "filterCutoff", "nan", "20000" },
+        { "filterCutoff", "-1e999", "20000" },
         { "osc2Level", "-1e999", "-60" },
         { "lfoSyncBpm", "0x10", "120" },
         { "noSuchParameter", "abc", "abc" },
@@ -331,6 +334,10 @@ TEST (State, EveryLoadedValueIsOneItsParameterCanTake)
             EXPECT_TRUE (value.isString() && value.toString() == c.out) << c.id << " " << c.in << " became " << value.toString();
         else
             EXPECT_EQ ((double) value, juce::String (c.out).getDoubleValue()) << c.id << " " << c.in << " became " << value.toString();
+
+        // A choice, a switch or a whole number is written as one, as the stored presets have them.
+        if (const auto* parameter = p.parameters.getParameter (c.id); parameter != nullptr && parameter->getNormalisableRange().interval > 0.0f)
+            EXPECT_EQ (value.toString(), c.out) << c.id << " " << c.in;
     }
 
     // A host state with such values plays them and saves them in range. Loaded twice: the

@@ -282,6 +282,10 @@ TEST_F (UserSettingsTest, TheStandaloneWindowsSettingsShareTheFileWithoutReverti
     EXPECT_EQ (stored["windowY"], "20");
     EXPECT_EQ (stored.count ("audioSetup"), 1u);
 
+    // A key the window stored before takes its new value.
+    window.setValue ("windowX", 30);
+    EXPECT_EQ (readStoredValues (file)["windowX"], "30");
+
     // "Reset to default state" removes the saved state from the file too.
     window.removeValue ("filterState");
     EXPECT_EQ (readStoredValues (file).count ("filterState"), 0u);
@@ -397,6 +401,19 @@ TEST_F (UserSettingsTest, AnEarlierCopyIsNeverReplaced)
     }
 
     EXPECT_EQ (first.loadFileAsString(), "the first copy");
+}
+
+// A file that a text editor saved with a byte order mark in front reads as without it.
+TEST_F (UserSettingsTest, AFileBeginningWithAByteOrderMarkIsRead)
+{
+    const std::string text ("\xef\xbb\xbf<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n"
+                            "  <VALUE name=\"displayScale\" val=\"1.25\"/>\n</PROPERTIES>\n");
+    ASSERT_TRUE (file.replaceWithData (text.data(), text.size()));
+
+    UserSettings settings (file);
+    EXPECT_FALSE (settings.takeMessageForUser().has_value());
+    EXPECT_DOUBLE_EQ (settings.getDoubleValue ("displayScale", 1.0), 1.25);
+    EXPECT_TRUE (file.existsAsFile());
 }
 
 // The largest file read: up to the limit, however many keys it holds.
@@ -634,21 +651,35 @@ TEST_F (UserSettingsTest, TheNextSaveRemovesWhatAKilledSaveLeft)
 }
 
 // A key set again after a removal that could not be saved is set, not removed, by the next
-// save.
+// save; a key whose removal could not be saved stays removed. Also when the next save first
+// reads back a file that another process changed meanwhile.
 TEST_F (UserSettingsTest, AKeySetAgainAfterAnUnsavedRemovalIsKept)
 {
-    writeStoredValues (file, { { "filterState", "old" }, { "displayScale", "1" } });
-    UserSettings settings (file);
-
+    for (const bool changedMeanwhile : { false, true })
     {
-        const ScopedLogCapture log;
-        const testfiles::ScopedNoFileWrites noWrites;
-        EXPECT_FALSE (settings.removeValue ("filterState"));
-        EXPECT_FALSE (settings.setValue ("filterState", "new"));
-    }
+        SCOPED_TRACE (changedMeanwhile ? "the file changed meanwhile" : "the file as this holder left it");
+        writeStoredValues (file, { { "filterState", "old" }, { "displayScale", "1" }, { "windowX", "10" } });
+        UserSettings settings (file);
 
-    EXPECT_TRUE (settings.setValue ("displayScale", 1.5));
-    EXPECT_EQ (readStoredValues (file), (StoredValues { { "displayScale", "1.5" }, { "filterState", "new" } }));
+        {
+            const ScopedLogCapture log;
+            const testfiles::ScopedNoFileWrites noWrites;
+            EXPECT_FALSE (settings.removeValue ("filterState"));
+            EXPECT_FALSE (settings.setValue ("filterState", "new"));
+            EXPECT_FALSE (settings.removeValue ("windowX"));
+        }
+
+        StoredValues expected { { "displayScale", "1.5" }, { "filterState", "new" } };
+
+        if (changedMeanwhile)
+        {
+            writeStoredValues (file, { { "filterState", "old" }, { "displayScale", "1" }, { "windowX", "10" }, { "windowY", "20" } });
+            expected["windowY"] = "20";
+        }
+
+        EXPECT_TRUE (settings.setValue ("displayScale", 1.5));
+        EXPECT_EQ (readStoredValues (file), expected);
+    }
 }
 
 // The standalone window reads "audioSetup" with JUCE's own XML parser: a value that the

@@ -310,6 +310,17 @@ public:
         movePointerTo (content.getLocalPoint (&over, position));
     }
 
+    // A left click through the window at a point of one of the content's components, as the
+    // system delivers it: the pressed component takes the keyboard focus when it wants it.
+    void clickAt (juce::Component& over, juce::Point<float> position)
+    {
+        if (auto* peer = host.getPeer())
+            for (const auto buttons : { juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), juce::ModifierKeys() })
+                peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, content.getLocalPoint (&over, position), buttons,
+                                        juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                        juce::Time::currentTimeMillis());
+    }
+
     // The window loses the keyboard focus to another one (a pop-up menu, say) or gets it back,
     // as the system tells it.
     void setWindowFocused (bool shouldBeFocused)

@@ -1,4 +1,5 @@
 #include "CardTestSupport.h"
+#include "support/RepaintCounter.h"
 
 #include <thread>
 
@@ -116,6 +117,7 @@ TEST_F (SubStripTest, CaptionAndTooltipSayWhatTheSubPlaysAndFollowTheModeAndWave
         { 0, 8, "Sine  -1 oct", "Sine" + below + "." },
     };
 
+    strip.setVisible (true);
     strip.getKnob().setVisible (false);
     const auto captionArea = juce::Rectangle<int> (12, 28, 149, 16);
     const auto glyphArea = juce::Rectangle<int> (0, 47, 173, 20);
@@ -127,13 +129,20 @@ TEST_F (SubStripTest, CaptionAndTooltipSayWhatTheSubPlaysAndFollowTheModeAndWave
         SCOPED_TRACE (juce::String (c.mode) + ", " + juce::String (c.wave));
         const auto before = uitest::paintComponent (strip);
         const auto previousCaption = strip.getCaption();
-        std::thread host ([&]
+
         {
-            matrix::setChoiceIndex (processor.parameters, "subMode", c.mode);
-            matrix::setChoiceIndex (processor.parameters, "subWave", c.wave);
-        });
-        host.join();
-        uitest::runDisplayTick();
+            // Only what changes is set, so that each parameter is seen to be followed.
+            RepaintCounter repaints (strip);
+            std::thread host ([&]
+            {
+                for (const auto& [id, index] : { std::pair<const char*, int> { "subMode", c.mode }, { "subWave", c.wave } })
+                    if (matrix::getChoiceIndex (processor.parameters, id) != index)
+                        matrix::setChoiceIndex (processor.parameters, id, index);
+            });
+            host.join();
+            uitest::runDisplayTick();
+            EXPECT_EQ (repaints.covered (captionArea.getCentre()), previousCaption != c.caption) << "a changed caption is repainted";
+        }
 
         EXPECT_EQ (strip.getCaption(), c.caption);
         EXPECT_EQ (strip.getKnob().getTooltip(), c.tooltip);

@@ -649,6 +649,10 @@ TEST_F (EditorTest, TheNameAndItsDirtyMarkFollowTheProcessor)
     editor->tick();
     EXPECT_EQ (shownName(), name + " *");
 
+    // Another window on the same sound, whose strip follows at its next tick.
+    Editor other (processor);
+    answerDialogs (other);
+
     // A rename through the name field: the field holds the name alone, the new name is stored
     // without the mark, and the position and the mark stay.
     strip().mouseDown (uitest::mouseEvent (strip(), strip().nameHitArea().getCentre().toFloat()));
@@ -661,6 +665,8 @@ TEST_F (EditorTest, TheNameAndItsDirtyMarkFollowTheProcessor)
     EXPECT_EQ (processor.getPresetName(), "my bass");
     EXPECT_EQ (shownName(), "my bass *");
     EXPECT_EQ (strip().getPresetIndex(), 3);
+    other.tick();
+    EXPECT_EQ (other.getHeader().presetStrip.getPresetName(), "my bass *");
 
     // Opened and committed unchanged, it keeps the name as it was.
     strip().beginRename();
@@ -672,6 +678,15 @@ TEST_F (EditorTest, TheNameAndItsDirtyMarkFollowTheProcessor)
     editor->loadFactoryPresetByIndex (4);
     editor->tick();
     EXPECT_FALSE (shownName().endsWith (" *"));
+    other.tick();
+    EXPECT_EQ (other.getHeader().presetStrip.getPresetName(), shownName());
+
+    // Also from one unchanged sound to the next.
+    editor->loadFactoryPresetByIndex (5);
+    editor->tick();
+    other.tick();
+    EXPECT_EQ (other.getHeader().presetStrip.getPresetName(), shownName());
+    EXPECT_EQ (other.getHeader().presetStrip.getPresetIndex(), strip().getPresetIndex());
 }
 
 TEST_F (EditorTest, AnAuditionedSoundShowsAsChangedUnderItsName)

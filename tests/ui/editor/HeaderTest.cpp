@@ -284,6 +284,18 @@ TEST_F (HeaderTest, EachControlChangesOnlyItsParameterInGestures)
     header.octaveUpChip.triggerClick();
     uitest::runDisplayTick();
     EXPECT_EQ (recorder.summary(), "octave:begin octave:0.750 octave:end");
+
+    // A click on the tab before the host's change reached it asks for the value the parameter
+    // already has: the host hears nothing back.
+    setPlain (processor, "legato", 0.0f);
+    uitest::runDisplayTick();
+    changeFromAnotherThread ([&] { setPlain (processor, "legato", 1.0f); });
+    recorder.clear();
+    uitest::click (header.legatoTab, header.legatoTab.getLocalBounds().getCentre().toFloat());
+    EXPECT_EQ (recorder.summary(), "");
+    uitest::runDisplayTick();
+    EXPECT_EQ (plain (processor, "legato"), 1.0f);
+    EXPECT_TRUE (header.legatoTab.getToggleState());
 }
 
 TEST_F (HeaderTest, ControlsFollowTheHostOnlyOnceTheMessageThreadGetsTheChange)
@@ -342,13 +354,21 @@ TEST_F (HeaderTest, ControlsFollowALoadedPreset)
     ASSERT_TRUE (processor.applyStateXml (*xml));
     uitest::runDisplayTick();
 
-    EXPECT_EQ (header.octaveLabel.getText(), "OCT +1");
-    EXPECT_NEAR (header.glideKnob->getValue(), 1.5, 1.0e-4);
-    EXPECT_TRUE (header.legatoTab.getToggleState());
-    EXPECT_NEAR (header.masterSlider.getValue(), 0.0, 1.0e-4);
-    EXPECT_EQ (header.levelLabel.getText(), "0.0 dB");
-    EXPECT_TRUE (header.tempoDisplay.synced);
-    EXPECT_EQ (TransportBpmDisplay::formatBpm (header.tempoDisplay.bpm), "87.5");
+    // The open header follows; one opened on the loaded sound shows it from the start.
+    const auto showsTheLoadedSound = [] (Header& h)
+    {
+        EXPECT_EQ (h.octaveLabel.getText(), "OCT +1");
+        EXPECT_NEAR (h.glideKnob->getValue(), 1.5, 1.0e-4);
+        EXPECT_TRUE (h.legatoTab.getToggleState());
+        EXPECT_NEAR (h.masterSlider.getValue(), 0.0, 1.0e-4);
+        EXPECT_EQ (h.levelLabel.getText(), "0.0 dB");
+        EXPECT_TRUE (h.tempoDisplay.synced);
+        EXPECT_EQ (TransportBpmDisplay::formatBpm (h.tempoDisplay.bpm), "87.5");
+    };
+
+    showsTheLoadedSound (header);
+    Header opened (processor);
+    showsTheLoadedSound (opened);
 }
 
 TEST_F (HeaderTest, ManyChangesFromAnotherThreadBringOneRefreshAndNoneReachesAGoneHeader)
@@ -597,8 +617,7 @@ TEST_F (HeaderTest, GlideTakesATypedValue)
         auto* field = knob.getInlineEditor();
         ASSERT_NE (field, nullptr);
         EXPECT_TRUE (field->isVisible());
-        EXPECT_TRUE (knob.getLocalBounds().contains (field->getBounds())) << field->getBounds().toString();
-        EXPECT_GE (field->getHeight(), 14);   // a whole line of text
+        EXPECT_EQ (field->getBounds(), juce::Rectangle<int> (2, 14, 48, 18));   // a whole line of text, centred on the dial
         EXPECT_TRUE (field->hasKeyboardFocus (false));
 
         for (const auto character : juce::String ("250 ms"))
@@ -612,4 +631,16 @@ TEST_F (HeaderTest, GlideTakesATypedValue)
         EXPECT_NEAR (plain (processor, "glideTime"), 0.25f, 1.0e-4f);
         EXPECT_EQ (host.summary(), "glideTime:begin glideTime:" + juce::String (glide.convertTo0to1 (0.25f), 3) + " glideTime:end");
     }
+
+    // A click on the knob itself while the field is open takes the focus from the field, which
+    // applies what it holds and closes, as a click anywhere else does.
+    knob.grabKeyboardFocus();
+    window.typeKey (juce::KeyPress (juce::KeyPress::returnKey));
+    ASSERT_NE (knob.getInlineEditor(), nullptr);
+    knob.getInlineEditor()->setText ("100 ms", false);
+    window.clickAt (knob, { 4.0f, 4.0f });
+    uitest::runPendingMessages();
+    EXPECT_FALSE (knob.isEditing());
+    EXPECT_TRUE (knob.hasKeyboardFocus (false));
+    EXPECT_NEAR (plain (processor, "glideTime"), 0.1f, 1.0e-4f);
 }

@@ -98,6 +98,14 @@ TEST_F (BrowserTest, TheWheelScrollsWholeRowsWithinTheList)
     uitest::click (list(), { 100.0f, 580.0f });
     EXPECT_EQ (detail().entry->displayName, "wood key");
 
+    // A turn back starts afresh: the small steps gathered the other way do not hold it up.
+    makeView();
+    list().setScrollOffset (132);
+    turnWheel (list(), -0.0156f, 6);
+    ASSERT_EQ (list().scrollOffset, 132);
+    turnWheel (list(), 0.0156f, 7);
+    EXPECT_EQ (list().scrollOffset, 66);
+
     // A list that fits does not move.
     clickCategory (11);   // FX: three rows
     turnWheel (list(), -linuxNotch, 3);
@@ -130,6 +138,13 @@ TEST_F (BrowserTest, TheScrollIndicatorShowsAndMovesTheView)
     uitest::click (list(), { 595.0f, 84.0f + 252.0f });
     EXPECT_EQ (list().scrollOffset, maxOffset / 2);
     EXPECT_EQ (list().selectedIndex, 0);
+
+    // Let go over the rows, the thumb is no longer held: it goes dark, and a drag that starts
+    // on a row moves no view.
+    uitest::drag (list(), { 586.0f, 84.0f + 252.0f }, { { 300.0f, 84.0f + 252.0f } });
+    EXPECT_EQ (indicatorAt (list(), 84 + 252), palette::line);
+    uitest::drag (list(), { 300.0f, 400.0f }, { { 300.0f, 100.0f } });
+    EXPECT_EQ (list().scrollOffset, maxOffset / 2);
 
     // A list that fits shows no indicator.
     clickCategory (11);
@@ -203,4 +218,12 @@ TEST_F (BrowserTest, OnlyARowThatIsDrawnTakesTheMouse)
     EXPECT_EQ (loaded, juce::StringArray ("clean_ribbon.xml"));
     EXPECT_EQ (closed, 1);
     EXPECT_TRUE (holdsPreset (processor, "clean_ribbon.xml"));
+
+    // Below the last row of a short list there is no row to reach.
+    clickCategory (11);   // FX: three rows, the fourth place empty
+    const auto selected = list().selectedIndex;
+    uitest::doubleClick (list(), { 100.0f, 84.0f + 3 * 66.0f + 30.0f });
+    EXPECT_EQ (list().selectedIndex, selected);
+    EXPECT_EQ (loaded.size(), 1);
+    EXPECT_EQ (closed, 1);
 }

@@ -269,6 +269,16 @@ TEST_F (AdsrRowTest, NoGestureIsLeftOpenOrOpenedForNothing)
     row.reset();
     EXPECT_EQ (host.summary(), "ampDecay:begin ampSustain:begin ampDecay:0.300 ampSustain:0.750 ampDecay:end ampSustain:end");
 
+    // A press whose release went elsewhere (to a menu, say): the next press closes its gesture.
+    host.clear();
+    row = makeRow ("amp");
+    row->timerCallback();
+    const auto release = row->getHandlePosition (3);
+    row->mouseDown (uitest::mouseEvent (*row, from));
+    row->mouseDown (uitest::mouseEvent (*row, release));
+    row->mouseUp (uitest::mouseEvent (*row, release));
+    EXPECT_EQ (host.summary(), "ampDecay:begin ampSustain:begin ampDecay:end ampSustain:end ampRelease:begin ampRelease:end");
+
     host.clear();
     row = makeRow ("amp");
     row->setSize (280, 53); // the knobs only

@@ -736,6 +736,17 @@ TEST_F (KnobFixture, TextRowsThatDoNotFitAreLeftOut)
 
         EXPECT_EQ (uitest::countInk (image, { 0, 56, 66, 12 }, juce::Colours::black) > 0, c.labelShown);
         EXPECT_EQ (uitest::countInk (image, { 0, 68, 66, 17 }, juce::Colours::black) > 0, c.valueShown);
+
+        // Typed entry gets a whole line of text inside the knob: on the value row where that
+        // fits, else across the dial.
+        uitest::pressKey (*full, juce::KeyPress::returnKey);
+        ASSERT_NE (full->getInlineEditor(), nullptr);
+        const auto field = full->getInlineEditor()->getBounds();
+        EXPECT_TRUE (full->getLocalBounds().contains (field)) << field.toString();
+        EXPECT_GE (field.getHeight(), 14) << field.toString();
+        uitest::pressKey (*full->getInlineEditor(), juce::KeyPress::escapeKey);
+        uitest::runPendingMessages();
+        ASSERT_FALSE (full->isEditing());
     }
 }
 
