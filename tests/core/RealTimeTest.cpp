@@ -219,6 +219,7 @@ TEST (RealTime, HostAutomationWithTheEditorOpenNeverAllocates)
     QuarvexAudioProcessor processor;
     processor.prepareToPlay (48000.0, 512);
     auto editor = std::make_unique<Editor> (processor);
+    editor->dialogs.showError = [] (const juce::String&, const juce::String&) {};   // never a real window here
     editor->getMatrixSlideOut().setVisible (true);
     uitest::runDisplayTick();
 

@@ -384,6 +384,40 @@ TEST_F (UserSettingsTest, AnUnreadableFileIsKeptAsideAsItIsAndTheDefaultsAreUsed
     }
 }
 
+// The file keeps its keys in the order they were first stored, from one save to the next and
+// through another holder, so that a save changes only the lines of what changed.
+TEST_F (UserSettingsTest, KeysKeepTheirOrderFromSaveToSave)
+{
+    const juce::StringArray keys { "windowX", "displayScale", "fav_murk_line.xml" };
+    const auto inOrder = [&]
+    {
+        const auto text = file.loadFileAsString();
+        int last = -1;
+
+        for (const auto& key : keys)
+        {
+            const auto at = text.indexOf ("\"" + key + "\"");
+            if (at <= last)
+                return false;
+            last = at;
+        }
+
+        return true;
+    };
+
+    UserSettings settings (file);
+    for (const auto& key : keys)
+        ASSERT_TRUE (settings.setValue (key, "1"));
+    EXPECT_TRUE (inOrder()) << file.loadFileAsString();
+
+    ASSERT_TRUE (settings.setValue ("displayScale", "2"));
+    EXPECT_TRUE (inOrder()) << file.loadFileAsString();
+
+    UserSettings another (file);
+    ASSERT_TRUE (another.setValue ("windowX", "3"));
+    EXPECT_TRUE (inOrder()) << file.loadFileAsString();
+}
+
 TEST_F (UserSettingsTest, AnEarlierCopyIsNeverReplaced)
 {
     const auto first = folder.getChildFile ("Quarvex.settings.unreadable");

@@ -106,6 +106,12 @@ TEST_F (BrowserTest, TheWheelScrollsWholeRowsWithinTheList)
     turnWheel (list(), 0.0156f, 7);
     EXPECT_EQ (list().scrollOffset, 66);
 
+    // Made taller at the end of the list, it shows the last row at its bottom still.
+    list().setScrollOffset (maxOffset);
+    list().setSize (list().getWidth(), list().getHeight() + 132);
+    EXPECT_EQ (list().scrollOffset, maxOffset - 132);
+    list().setSize (list().getWidth(), list().getHeight() - 132);
+
     // A list that fits does not move.
     clickCategory (11);   // FX: three rows
     turnWheel (list(), -linuxNotch, 3);
