@@ -244,9 +244,7 @@ void Header::stepOctave (int delta)
     if (target == current)
         return;
 
-    octave->beginChangeGesture();
-    octave->setValueNotifyingHost (octave->convertTo0to1 ((float) target));
-    octave->endChangeGesture();
+    widgets::setNormalisedInOneGesture (*octave, octave->convertTo0to1 ((float) target));
 }
 
 void Header::setPresetName (const juce::String& name)

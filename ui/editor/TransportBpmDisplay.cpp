@@ -2,6 +2,7 @@
 
 #include "ui/lookandfeel/FontRoles.h"
 #include "ui/lookandfeel/Palette.h"
+#include "ui/widgets/ParameterAttachment.h"
 #include "ui/widgets/ValueFormatter.h"
 
 namespace quarvex::ui
@@ -126,11 +127,7 @@ void TransportBpmDisplay::endEdit (bool commit)
             const auto value = juce::jlimit (minimumBpm, maximumBpm, leadingDecimal (text));
 
             if (auto* parameter = parameters.getParameter ("lfoSyncBpm"))
-            {
-                parameter->beginChangeGesture();
-                parameter->setValueNotifyingHost (parameter->convertTo0to1 ((float) value));
-                parameter->endChangeGesture();
-            }
+                widgets::setNormalisedInOneGesture (*parameter, parameter->convertTo0to1 ((float) value));
 
             bpm = value;
         }

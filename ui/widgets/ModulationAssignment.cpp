@@ -1,6 +1,7 @@
 #include "ui/widgets/ModulationAssignment.h"
 
 #include "ui/lookandfeel/Palette.h"
+#include "ui/widgets/ParameterAttachment.h"
 #include "ui/widgets/ValueFormatter.h"
 
 #include "engine/ModMatrix.h"
@@ -40,13 +41,6 @@ const char* const destinationParameters[] {
     "filterReso", "filterEnvAmount", "oscDrift", "lfo1Rate", "lfo1Depth", "outputGain", "noiseLevel",
     "osc1PulseWidth", "osc2PulseWidth",
 };
-
-void setInsideGesture (juce::RangedAudioParameter& parameter, float normalised)
-{
-    parameter.beginChangeGesture();
-    parameter.setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, normalised));
-    parameter.endChangeGesture();
-}
 } // namespace
 
 juce::String modSlotParameterId (int slot, const char* field)
@@ -97,7 +91,7 @@ void setChoiceIndex (juce::AudioProcessorValueTreeState& tree, const juce::Strin
     if (choice == nullptr || choice->choices.size() < 2)
         return;
 
-    setInsideGesture (*choice, (float) index / (float) (choice->choices.size() - 1));
+    widgets::setNormalisedInOneGesture (*choice, (float) index / (float) (choice->choices.size() - 1));
 }
 
 void setParameterPlainValue (juce::AudioProcessorValueTreeState& tree, const juce::String& parameterId, float plainValue)
@@ -105,7 +99,7 @@ void setParameterPlainValue (juce::AudioProcessorValueTreeState& tree, const juc
     if (auto* parameter = tree.getParameter (parameterId))
     {
         const auto& range = parameter->getNormalisableRange();
-        setInsideGesture (*parameter, range.convertTo0to1 (range.snapToLegalValue (plainValue)));
+        widgets::setNormalisedInOneGesture (*parameter, range.convertTo0to1 (range.snapToLegalValue (plainValue)));
     }
 }
 

@@ -61,4 +61,11 @@ void ParameterAttachment::endGesture()
 {
     parameter.endChangeGesture();
 }
+
+void setNormalisedInOneGesture (juce::RangedAudioParameter& parameter, float normalised)
+{
+    parameter.beginChangeGesture();
+    parameter.setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, normalised));
+    parameter.endChangeGesture();
+}
 } // namespace quarvex::ui::widgets

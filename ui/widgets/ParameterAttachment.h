@@ -49,4 +49,8 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (ParameterAttachment)
 };
+
+// Sets a parameter in one complete change gesture (a click, a menu choice, a typed value), so
+// that a host writing automation in touch mode records it. The value is clamped to 0..1.
+void setNormalisedInOneGesture (juce::RangedAudioParameter& parameter, float normalised);
 } // namespace quarvex::ui::widgets

@@ -1,5 +1,7 @@
 #include "ui/widgets/SegToggle.h"
 
+#include "ui/widgets/ParameterAttachment.h"
+
 #include <atomic>
 
 namespace quarvex::ui::widgets
@@ -75,9 +77,7 @@ void SegToggle::select (int index)
         return;
 
     // One change gesture, so that a host writing automation in touch mode records the click.
-    parameter.beginChangeGesture();
-    parameter.setValueNotifyingHost (parameter.convertTo0to1 ((float) index));
-    parameter.endChangeGesture();
+    setNormalisedInOneGesture (parameter, parameter.convertTo0to1 ((float) index));
 }
 
 void SegToggle::resized()

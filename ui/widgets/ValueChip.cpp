@@ -3,6 +3,7 @@
 #include "ui/lookandfeel/FontRoles.h"
 #include "ui/lookandfeel/Palette.h"
 #include "ui/widgets/ModulationAssignment.h"
+#include "ui/widgets/ParameterAttachment.h"
 #include "ui/widgets/ValueFormatter.h"
 #include "ui/widgets/ValueParser.h"
 
@@ -137,9 +138,7 @@ void ValueChip::setNormalisedInGesture (float normalised)
     if (parameter == nullptr || ! std::isfinite (normalised))
         return;
 
-    parameter->beginChangeGesture();
-    parameter->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, normalised));
-    parameter->endChangeGesture();
+    setNormalisedInOneGesture (*parameter, normalised);
 }
 
 void ValueChip::toggle()

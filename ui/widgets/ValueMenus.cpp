@@ -1,5 +1,6 @@
 #include "ui/widgets/ValueMenus.h"
 
+#include "ui/widgets/ParameterAttachment.h"
 #include "ui/widgets/ValueFormatter.h"
 #include "ui/widgets/ValueParser.h"
 
@@ -13,13 +14,6 @@ namespace
 juce::String parentItemText (const juce::String& title, const juce::String& value)
 {
     return title + juce::String::fromUTF8 ("  \xc2\xb7  ") + value;
-}
-
-void setInsideGesture (juce::RangedAudioParameter& parameter, float normalised)
-{
-    parameter.beginChangeGesture();
-    parameter.setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, normalised));
-    parameter.endChangeGesture();
 }
 } // namespace
 
@@ -104,7 +98,7 @@ bool ValuePrompt::applyValueText (juce::RangedAudioParameter& target, const juce
     if (! std::isfinite (normalised))
         return false;
 
-    setInsideGesture (target, normalised);
+    widgets::setNormalisedInOneGesture (target, normalised);
     return true;
 }
 
@@ -138,7 +132,7 @@ void addFloatSubmenu (juce::PopupMenu& menu, juce::AudioProcessorValueTreeState&
             promptForFloatValue (*p, parameter, title, formatter);
     });
 
-    submenu.addItem ("Reset to default", [parameter] { setInsideGesture (*parameter, parameter->getDefaultValue()); });
+    submenu.addItem ("Reset to default", [parameter] { widgets::setNormalisedInOneGesture (*parameter, parameter->getDefaultValue()); });
 
     menu.addSubMenu (parentItemText (title, currentValueText (parameter, formatter)), submenu);
 }
@@ -162,7 +156,7 @@ void addChoiceSubmenu (juce::PopupMenu& menu, juce::AudioProcessorValueTreeState
         item.setAction ([choice, i, n]
         {
             if (n >= 2)
-                setInsideGesture (*choice, (float) i / (float) (n - 1));
+                widgets::setNormalisedInOneGesture (*choice, (float) i / (float) (n - 1));
         });
         submenu.addItem (std::move (item));
     }

@@ -1,5 +1,7 @@
 #include "ui/widgets/WaveRow.h"
 
+#include "ui/widgets/ParameterAttachment.h"
+
 #include <atomic>
 
 namespace quarvex::ui::widgets
@@ -60,9 +62,7 @@ void WaveRow::selectWave (int waveIndex)
     if (wave == nullptr || waveIndex == wave->getIndex())
         return;
 
-    wave->beginChangeGesture();
-    wave->setValueNotifyingHost (wave->convertTo0to1 ((float) waveIndex));
-    wave->endChangeGesture();
+    setNormalisedInOneGesture (*wave, wave->convertTo0to1 ((float) waveIndex));
 }
 
 void WaveRow::setCellsPerRow (int cellsInARow)
