@@ -1,5 +1,6 @@
 #include "core/UserSettings.h"
 
+#include "core/FileReading.h"
 #include "core/FileReplacement.h"
 #include "core/StateDocument.h"
 
@@ -80,84 +81,29 @@ struct FileRead
     juce::String problem;
 };
 
-struct ScopedFileDescriptor
-{
-    explicit ScopedFileDescriptor (int fdToOwn) : fd (fdToOwn) {}
-    ~ScopedFileDescriptor()
-    {
-        if (fd >= 0)
-            ::close (fd);
-    }
-
-    const int fd;
-};
-
 // The file's bytes when it is a regular file (links followed) of at most maxBytes; anything
 // else (a FIFO, a device, a folder) is refused without being opened for reading.
 FileRead readBytes (const juce::File& file, int maxBytes, juce::MemoryBlock& data)
 {
+    using Outcome = files::FileContent::Outcome;
+    auto content = files::readRegularFile (file, (size_t) maxBytes);
     FileRead result;
-    const auto unreadable = [&result] (const juce::String& problem)
-    {
-        result.outcome = FileRead::Outcome::unreadable;
-        result.problem = problem;
-        return result;
-    };
 
-    const auto path = file.getFullPathName();
-    struct stat info {};
-
-    if (::stat (path.toRawUTF8(), &info) != 0)
+    switch (content.outcome)
     {
-        // No file (a link to nothing included), or a file where the folder should be.
-        if (errno == ENOENT || errno == ENOTDIR)
+        case Outcome::read:
+            result.outcome = FileRead::Outcome::read;
+            data = std::move (content.bytes);
             return result;
 
-        return unreadable (systemError (errno));
+        case Outcome::missing:        return result;
+        case Outcome::folder:         result.problem = "it is a folder"; break;
+        case Outcome::notRegularFile: result.problem = "it is not a regular file"; break;
+        case Outcome::tooLarge:       result.problem = "it is larger than " + sizeText (maxBytes); break;
+        case Outcome::failed:         result.problem = content.error; break;
     }
 
-    if (S_ISDIR (info.st_mode))
-        return unreadable ("it is a folder");
-
-    if (! S_ISREG (info.st_mode))
-        return unreadable ("it is not a regular file");
-
-    // Not blocking, and checked again once open: it may have been replaced in between.
-    const ScopedFileDescriptor opened (::open (path.toRawUTF8(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-
-    if (opened.fd < 0)
-        return unreadable (systemError (errno));
-
-    if (::fstat (opened.fd, &info) != 0 || ! S_ISREG (info.st_mode))
-        return unreadable ("it is not a regular file");
-
-    if (info.st_size > maxBytes)
-        return unreadable ("it is larger than " + sizeText (maxBytes));
-
-    data.setSize ((size_t) maxBytes + 1);
-    size_t total = 0;
-
-    while (total < data.getSize())
-    {
-        const auto count = ::read (opened.fd, static_cast<char*> (data.getData()) + total, data.getSize() - total);
-
-        if (count < 0 && errno == EINTR)
-            continue;
-
-        if (count < 0)
-            return unreadable (systemError (errno));
-
-        if (count == 0)
-            break;
-
-        total += (size_t) count;
-    }
-
-    if (total > (size_t) maxBytes)
-        return unreadable ("it is larger than " + sizeText (maxBytes));
-
-    data.setSize (total);
-    result.outcome = FileRead::Outcome::read;
+    result.outcome = FileRead::Outcome::unreadable;
     return result;
 }
 

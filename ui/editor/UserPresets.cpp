@@ -1,5 +1,6 @@
 #include "ui/editor/UserPresets.h"
 
+#include "core/FileReading.h"
 #include "core/FileReplacement.h"
 #include "core/StateDocument.h"
 
@@ -134,32 +135,21 @@ bool isSameFile (const juce::File& a, const juce::File& b)
 juce::Result readUserPresetFile (const juce::File& file, UserPresetDocument& out)
 {
     const auto what = "Could not load " + file.getFullPathName();
-    const std::filesystem::path path (file.getFullPathName().toStdString());
-    std::error_code error;
-    const auto status = std::filesystem::status (path, error);
+    const auto content = quarvex::files::readRegularFile (file, (size_t) maxPresetFileBytes);
 
-    if (error || ! std::filesystem::exists (status))
-        return juce::Result::fail (failure (what, "the file does not exist"));
+    using Outcome = quarvex::files::FileContent::Outcome;
 
-    if (! std::filesystem::is_regular_file (status))
-        return juce::Result::fail (failure (what, "it is not a regular file"));
+    switch (content.outcome)
+    {
+        case Outcome::read:           break;
+        case Outcome::missing:        return juce::Result::fail (failure (what, "the file does not exist"));
+        case Outcome::folder:
+        case Outcome::notRegularFile: return juce::Result::fail (failure (what, "it is not a regular file"));
+        case Outcome::tooLarge:       return juce::Result::fail (failure (what, "it is larger than a preset can be (1 MiB)"));
+        case Outcome::failed:         return juce::Result::fail (failure (what, content.error));
+    }
 
-    const auto size = std::filesystem::file_size (path, error);
-
-    if (error || size > (std::uintmax_t) maxPresetFileBytes)
-        return juce::Result::fail (failure (what, "it is larger than a preset can be (1 MiB)"));
-
-    juce::FileInputStream in (file);
-
-    if (! in.openedOk())
-        return juce::Result::fail (failure (what, in.getStatus().getErrorMessage()));
-
-    // Read no more than the limit allows, also if the file grew since it was measured.
-    juce::MemoryBlock bytes;
-
-    if (in.readIntoMemoryBlock (bytes, maxPresetFileBytes + 1) > (size_t) maxPresetFileBytes)
-        return juce::Result::fail (failure (what, "it is larger than a preset can be (1 MiB)"));
-
+    const auto& bytes = content.bytes;
     auto text = juce::String::fromUTF8 (static_cast<const char*> (bytes.getData()), (int) bytes.getSize());
 
     if (text.startsWithChar ((juce::juce_wchar) 0xfeff))

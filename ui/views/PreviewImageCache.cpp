@@ -1,5 +1,7 @@
 #include "ui/views/PreviewImageCache.h"
 
+#include "core/FileReading.h"
+
 #include <cstring>
 #include <filesystem>
 #include <vector>
@@ -207,25 +209,10 @@ juce::Image readPreviewImage (const juce::File& file)
     if (file == juce::File())
         return {};
 
-    std::error_code error;
-    const auto path = file.getFullPathName().toStdString();
+    const auto content = files::readRegularFile (file, (size_t) maxPreviewFileBytes);
+    const auto& data = content.bytes;
 
-    if (! std::filesystem::is_regular_file (path, error) || error)
-        return {};
-
-    const auto size = std::filesystem::file_size (path, error);
-    if (error || size < 24 || size > (std::uintmax_t) maxPreviewFileBytes)
-        return {};
-
-    // Read at most one byte more than allowed, so a file that grew since the check is refused too.
-    juce::FileInputStream in (file);
-    if (! in.openedOk())
-        return {};
-
-    juce::MemoryBlock data;
-    in.readIntoMemoryBlock (data, (ssize_t) maxPreviewFileBytes + 1);
-
-    if (data.getSize() > (size_t) maxPreviewFileBytes || ! hasAcceptablePngHeader (data))
+    if (content.outcome != files::FileContent::Outcome::read || ! hasAcceptablePngHeader (data))
         return {};
 
     return decodePreviewPng (data.getData(), data.getSize());
