@@ -488,25 +488,16 @@ int Editor::factoryPositionOf (const juce::String& xmlFileName) const
     return 0;
 }
 
-void Editor::findFactoryIndex (const juce::String& xmlFileName)
-{
-    if (const int position = factoryPositionOf (xmlFileName); position > 0)
-        currentPresetIndex = position;
-}
-
 void Editor::onFactoryPresetLoaded (const juce::String& xmlFileName)
 {
-    findFactoryIndex (xmlFileName);
-
+    // The arrows go on from here, also when the same preset was already the source.
+    const int position = factoryPositionOf (xmlFileName);
     juce::String name;
 
-    for (const auto* entry : factoryList())
+    if (position > 0)
     {
-        if (entry->xml == xmlFileName)
-        {
-            name = entry->displayName;
-            break;
-        }
+        currentPresetIndex = position;
+        name = factoryList()[(size_t) (position - 1)]->displayName;
     }
 
     processor.setPresetInfo (name, factorySourcePrefix + xmlFileName);

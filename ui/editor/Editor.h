@@ -117,7 +117,6 @@ public:
     // sound came from no factory preset: then the next arrow goes to the first preset and the
     // previous arrow to the last.
     void loadFactoryPresetByIndex (int position);
-    void findFactoryIndex (const juce::String& xmlFileName);
     void onFactoryPresetLoaded (const juce::String& xmlFileName);
     // Shows the processor's preset identity in the strip: the factory position only for a
     // factory preset, "USER PRESET" for a user preset, a neutral name when there is none, and

@@ -232,7 +232,7 @@ void PresetList::paintRow (juce::Graphics& g, int row)
     const int top = rowTop (row);
 
     // Rows wholly outside the row area are skipped.
-    if (top + rowHeight <= rowAreaTop || top >= getHeight() - bottomMargin)
+    if (const auto area = rowArea(); top + rowHeight <= area.getY() || top >= area.getBottom())
         return;
 
     const auto bounds = rowBounds (row);
