@@ -50,6 +50,50 @@ float computeSnappedScale (float scale)
     return best;
 }
 
+float storedDisplayScale (const juce::String& storedText)
+{
+    // Plain decimal text only: a sign, digits with an optional point, an optional exponent.
+    const auto text = storedText.trim();
+    auto p = text.getCharPointer();
+    int digits = 0;
+
+    if (*p == '+' || *p == '-')
+        ++p;
+
+    for (; juce::CharacterFunctions::isDigit (*p); ++p)
+        ++digits;
+
+    if (*p == '.')
+        for (++p; juce::CharacterFunctions::isDigit (*p); ++p)
+            ++digits;
+
+    if (digits > 0 && (*p == 'e' || *p == 'E'))
+    {
+        ++p;
+
+        if (*p == '+' || *p == '-')
+            ++p;
+
+        if (! juce::CharacterFunctions::isDigit (*p))
+            digits = 0;
+
+        while (juce::CharacterFunctions::isDigit (*p))
+            ++p;
+    }
+
+    constexpr float defaultScale = 1.0f;
+
+    if (digits == 0 || ! p.isEmpty())
+        return defaultScale;
+
+    const auto value = text.getDoubleValue();
+
+    if (! std::isfinite (value) || value < (double) kScaleSteps.front() || value > (double) kScaleSteps.back())
+        return defaultScale;
+
+    return computeSnappedScale ((float) value);
+}
+
 float scaleForSize (int width, int height)
 {
     const float mean = ((float) width / (float) designWidth + (float) height / (float) designHeight) * 0.5f;
@@ -115,7 +159,7 @@ Editor::Editor (QuarvexAudioProcessor& processorToEdit, presets::Catalogue catal
     settingsPanel.onTooltipsChanged = [this] (bool on) { setShowTooltips (on); };
     settingsPanel.onRevealUserFolder = [this] { revealUserPresetFolder(); };
 
-    displayScale = computeSnappedScale ((float) settings->getDoubleValue ("displayScale", 1.0));
+    displayScale = storedDisplayScale (settings->getValue ("displayScale"));
     setShowTooltips (settings->getBoolValue ("showTooltips", true));
     addMouseListener (this, true);
 
@@ -556,10 +600,16 @@ void Editor::saveCurrentPreset (bool saveAs)
         if (self == nullptr || ! answer.has_value())
             return;
 
-        const auto typed = answer->trim();
+        const auto typed = QuarvexAudioProcessor::limitPresetName (answer->trim());
 
-        if (typed.isNotEmpty())
-            self->writeUserPreset (typed, true);
+        // The user pressed Save: an empty name, or one of blanks only, is not saved silently.
+        if (typed.isEmpty())
+        {
+            self->dialogs.showError ("Preset not saved", "A preset name needs at least one character other than spaces.");
+            return;
+        }
+
+        self->writeUserPreset (typed, true);
     });
 }
 

@@ -42,6 +42,11 @@ inline constexpr int designHeight = 620;
 // the first, above the last gives the last).
 float computeSnappedScale (float scale);
 
+// The scale step for the text stored under "displayScale": a number from the first step to the
+// last, snapped to its nearest step; 1.0 for no text, text that is not a plain number, and a
+// number outside that range.
+float storedDisplayScale (const juce::String& storedText);
+
 // The scale step for a window size: the nearest step to the mean of width / 1100 and height / 620.
 float scaleForSize (int width, int height);
 
