@@ -190,8 +190,7 @@ Editor::~Editor()
 
     // Dialogs that are still open go first; their callbacks find the editor gone.
     nameDialog = nullptr;
-    questionDialog = nullptr;
-    errorDialog = nullptr;
+    alerts.closeAll();
     loadChooser = nullptr;
 }
 
@@ -759,40 +758,8 @@ void Editor::installDefaultDialogs()
         }), false);
     };
 
-    dialogs.confirm = [self] (const juce::String& title, const juce::String& question, const juce::String& yesText,
-                              std::function<void (bool)> answer)
-    {
-        if (self == nullptr)
-            return;
-
-        auto dialog = std::make_unique<juce::AlertWindow> (title, question, juce::MessageBoxIconType::QuestionIcon);
-        dialog->addButton (yesText, 1, juce::KeyPress (juce::KeyPress::returnKey));
-        dialog->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
-        self->questionDialog = std::move (dialog);
-        self->questionDialog->enterModalState (true, juce::ModalCallbackFunction::create ([self, answer] (int result)
-        {
-            if (self == nullptr)
-                return;
-
-            juce::MessageManager::callAsync ([dialog = std::shared_ptr<juce::AlertWindow> (std::move (self->questionDialog))] {});
-            answer (result == 1);
-        }), false);
-    };
-
-    dialogs.showError = [self] (const juce::String& title, const juce::String& message)
-    {
-        if (self == nullptr)
-            return;
-
-        auto dialog = std::make_unique<juce::AlertWindow> (title, message, juce::MessageBoxIconType::WarningIcon);
-        dialog->addButton ("OK", 0, juce::KeyPress (juce::KeyPress::returnKey));
-        self->errorDialog = std::move (dialog);
-        self->errorDialog->enterModalState (true, juce::ModalCallbackFunction::create ([self] (int)
-        {
-            if (self != nullptr)
-                juce::MessageManager::callAsync ([dialog = std::shared_ptr<juce::AlertWindow> (std::move (self->errorDialog))] {});
-        }), false);
-    };
+    dialogs.confirm = alerts.confirmFunction();
+    dialogs.showError = alerts.showErrorFunction();
 
     dialogs.chooseFileToLoad = [self] (const juce::File& startFolder, std::function<void (const juce::File&)> answer)
     {

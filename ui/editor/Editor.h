@@ -4,6 +4,7 @@
 #include "core/PacedTimer.h"
 #include "core/PresetCatalogue.h"
 #include "core/UserSettings.h"
+#include "ui/editor/AlertDialogs.h"
 #include "ui/editor/Header.h"
 #include "ui/editor/SettingsPanel.h"
 #include "ui/editor/SingleCanvasView.h"
@@ -196,7 +197,8 @@ private:
     juce::Component::SafePointer<juce::Component> panelFocusTarget;
 
     // The dialogs of the default Dialogs, owned here so that they go with the editor.
-    std::unique_ptr<juce::AlertWindow> nameDialog, questionDialog, errorDialog;
+    std::unique_ptr<juce::AlertWindow> nameDialog;
+    AlertDialogs alerts;
     std::function<void (std::optional<juce::String>)> pendingNameAnswer;
     std::unique_ptr<juce::FileChooser> loadChooser;
 
