@@ -109,4 +109,20 @@ FileContent readRegularFile (const juce::File& file, size_t maxBytes)
     data.setSize (total);
     return outcome (FileContent::Outcome::read);
 }
+juce::String reasonNotRead (const FileContent& content, const juce::String& largestWhat)
+{
+    using Outcome = FileContent::Outcome;
+
+    switch (content.outcome)
+    {
+        case Outcome::read:           return {};
+        case Outcome::missing:        return "the file does not exist";
+        case Outcome::folder:
+        case Outcome::notRegularFile: return "it is not a regular file";
+        case Outcome::tooLarge:       return "it is larger than " + largestWhat;
+        case Outcome::failed:         return content.error;
+    }
+
+    return content.error;
+}
 } // namespace quarvex::files

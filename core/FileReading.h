@@ -28,4 +28,9 @@ struct FileContent
 // opened without blocking and checked again once open, since it may have been replaced in
 // between, and never more than maxBytes + 1 bytes are read, also from a file that grows.
 FileContent readRegularFile (const juce::File& file, size_t maxBytes);
+
+// Why a file was not read, in words for the user: "the file does not exist", "it is not a
+// regular file", "it is larger than " + largestWhat (for example "a preset can be (1 MiB)"), or
+// the system's words. Empty when it was read.
+juce::String reasonNotRead (const FileContent& content, const juce::String& largestWhat);
 } // namespace quarvex::files

@@ -162,11 +162,24 @@ void QuarvexAudioProcessor::handOffLearnedValues()
 //==============================================================================
 // Preset identity
 
+juce::String QuarvexAudioProcessor::limitPresetName (const juce::String& name)
+{
+    // Counted in characters, so a cut never splits one; the length of a long name is only
+    // counted up to the limit.
+    auto end = name.getCharPointer();
+
+    for (int i = 0; i < maxPresetNameLength; ++i)
+        if (end.getAndAdvance() == 0)
+            return name;
+
+    return end.isEmpty() ? name : juce::String (name.getCharPointer(), end);
+}
+
 void QuarvexAudioProcessor::setPresetInfo (const juce::String& name, const juce::String& source)
 {
     {
         const juce::ScopedLock lock (presetLock);
-        presetName = name;
+        presetName = limitPresetName (name);
         presetSource = source;
     }
     presetDirty.store (false);
@@ -177,7 +190,7 @@ void QuarvexAudioProcessor::setPresetName (const juce::String& name)
 {
     {
         const juce::ScopedLock lock (presetLock);
-        presetName = name;
+        presetName = limitPresetName (name);
     }
     presetIdentityGeneration.fetch_add (1, std::memory_order_release);
 }
@@ -500,7 +513,7 @@ void QuarvexAudioProcessor::setStateInformation (const void* data, int sizeInByt
 
     {
         const juce::ScopedLock lock (presetLock);
-        presetName = uiState.getProperty ("presetName", juce::String()).toString();
+        presetName = limitPresetName (uiState.getProperty ("presetName", juce::String()).toString());
         presetSource = uiState.getProperty ("presetSource", juce::String()).toString();
     }
     presetDirty.store ((bool) uiState.getProperty ("presetDirty", false));

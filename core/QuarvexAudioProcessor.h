@@ -62,7 +62,11 @@ public:
     bool isMidiLearnArmedFor (const juce::String& parameterId) const;
     int getControllerMapping (int controller) const;
 
-    // Preset identity.
+    // Preset identity. A name longer than maxPresetNameLength characters (from a stored state, a
+    // preset file or the rename field) is kept cut to its first maxPresetNameLength characters;
+    // shorter names are kept exactly as given.
+    static constexpr int maxPresetNameLength = 256;
+    static juce::String limitPresetName (const juce::String& name);
     void setPresetInfo (const juce::String& name, const juce::String& source);
     void setPresetName (const juce::String& name);
     juce::String getPresetName() const;

@@ -14,6 +14,10 @@ namespace quarvex::state
 // The tag of the root element of every parameter document.
 inline constexpr const char* parametersTag = "PARAMS";
 
+// The largest saved state read from a file (the standalone program's state files). The program's
+// own states take a few kilobytes.
+inline constexpr size_t maxStateBytes = 4 * 1024 * 1024;
+
 // The deepest element nesting a document may have (the root counts as 1).
 inline constexpr int maxNestingDepth = 64;
 

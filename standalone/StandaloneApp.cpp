@@ -1,11 +1,15 @@
-// The standalone program: JUCE's own standalone window around the plug-in, with one change. JUCE
+// The standalone program: JUCE's own standalone window around the plug-in, with two changes. JUCE
 // keeps the window's settings (audio set-up, the saved state, the window position) in a file of
 // their own, ~/.config/Quarvex.settings on Linux; here they go into the program's one settings
 // file, ~/.config/Quarvex/Quarvex.settings, through the holder that the editor and the browser
-// use too, so no save by one drops a key that another wrote.
+// use too, so no save by one drops a key that another wrote. And the options menu's "Save
+// current state..." and "Load a saved state..." use the program's own state files
+// (quarvex::ui::StateFileActions), which never leave a half-written file, never hang on a
+// file that is not a regular one, and say when something fails.
 
 #include "core/UserSettings.h"
 #include "core/UserSettingsPropertySet.h"
+#include "ui/editor/StateFileActions.h"
 
 // JUCE's standalone window expects the plug-in client's headers before it, as in JUCE's own app.
 #include <juce_core/system/juce_TargetPlatform.h>
@@ -19,6 +23,42 @@
 
 namespace
 {
+// JUCE's standalone window with the program's own options menu.
+class QuarvexStandaloneWindow final : public juce::StandaloneFilterWindow
+{
+public:
+    QuarvexStandaloneWindow (const juce::String& title, juce::Colour background, juce::PropertySet* settings)
+        : juce::StandaloneFilterWindow (title, background, settings, false),
+          stateFiles ([this]() -> juce::AudioProcessor* { return getAudioProcessor(); }, settings)
+    {
+    }
+
+private:
+    // The options button's menu: the same items as JUCE's, with the state files handled here.
+    void buttonClicked (juce::Button*) override
+    {
+        quarvex::ui::StateFileActions::buildOptionsMenu().showMenuAsync (
+            juce::PopupMenu::Options(), juce::ModalCallbackFunction::forComponent (menuChosen, this));
+    }
+
+    static void menuChosen (int result, QuarvexStandaloneWindow* window)
+    {
+        if (window == nullptr || result == 0)
+            return;
+
+        using Actions = quarvex::ui::StateFileActions;
+
+        switch (result)
+        {
+            case Actions::saveStateItem: window->stateFiles.askToSave(); break;
+            case Actions::loadStateItem: window->stateFiles.askToLoad(); break;
+            default:                     window->handleMenuResult (result); break;
+        }
+    }
+
+    quarvex::ui::StateFileActions stateFiles;
+};
+
 class StandaloneApp final : public juce::JUCEApplication
 {
 public:
@@ -33,7 +73,7 @@ public:
         windowSettings = std::make_unique<quarvex::UserSettingsPropertySet> (settings->get());
 
         const auto background = juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId);
-        mainWindow = std::make_unique<juce::StandaloneFilterWindow> (getApplicationName(), background, windowSettings.get(), false);
+        mainWindow = std::make_unique<QuarvexStandaloneWindow> (getApplicationName(), background, windowSettings.get());
         mainWindow->setVisible (true);
     }
 
@@ -67,7 +107,7 @@ public:
 private:
     std::unique_ptr<quarvex::SharedUserSettings> settings;
     std::unique_ptr<quarvex::UserSettingsPropertySet> windowSettings;
-    std::unique_ptr<juce::StandaloneFilterWindow> mainWindow;
+    std::unique_ptr<QuarvexStandaloneWindow> mainWindow;
 };
 } // namespace
 

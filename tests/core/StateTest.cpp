@@ -533,3 +533,52 @@ TEST (State, PresetKeepsAHeldNoteAHostStateReleasesIt)
     p.processBlock (buffer, midi);
     EXPECT_EQ (p.engine.getCurrentNote(), -1);
 }
+
+// A preset name is kept to its first maxPresetNameLength characters, whether a stored state,
+// a preset's identity or a rename sets it; a shorter name is kept to the byte.
+TEST (State, APresetNameIsKeptToItsFirstCharactersWhereverItComesFrom)
+{
+    const int limit = QuarvexAudioProcessor::maxPresetNameLength;
+    const auto utf8 = [] (const char* text) { return juce::String::fromUTF8 (text); };
+
+    struct Case { const char* name; juce::String in, kept; };
+    const Case cases[] {
+        { "short", "murk line", "murk line" },
+        { "blanks around it", "  murk line  ", "  murk line  " },
+        { "exactly the limit", juce::String::repeatedString ("a", limit), juce::String::repeatedString ("a", limit) },
+        { "one more", juce::String::repeatedString ("a", limit + 1), juce::String::repeatedString ("a", limit) },
+        { "100,000 characters", juce::String::repeatedString ("Reese ", 100000 / 6), juce::String::repeatedString ("Reese ", 100000 / 6).substring (0, limit) },
+        { "two-byte characters", juce::String::repeatedString (utf8 ("\xc3\xa9"), limit + 40), juce::String::repeatedString (utf8 ("\xc3\xa9"), limit) },
+        { "four-byte characters", juce::String::repeatedString (utf8 ("\xf0\x9f\x98\x80"), limit + 1), juce::String::repeatedString (utf8 ("\xf0\x9f\x98\x80"), limit) },
+        { "mixed, within the limit", utf8 ("a\xc3\xa9\xf0\x9f\x98\x80 b"), utf8 ("a\xc3\xa9\xf0\x9f\x98\x80 b") },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto expected = c.kept.toStdString();
+
+        // From a stored state, and saved again as kept.
+        QuarvexAudioProcessor source;
+        auto document = documentOf (stateOf (source));
+        ASSERT_NE (document, nullptr);
+        document->getChildByName ("UISTATE")->setAttribute ("presetName", c.in);
+        juce::MemoryBlock state;
+        juce::AudioProcessor::copyXmlToBinary (*document, state);
+
+        QuarvexAudioProcessor p;
+        p.setStateInformation (state.getData(), (int) state.getSize());
+        EXPECT_EQ (p.getPresetName().toStdString(), expected);
+        const auto saved = documentOf (stateOf (p));
+        ASSERT_NE (saved, nullptr);
+        EXPECT_EQ (saved->getChildByName ("UISTATE")->getStringAttribute ("presetName").toStdString(), expected);
+
+        // From a preset's identity and from a rename.
+        p.setPresetInfo (c.in, "user:/tmp/x.xml");
+        EXPECT_EQ (p.getPresetName().toStdString(), expected);
+        p.setPresetName ("other");
+        p.setPresetName (c.in);
+        EXPECT_EQ (p.getPresetName().toStdString(), expected);
+        EXPECT_LE (QuarvexAudioProcessor::limitPresetName (c.in).length(), limit);
+    }
+}

@@ -50,6 +50,50 @@ float computeSnappedScale (float scale)
     return best;
 }
 
+float storedDisplayScale (const juce::String& storedText)
+{
+    // Plain decimal text only: a sign, digits with an optional point, an optional exponent.
+    const auto text = storedText.trim();
+    auto p = text.getCharPointer();
+    int digits = 0;
+
+    if (*p == '+' || *p == '-')
+        ++p;
+
+    for (; juce::CharacterFunctions::isDigit (*p); ++p)
+        ++digits;
+
+    if (*p == '.')
+        for (++p; juce::CharacterFunctions::isDigit (*p); ++p)
+            ++digits;
+
+    if (digits > 0 && (*p == 'e' || *p == 'E'))
+    {
+        ++p;
+
+        if (*p == '+' || *p == '-')
+            ++p;
+
+        if (! juce::CharacterFunctions::isDigit (*p))
+            digits = 0;
+
+        while (juce::CharacterFunctions::isDigit (*p))
+            ++p;
+    }
+
+    constexpr float defaultScale = 1.0f;
+
+    if (digits == 0 || ! p.isEmpty())
+        return defaultScale;
+
+    const auto value = text.getDoubleValue();
+
+    if (! std::isfinite (value) || value < (double) kScaleSteps.front() || value > (double) kScaleSteps.back())
+        return defaultScale;
+
+    return computeSnappedScale ((float) value);
+}
+
 float scaleForSize (int width, int height)
 {
     const float mean = ((float) width / (float) designWidth + (float) height / (float) designHeight) * 0.5f;
@@ -115,7 +159,7 @@ Editor::Editor (QuarvexAudioProcessor& processorToEdit, presets::Catalogue catal
     settingsPanel.onTooltipsChanged = [this] (bool on) { setShowTooltips (on); };
     settingsPanel.onRevealUserFolder = [this] { revealUserPresetFolder(); };
 
-    displayScale = computeSnappedScale ((float) settings->getDoubleValue ("displayScale", 1.0));
+    displayScale = storedDisplayScale (settings->getValue ("displayScale"));
     setShowTooltips (settings->getBoolValue ("showTooltips", true));
     addMouseListener (this, true);
 
@@ -146,8 +190,7 @@ Editor::~Editor()
 
     // Dialogs that are still open go first; their callbacks find the editor gone.
     nameDialog = nullptr;
-    questionDialog = nullptr;
-    errorDialog = nullptr;
+    alerts.closeAll();
     loadChooser = nullptr;
 }
 
@@ -556,10 +599,16 @@ void Editor::saveCurrentPreset (bool saveAs)
         if (self == nullptr || ! answer.has_value())
             return;
 
-        const auto typed = answer->trim();
+        const auto typed = QuarvexAudioProcessor::limitPresetName (answer->trim());
 
-        if (typed.isNotEmpty())
-            self->writeUserPreset (typed, true);
+        // The user pressed Save: an empty name, or one of blanks only, is not saved silently.
+        if (typed.isEmpty())
+        {
+            self->dialogs.showError ("Preset not saved", "A preset name needs at least one character other than spaces.");
+            return;
+        }
+
+        self->writeUserPreset (typed, true);
     });
 }
 
@@ -709,40 +758,8 @@ void Editor::installDefaultDialogs()
         }), false);
     };
 
-    dialogs.confirm = [self] (const juce::String& title, const juce::String& question, const juce::String& yesText,
-                              std::function<void (bool)> answer)
-    {
-        if (self == nullptr)
-            return;
-
-        auto dialog = std::make_unique<juce::AlertWindow> (title, question, juce::MessageBoxIconType::QuestionIcon);
-        dialog->addButton (yesText, 1, juce::KeyPress (juce::KeyPress::returnKey));
-        dialog->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
-        self->questionDialog = std::move (dialog);
-        self->questionDialog->enterModalState (true, juce::ModalCallbackFunction::create ([self, answer] (int result)
-        {
-            if (self == nullptr)
-                return;
-
-            juce::MessageManager::callAsync ([dialog = std::shared_ptr<juce::AlertWindow> (std::move (self->questionDialog))] {});
-            answer (result == 1);
-        }), false);
-    };
-
-    dialogs.showError = [self] (const juce::String& title, const juce::String& message)
-    {
-        if (self == nullptr)
-            return;
-
-        auto dialog = std::make_unique<juce::AlertWindow> (title, message, juce::MessageBoxIconType::WarningIcon);
-        dialog->addButton ("OK", 0, juce::KeyPress (juce::KeyPress::returnKey));
-        self->errorDialog = std::move (dialog);
-        self->errorDialog->enterModalState (true, juce::ModalCallbackFunction::create ([self] (int)
-        {
-            if (self != nullptr)
-                juce::MessageManager::callAsync ([dialog = std::shared_ptr<juce::AlertWindow> (std::move (self->errorDialog))] {});
-        }), false);
-    };
+    dialogs.confirm = alerts.confirmFunction();
+    dialogs.showError = alerts.showErrorFunction();
 
     dialogs.chooseFileToLoad = [self] (const juce::File& startFolder, std::function<void (const juce::File&)> answer)
     {

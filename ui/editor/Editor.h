@@ -4,6 +4,7 @@
 #include "core/PacedTimer.h"
 #include "core/PresetCatalogue.h"
 #include "core/UserSettings.h"
+#include "ui/editor/AlertDialogs.h"
 #include "ui/editor/Header.h"
 #include "ui/editor/SettingsPanel.h"
 #include "ui/editor/SingleCanvasView.h"
@@ -41,6 +42,11 @@ inline constexpr int designHeight = 620;
 // The nearest scale step (a tie keeps the smaller step; below the first or not a number gives
 // the first, above the last gives the last).
 float computeSnappedScale (float scale);
+
+// The scale step for the text stored under "displayScale": a number from the first step to the
+// last, snapped to its nearest step; 1.0 for no text, text that is not a plain number, and a
+// number outside that range.
+float storedDisplayScale (const juce::String& storedText);
 
 // The scale step for a window size: the nearest step to the mean of width / 1100 and height / 620.
 float scaleForSize (int width, int height);
@@ -191,7 +197,8 @@ private:
     juce::Component::SafePointer<juce::Component> panelFocusTarget;
 
     // The dialogs of the default Dialogs, owned here so that they go with the editor.
-    std::unique_ptr<juce::AlertWindow> nameDialog, questionDialog, errorDialog;
+    std::unique_ptr<juce::AlertWindow> nameDialog;
+    AlertDialogs alerts;
     std::function<void (std::optional<juce::String>)> pendingNameAnswer;
     std::unique_ptr<juce::FileChooser> loadChooser;
 

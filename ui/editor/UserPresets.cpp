@@ -137,17 +137,8 @@ juce::Result readUserPresetFile (const juce::File& file, UserPresetDocument& out
     const auto what = "Could not load " + file.getFullPathName();
     const auto content = quarvex::files::readRegularFile (file, (size_t) maxPresetFileBytes);
 
-    using Outcome = quarvex::files::FileContent::Outcome;
-
-    switch (content.outcome)
-    {
-        case Outcome::read:           break;
-        case Outcome::missing:        return juce::Result::fail (failure (what, "the file does not exist"));
-        case Outcome::folder:
-        case Outcome::notRegularFile: return juce::Result::fail (failure (what, "it is not a regular file"));
-        case Outcome::tooLarge:       return juce::Result::fail (failure (what, "it is larger than a preset can be (1 MiB)"));
-        case Outcome::failed:         return juce::Result::fail (failure (what, content.error));
-    }
+    if (content.outcome != quarvex::files::FileContent::Outcome::read)
+        return juce::Result::fail (failure (what, quarvex::files::reasonNotRead (content, "a preset can be (1 MiB)")));
 
     const auto& bytes = content.bytes;
     auto text = juce::String::fromUTF8 (static_cast<const char*> (bytes.getData()), (int) bytes.getSize());

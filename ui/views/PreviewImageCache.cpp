@@ -233,11 +233,79 @@ juce::Image PreviewImageCache::get (const juce::String& src)
     if (! isSafePreviewName (src))
         return {};
 
-    if (auto it = images.find (src); it != images.end())
-        return it->second;
+    if (auto found = index.find (src); found != index.end())
+    {
+        entries.splice (entries.begin(), entries, found->second);
+        return found->second->image;
+    }
 
-    auto image = readPreviewImage (finder != nullptr ? finder (src) : juce::File());
-    images.emplace (src, image);
+    auto image = fitPreviewForDisplay (readPreviewImage (finder != nullptr ? finder (src) : juce::File()));
+
+    // The entry itself counts too, so that misses are bounded like pictures.
+    constexpr size_t entryBytes = 1024;
+    const size_t bytes = entryBytes + (size_t) src.getNumBytesAsUTF8()
+                         + (image.isValid() ? (size_t) image.getWidth() * (size_t) image.getHeight() * 4 : 0);
+
+    entries.push_front ({ src, image, bytes });
+    index.emplace (src, entries.begin());
+    heldBytes += bytes;
+
+    while (heldBytes > maxHeldBytes && entries.size() > 1)
+    {
+        const auto& oldest = entries.back();
+        heldBytes -= oldest.bytes;
+        index.erase (oldest.src);
+        entries.pop_back();
+    }
+
     return image;
+}
+
+juce::Image fitPreviewForDisplay (const juce::Image& picture)
+{
+    if (! picture.isValid() || (picture.getWidth() <= maxKeptPreviewWidth && picture.getHeight() <= maxKeptPreviewHeight))
+        return picture;
+
+    const int sourceWidth = picture.getWidth(), sourceHeight = picture.getHeight();
+    const double scale = juce::jmin ((double) maxKeptPreviewWidth / sourceWidth, (double) maxKeptPreviewHeight / sourceHeight);
+    const int width = juce::jlimit (1, maxKeptPreviewWidth, juce::roundToInt (sourceWidth * scale));
+    const int height = juce::jlimit (1, maxKeptPreviewHeight, juce::roundToInt (sourceHeight * scale));
+
+    const auto source = picture.convertedToFormat (juce::Image::ARGB);
+    const juce::Image::BitmapData from (source, juce::Image::BitmapData::readOnly);
+    juce::Image reduced (juce::Image::ARGB, width, height, false);
+    const juce::Image::BitmapData to (reduced, juce::Image::BitmapData::writeOnly);
+
+    // Each pixel averages the block of source pixels it covers, in premultiplied form.
+    for (int y = 0; y < height; ++y)
+    {
+        const int top = (int) ((juce::int64) y * sourceHeight / height);
+        const int bottom = juce::jmax (top + 1, (int) ((juce::int64) (y + 1) * sourceHeight / height));
+
+        for (int x = 0; x < width; ++x)
+        {
+            const int left = (int) ((juce::int64) x * sourceWidth / width);
+            const int right = juce::jmax (left + 1, (int) ((juce::int64) (x + 1) * sourceWidth / width));
+            juce::uint64 a = 0, r = 0, g = 0, b = 0;
+
+            for (int sy = top; sy < bottom; ++sy)
+            {
+                for (int sx = left; sx < right; ++sx)
+                {
+                    const auto* p = reinterpret_cast<const juce::PixelARGB*> (from.getPixelPointer (sx, sy));
+                    a += p->getAlpha();
+                    r += p->getRed();
+                    g += p->getGreen();
+                    b += p->getBlue();
+                }
+            }
+
+            const auto count = (juce::uint64) (right - left) * (juce::uint64) (bottom - top);
+            const auto average = [count] (juce::uint64 sum) { return (juce::uint8) ((sum + count / 2) / count); };
+            reinterpret_cast<juce::PixelARGB*> (to.getPixelPointer (x, y))->setARGB (average (a), average (r), average (g), average (b));
+        }
+    }
+
+    return reduced;
 }
 } // namespace quarvex::ui::views

@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <list>
 #include <map>
 
 namespace quarvex::ui::views
@@ -47,20 +48,47 @@ juce::Image readPreviewImage (const juce::File& file);
 // above 2048 x 2048) give a null image; nothing is decoded through JUCE's image readers.
 juce::Image decodePreviewPng (const void* data, size_t size);
 
-// Finds and decodes each preview once and keeps it (a miss is kept too).
+// The detail panel draws a preview into 208 x 64 at most, at up to 150 %: a picture is kept at
+// no more than 312 x 96 pixels, which is all it can show.
+inline constexpr int maxKeptPreviewWidth = 312;
+inline constexpr int maxKeptPreviewHeight = 96;
+
+// The picture reduced to fit maxKeptPreviewWidth x maxKeptPreviewHeight, its proportions kept
+// (each pixel the average of the pixels it covers); a picture that fits is returned as it is.
+juce::Image fitPreviewForDisplay (const juce::Image& picture);
+
+// Finds and decodes each preview once and keeps it, reduced to the size it is shown at (a miss
+// is kept too). What it keeps is bounded: past maxHeldBytes, the pictures used longest ago go
+// first, and are read again when they are asked for again.
 class PreviewImageCache
 {
 public:
     using Finder = std::function<juce::File (const juce::String& src)>;
+
+    // Room for every factory preview at its largest, and then some.
+    static constexpr size_t maxHeldBytes = 8 * 1024 * 1024;
 
     PreviewImageCache();
     explicit PreviewImageCache (Finder finderToUse);
 
     juce::Image get (const juce::String& src);
 
+    // What the cache holds: its pictures' pixels and a share for each entry.
+    size_t getHeldBytes() const noexcept { return heldBytes; }
+    size_t getHeldEntries() const noexcept { return entries.size(); }
+
 private:
+    struct Entry
+    {
+        juce::String src;
+        juce::Image image;
+        size_t bytes = 0;
+    };
+
     Finder finder;
-    std::map<juce::String, juce::Image> images;
+    std::list<Entry> entries;   // the one used last first
+    std::map<juce::String, std::list<Entry>::iterator> index;
+    size_t heldBytes = 0;
 
     JUCE_DECLARE_NON_COPYABLE (PreviewImageCache)
 };

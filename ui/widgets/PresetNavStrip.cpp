@@ -1,5 +1,6 @@
 #include "ui/widgets/PresetNavStrip.h"
 
+#include "core/QuarvexAudioProcessor.h"
 #include "ui/lookandfeel/FontRoles.h"
 #include "ui/lookandfeel/Palette.h"
 
@@ -16,28 +17,44 @@ juce::Rectangle<float> outlineRect (const juce::Component& c)
 // mark that the editor appends (" *") stays in sight after the ellipsis of a cut name.
 void drawName (juce::Graphics& g, const juce::String& name, juce::Rectangle<int> area)
 {
-    const auto& mark = PresetNavStrip::unsavedMark;
-    const juce::String ellipsis ("...");
     const auto font = g.getCurrentFont();
-    const auto fits = [&font, &area] (const juce::String& text) { return font.getStringWidthFloat (text) <= (float) area.getWidth(); };
-
-    if (! name.endsWith (mark) || fits (name))
-    {
-        g.drawText (name, area, juce::Justification::centredLeft, true);
-        return;
-    }
-
-    auto kept = name.dropLastCharacters (mark.length());
-
-    while (kept.isNotEmpty() && ! fits (kept.trimEnd() + ellipsis + mark))
-        kept = kept.dropLastCharacters (1);
-
-    g.drawText (kept.trimEnd() + ellipsis + mark, area, juce::Justification::centredLeft, true);
+    const auto text = PresetNavStrip::fitName (name, (float) area.getWidth(),
+                                               [&font] (const juce::String& t) { return font.getStringWidthFloat (t); });
+    g.drawText (text, area, juce::Justification::centredLeft, true);
 }
 } // namespace
 
 //==============================================================================
 const juce::String PresetNavStrip::unsavedMark (" *");
+
+juce::String PresetNavStrip::fitName (const juce::String& name, float maxWidth, const std::function<float (const juce::String&)>& widthOf)
+{
+    const auto& mark = unsavedMark;
+    const juce::String ellipsis ("...");
+    const auto fits = [&] (const juce::String& text) { return widthOf (text) <= maxWidth; };
+
+    // A name without the mark is cut by drawText's own ellipsis.
+    if (! name.endsWith (mark) || fits (name))
+        return name;
+
+    // The longest start of the name that fits before the ellipsis and the mark, found by
+    // halving the range of lengths: a few measurements for a name of any length.
+    const auto kept = name.dropLastCharacters (mark.length());
+    const auto candidate = [&] (int length) { return kept.substring (0, length).trimEnd() + ellipsis + mark; };
+    int fitting = 0, tooLong = kept.length() + 1;
+
+    while (tooLong - fitting > 1)
+    {
+        const int middle = fitting + (tooLong - fitting) / 2;
+
+        if (fits (candidate (middle)))
+            fitting = middle;
+        else
+            tooLong = middle;
+    }
+
+    return candidate (fitting);
+}
 
 juce::String PresetNavStrip::withoutUnsavedMark (const juce::String& text)
 {
@@ -280,6 +297,7 @@ void PresetNavStrip::beginRename()
     renameEditor = std::make_unique<juce::TextEditor>();
     auto& field = *renameEditor;
     field.setPasswordCharacter (0);
+    field.setInputRestrictions (QuarvexAudioProcessor::maxPresetNameLength);
     field.setText (withoutUnsavedMark (presetName), false);
     styleTextEditor (field, makeFont (FontRole::Body), palette::panel, palette::accent, palette::accent,
                      palette::textPrimary, palette::accent.withAlpha ((juce::uint8) 76));

@@ -59,6 +59,12 @@ public:
     // The text without the unsaved-changes marks at its end (and the blanks before them).
     static juce::String withoutUnsavedMark (const juce::String& text);
 
+    // The text the name line shows in maxWidth, measured with widthOf: the name itself when it
+    // fits or has no unsaved-changes mark (drawText then adds its own ellipsis); otherwise the
+    // longest start of it that fits before "..." and the mark.
+    static juce::String fitName (const juce::String& name, float maxWidth,
+                                 const std::function<float (const juce::String&)>& widthOf);
+
     // The name line, shown exactly as given (the editor appends its unsaved-changes marker
     // " *", which stays in sight when a long name is cut short).
     void setPresetName (const juce::String& name);

@@ -1,6 +1,7 @@
 #include "ui/editor/Editor.h"
 #include "ui/editor/UserPresets.h"
 #include "core/QuarvexAudioProcessor.h"
+#include "core/StateDocument.h"
 #include "core/UserSettings.h"
 #include "ui/views/BrowseViewImpl.h"
 #include "support/JuceTestEnvironment.h"
@@ -247,6 +248,40 @@ TEST_F (EditorTest, TheScaleIsAppliedStoredAndRestored)
         EXPECT_EQ (editor->getWidth(), r.finalWidth);
         EXPECT_EQ (editor->getHeight(), r.finalHeight);
     }
+}
+
+// A stored scale that is no number, or a number outside the steps, opens at 100 %; a number
+// within them opens at its nearest step.
+TEST_F (EditorTest, AStoredScaleThatIsNoNumberOrOutOfRangeOpensAt100Percent)
+{
+    struct Case { const char* stored; float scale; };
+    const Case cases[] {
+        // Not a number, or not a plain one.
+        { "abc", 1.0f }, { "", 1.0f }, { "1.25abc", 1.0f }, { "nan", 1.0f }, { "inf", 1.0f }, { "1e999", 1.0f },
+        // Out of range.
+        { "5", 1.0f }, { "0.1", 1.0f }, { "-1.25", 1.0f }, { "0.7", 1.0f }, { "1.51", 1.0f },
+        // In range: the nearest step.
+        { "0.75", 0.75f }, { " 1.5 ", 1.5f }, { "1.25", 1.25f }, { "1.1", 1.0f }, { "1.3", 1.25f }, { "125e-2", 1.25f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String ("stored \"") + c.stored + "\"");
+        EXPECT_EQ (storedDisplayScale (c.stored), c.scale);
+
+        editor.reset();
+        ASSERT_TRUE (quarvex::UserSettings (home.settingsFile()).setValue ("displayScale", juce::String (c.stored)));
+        makeEditor();
+        EXPECT_EQ (editor->getDisplayScale(), c.scale);
+        EXPECT_EQ (editor->getWidth(), juce::roundToInt (1100.0f * c.scale));
+        EXPECT_EQ (editor->getHeight(), juce::roundToInt (620.0f * c.scale));
+    }
+
+    // No stored value at all.
+    editor.reset();
+    ASSERT_TRUE (quarvex::UserSettings (home.settingsFile()).removeValue ("displayScale"));
+    makeEditor();
+    EXPECT_EQ (editor->getDisplayScale(), 1.0f);
 }
 
 TEST_F (EditorTest, KeysChangeTheScaleAndCloseThePanels)
@@ -821,13 +856,28 @@ TEST_F (EditorTest, UserPresetsRoundTripTheSoundNameAndSource)
     ASSERT_TRUE (savedAs.existsAsFile());
     EXPECT_EQ (processor.getPresetName(), "wide: bass/2");
 
-    // Cancel and an emptied name save nothing.
-    for (const auto& answer : { std::optional<juce::String>(), std::optional<juce::String> ("   ") })
+    // Cancel and an emptied name save nothing; a name the user confirmed that holds nothing but
+    // blanks is told, and the preset keeps its name.
+    struct Unsaved { const char* name; std::optional<juce::String> answer; juce::StringArray told; };
+    const juce::String blankNameMessage ("Preset not saved: A preset name needs at least one character other than spaces.");
+    const Unsaved unsaved[] {
+        { "cancelled", std::nullopt, {} },
+        { "emptied", juce::String(), juce::StringArray (blankNameMessage) },
+        { "spaces only", juce::String ("   "), juce::StringArray (blankNameMessage) },
+        { "blanks of any kind", juce::String (" \t \n"), juce::StringArray (blankNameMessage) },
+    };
+
+    for (const auto& u : unsaved)
     {
-        nameToType = answer;
+        SCOPED_TRACE (u.name);
+        errors.clear();
+        nameToType = u.answer;
         strip().handleMenuResult (quarvex::ui::widgets::PresetNavStrip::saveAsItem);
+        EXPECT_EQ (errors, u.told);
+        EXPECT_EQ (processor.getPresetName(), "wide: bass/2");
+        EXPECT_EQ (userFolder().getNumberOfChildFiles (juce::File::findFiles), 2);
     }
-    EXPECT_EQ (userFolder().getNumberOfChildFiles (juce::File::findFiles), 2);
+    errors.clear();
 
     // Load from file, into a changed sound and an editor built anew.
     editor->loadFactoryPresetByIndex (20);
@@ -1376,6 +1426,54 @@ TEST_F (EditorTest, HostileFilesAreRefusedAndChangeNothing)
     editor->loadPresetFromFile();
     EXPECT_TRUE (errors.isEmpty());
     folder.deleteRecursively();
+}
+
+// A name of any length from a preset file, a stored state or the rename field is kept to its
+// first characters, and the strip shows it at once with its unsaved-changes mark.
+TEST_F (EditorTest, ANameOfAnyLengthIsKeptShortAndShownWithItsMark)
+{
+    const auto limit = QuarvexAudioProcessor::maxPresetNameLength;
+    const auto longName = juce::String::repeatedString ("Reese ", 20000);
+    const auto kept = longName.substring (0, limit);
+
+    // A preset file.
+    const auto file = userFolder().getChildFile ("long.xml");
+    ASSERT_TRUE (userFolder().createDirectory());
+    ASSERT_TRUE (file.replaceWithText (presetText (longName)));
+    fileToChoose = file;
+    editor->loadPresetFromFile();
+    EXPECT_TRUE (errors.isEmpty()) << errors.joinIntoString ("\n");
+    EXPECT_EQ (processor.getPresetName(), kept);
+    EXPECT_EQ (shownName(), kept);
+
+    // A stored state, with unsaved changes.
+    QuarvexAudioProcessor other;
+    other.setPresetName ("x");
+    other.presetDirty = true;
+    juce::MemoryBlock state;
+    other.getStateInformation (state);
+    auto document = quarvex::state::readStateBytes (state.getData(), (int) state.getSize());
+    ASSERT_NE (document, nullptr);
+    const auto storedName = juce::String::repeatedString ("Growl ", 20000);
+    document->getChildByName ("UISTATE")->setAttribute ("presetName", storedName);
+    juce::AudioProcessor::copyXmlToBinary (*document, state);
+    processor.setStateInformation (state.getData(), (int) state.getSize());
+    editor->tick();
+    EXPECT_EQ (processor.getPresetName(), storedName.substring (0, limit));
+    EXPECT_EQ (shownName(), storedName.substring (0, limit) + " *");
+
+    // The strip draws it cut before its mark.
+    const auto image = uitest::paintComponent (strip());
+    EXPECT_GT (uitest::countInk (image, { 36, 24, 204, 24 }, juce::Colours::black), 60);
+
+    // The rename field takes no more than the limit.
+    strip().beginRename();
+    ASSERT_NE (strip().getRenameEditor(), nullptr);
+    strip().getRenameEditor()->setText ({});
+    strip().getRenameEditor()->insertTextAtCaret (longName);
+    EXPECT_EQ (strip().getRenameEditor()->getText(), kept);
+    strip().commitRename();
+    EXPECT_EQ (processor.getPresetName(), kept.trim());
 }
 
 TEST_F (EditorTest, AnswersThatArriveAfterTheEditorIsGoneDoNothing)

@@ -650,3 +650,106 @@ TEST (PreviewImages, APresetsInstalledPictureIsTheOnePaintedForIt)
         EXPECT_EQ (firstDifference (installed, painted, 2), "");
     }
 }
+
+//==============================================================================
+namespace
+{
+// Red on the left half, blue on the right.
+juce::Image halvesImage (int w, int h)
+{
+    juce::Image image (juce::Image::ARGB, w, h, true);
+    juce::Graphics g (image);
+    g.setColour (juce::Colours::red);
+    g.fillRect (0, 0, w / 2, h);
+    g.setColour (juce::Colours::blue);
+    g.fillRect (w / 2, 0, w - w / 2, h);
+    return image;
+}
+} // namespace
+
+// A picture larger than the panel can show is kept no larger than it is drawn at 150 %, its
+// proportions and its colours kept; one that fits is kept as it is.
+TEST (PreviewImages, AnOversizePictureIsKeptAtTheSizeItIsShownAt)
+{
+    TemporaryFolder folder;
+    const auto previews = folder.root.getChildFile ("presets/previews");
+
+    struct Case { const char* name; int width, height, keptWidth, keptHeight; };
+    const Case cases[] {
+        { "square, 2048", 2048, 2048, 96, 96 },
+        { "wide", 2048, 16, 312, 2 },
+        { "tall", 16, 2048, 1, 96 },
+        { "a little too wide", 320, 96, 312, 94 },
+        { "too tall for the width it has", 320, 200, 154, 96 },
+        { "as drawn at 150 %", 312, 96, 312, 96 },
+        { "as drawn at 100 %", 208, 64, 208, 64 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto original = halvesImage (c.width, c.height);
+        writePng (previews.getChildFile ("p.png"), original);
+
+        PreviewImageCache cache ([&] (const juce::String& src) { return findPreviewImageFile (src, folder.root.getChildFile ("Quarvex")); });
+        const auto kept = cache.get ("p.png");
+        ASSERT_TRUE (kept.isValid());
+        EXPECT_EQ (kept.getWidth(), c.keptWidth);
+        EXPECT_EQ (kept.getHeight(), c.keptHeight);
+        EXPECT_LE (cache.getHeldBytes(), 2048 + (size_t) c.keptWidth * (size_t) c.keptHeight * 4);
+
+        // The halves stay where they were (the middle column may blend them).
+        if (c.keptWidth > 2)
+        {
+            EXPECT_EQ (kept.getPixelAt (0, 0), juce::Colours::red);
+            EXPECT_EQ (kept.getPixelAt (kept.getWidth() - 1, kept.getHeight() - 1), juce::Colours::blue);
+        }
+
+        if (c.keptWidth == c.width && c.keptHeight == c.height)
+            EXPECT_EQ (firstDifference (kept, original, 0), "");
+    }
+}
+
+// However many pictures are shown, the cache holds no more than its bound: the ones used
+// longest ago go, and are read again when they are asked for again.
+TEST (PreviewImages, TheCacheHoldsABoundedAmount)
+{
+    TemporaryFolder folder;
+    const auto file = folder.root.getChildFile ("wide.png");
+    writePng (file, halvesImage (624, 192));   // kept at 312 x 96
+
+    juce::StringArray looked;
+    PreviewImageCache cache ([&] (const juce::String& src)
+    {
+        looked.add (src);
+        return src.startsWith ("p") ? file : juce::File();
+    });
+
+    const size_t keptBytes = 312 * 96 * 4;
+    const int pictures = (int) (PreviewImageCache::maxHeldBytes / keptBytes) + 30;
+
+    for (int i = 0; i < pictures; ++i)
+    {
+        ASSERT_EQ (cache.get ("p" + juce::String (i) + ".png").getWidth(), 312);
+        ASSERT_LE (cache.getHeldBytes(), PreviewImageCache::maxHeldBytes);
+    }
+
+    EXPECT_LT (cache.getHeldEntries(), (size_t) pictures);
+    EXPECT_GT (cache.getHeldBytes(), PreviewImageCache::maxHeldBytes - 2 * keptBytes);
+
+    // The last one is still held; the first was let go and is read again.
+    looked.clear();
+    EXPECT_TRUE (cache.get ("p" + juce::String (pictures - 1) + ".png").isValid());
+    EXPECT_TRUE (looked.isEmpty());
+    EXPECT_TRUE (cache.get ("p0.png").isValid());
+    EXPECT_EQ (looked, juce::StringArray ("p0.png"));
+
+    // Misses are bounded too.
+    const int misses = (int) (PreviewImageCache::maxHeldBytes / 1024) + 100;
+
+    for (int i = 0; i < misses; ++i)
+        cache.get ("missing" + juce::String (i) + ".png");
+
+    EXPECT_LE (cache.getHeldBytes(), PreviewImageCache::maxHeldBytes);
+    EXPECT_LT (cache.getHeldEntries(), (size_t) misses);
+}

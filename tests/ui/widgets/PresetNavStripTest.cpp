@@ -1,3 +1,4 @@
+#include "core/QuarvexAudioProcessor.h"
 #include "ui/lookandfeel/FontRoles.h"
 #include "ui/lookandfeel/Palette.h"
 #include "ui/widgets/PresetNavStrip.h"
@@ -288,4 +289,78 @@ TEST (PresetNavStrip, ALongNameIsCutBeforeItsUnsavedChangesMark)
         EXPECT_EQ (differing, 0);
         EXPECT_GT (uitest::countInk (image, nameLine, juce::Colours::black), 60);
     }
+}
+
+// The name is fitted with a few measurements whatever its length: each one is counted here
+// (10 px a character), and a name of 100,000 characters takes no more than a name of 100.
+TEST (PresetNavStrip, ANameOfAnyLengthIsFittedWithAFewMeasurements)
+{
+    const auto longText = juce::String::repeatedString ("x", 100000);
+
+    struct Case { const char* name; juce::String text; float width; juce::String shown; int mostMeasurements; };
+    const Case cases[] {
+        { "fits", "murk line *", 200.0f, "murk line *", 1 },
+        { "too long, no mark: drawText cuts it", longText, 200.0f, longText, 0 },
+        { "too long, with the mark", "abcdefghijklmnopqrstuvwxyz *", 200.0f, "abcdefghijklmno... *", 8 },
+        { "blanks before the cut are dropped", "abcdefghij     klmnopqrstuvwxyz *", 200.0f, "abcdefghij... *", 8 },
+        { "blanks at the end of the name", "abcdefghijklmnop          *", 210.0f, "abcdefghijklmnop... *", 8 },
+        { "nothing fits but the ellipsis and the mark", "abcdefghij *", 30.0f, "... *", 8 },
+        { "100,000 characters with the mark", longText + " *", 200.0f, "xxxxxxxxxxxxxxx... *", 20 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        int measurements = 0;
+        // Past the bound everything fits, so a fitting that measures too often ends at once.
+        const auto shown = PresetNavStrip::fitName (c.text, c.width, [&measurements, &c] (const juce::String& text)
+        {
+            return ++measurements > c.mostMeasurements ? 0.0f : 10.0f * (float) text.length();
+        });
+
+        EXPECT_EQ (shown, c.shown);
+        EXPECT_LE (measurements, c.mostMeasurements);
+    }
+}
+
+// A long name with its mark is painted as its fitted text, in the strip's font.
+TEST (PresetNavStrip, AVeryLongEditedNameIsPaintedCutBeforeItsMark)
+{
+    StripHost host;
+    const juce::Rectangle<int> nameLine { 36, 24, 204, 24 };
+    const auto name = juce::String::repeatedString ("Subterranean Reese ", 5000) + PresetNavStrip::unsavedMark;
+    host.strip.setPresetName (name);
+
+    const auto font = makeFont (FontRole::Body);
+    const auto fitted = PresetNavStrip::fitName (name, (float) nameLine.getWidth(),
+                                                 [&font] (const juce::String& t) { return font.getStringWidthFloat (t); });
+    EXPECT_TRUE (fitted.endsWith ("... *")) << fitted;
+    EXPECT_TRUE (fitted.startsWith ("Subterranean Reese")) << fitted;
+
+    const auto image = uitest::paintComponent (host.strip);
+    const auto expected = uitest::paintToImage (372, 48, [&] (juce::Graphics& g)
+    {
+        g.setColour (palette::textPrimary);
+        g.setFont (font);
+        g.drawText (fitted, nameLine, juce::Justification::centredLeft, true);
+    });
+
+    EXPECT_TRUE (editortest::samePixels (image, expected, nameLine));
+    EXPECT_GT (uitest::countInk (image, nameLine, juce::Colours::black), 60);
+}
+
+// The rename field takes no more characters than a preset name keeps.
+TEST (PresetNavStrip, TheRenameFieldTakesNoMoreThanANameKeeps)
+{
+    StripHost host;
+    host.strip.beginRename();
+    auto* field = host.strip.getRenameEditor();
+    ASSERT_NE (field, nullptr);
+
+    field->setText ({});
+    field->insertTextAtCaret (juce::String::repeatedString ("ab", 50000));
+    EXPECT_EQ (field->getText().length(), QuarvexAudioProcessor::maxPresetNameLength);
+
+    host.strip.commitRename();
+    EXPECT_EQ (host.calls, juce::StringArray ("rename " + juce::String::repeatedString ("ab", QuarvexAudioProcessor::maxPresetNameLength / 2)));
 }

@@ -1,0 +1,368 @@
+#include "ui/editor/StateFileActions.h"
+#include "core/QuarvexAudioProcessor.h"
+#include "core/StateDocument.h"
+#include "support/JuceTestEnvironment.h"
+#include "support/TemporaryFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using quarvex::ui::StateFileActions;
+
+namespace
+{
+// The actions on a processor, with a folder of the test's own and the dialogs answered by the
+// test: a file for each chooser, yes or no for questions, and the errors collected.
+struct StateFileActionsTest : ::testing::Test
+{
+    testfiles::ScopedTemporaryHome home;
+    juce::File folder = testfiles::makeTemporaryFolder ("quarvex-state-files");
+    QuarvexAudioProcessor processor;
+    juce::PropertySet settings;
+    StateFileActions actions { [this] { return &processor; }, &settings };
+
+    juce::File fileToChoose;
+    bool replaceAnswer = true;
+    juce::StringArray questions, errors;
+
+    StateFileActionsTest()
+    {
+        actions.dialogs.chooseFileToSave = [this] (const juce::File&, std::function<void (const juce::File&)> answer) { answer (fileToChoose); };
+        actions.dialogs.chooseFileToLoad = actions.dialogs.chooseFileToSave;
+        actions.dialogs.confirm = [this] (const juce::String&, const juce::String& question, const juce::String&, std::function<void (bool)> answer)
+        {
+            questions.add (question);
+            answer (replaceAnswer);
+        };
+        actions.dialogs.showError = [this] (const juce::String& title, const juce::String& message) { errors.add (title + ": " + message); };
+    }
+
+    ~StateFileActionsTest() override
+    {
+        ::chmod (folder.getFullPathName().toRawUTF8(), 0755);
+        folder.deleteRecursively();
+    }
+
+    void set (const char* id, float value)
+    {
+        auto* p = processor.parameters.getParameter (id);
+        p->setValueNotifyingHost (p->convertTo0to1 (value));
+    }
+
+    float value (const char* id) { return processor.parameters.getRawParameterValue (id)->load(); }
+
+    juce::MemoryBlock currentState()
+    {
+        juce::MemoryBlock state;
+        processor.getStateInformation (state);
+        return state;
+    }
+
+    static juce::MemoryBlock bytesOf (const juce::File& file)
+    {
+        juce::MemoryBlock block;
+        file.loadFileAsData (block);
+        return block;
+    }
+
+    static void writeBytes (const juce::File& file, const juce::MemoryBlock& bytes)
+    {
+        ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
+    }
+
+    void save (const juce::File& file)
+    {
+        fileToChoose = file;
+        actions.askToSave();
+    }
+
+    void load (const juce::File& file)
+    {
+        fileToChoose = file;
+        actions.askToLoad();
+    }
+};
+
+// State bytes with their length field set to `length`.
+juce::MemoryBlock withLengthField (juce::MemoryBlock bytes, juce::uint32 length)
+{
+    auto* data = static_cast<juce::uint8*> (bytes.getData());
+    for (int i = 0; i < 4; ++i)
+        data[4 + i] = (juce::uint8) (length >> (8 * i));
+    return bytes;
+}
+
+// The program's own state bytes around other XML text.
+juce::MemoryBlock stateAround (const juce::String& xmlText)
+{
+    juce::MemoryBlock bytes;
+    juce::MemoryOutputStream out (bytes, false);
+    const auto utf8 = xmlText.toUTF8();
+    out.write ("VC2!", 4);
+    out.writeInt ((int) utf8.sizeInBytes() - 1);
+    out.write (utf8.getAddress(), utf8.sizeInBytes() - 1);
+    out.writeByte (0);
+    return bytes;
+}
+} // namespace
+
+TEST (StateFileActionsMenu, OffersJucesFourItemsInTheirGroups)
+{
+    juce::StringArray items;
+    const auto menu = StateFileActions::buildOptionsMenu();
+
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+    {
+        const auto& item = it.getItem();
+        items.add (item.isSeparator ? juce::String ("--") : juce::String (item.itemID) + " " + item.text);
+        EXPECT_TRUE (item.isSeparator || item.isEnabled);
+        EXPECT_FALSE (item.isTicked);
+    }
+
+    EXPECT_EQ (items, juce::StringArray ({ "1 Audio/MIDI Settings...", "--", "2 Save current state...", "3 Load a saved state...", "--",
+                                           "4 Reset to default state" }));
+}
+
+// Save, change a knob, load back: the knob returns, and the file is the processor's state bytes.
+TEST_F (StateFileActionsTest, ASavedStateLoadsBackTheSound)
+{
+    set ("filterCutoff", 812.5f);
+    processor.setPresetName ("my state");
+    const auto file = folder.getChildFile ("session.qvx");
+
+    save (file);
+    EXPECT_TRUE (errors.isEmpty()) << errors.joinIntoString ("\n");
+    EXPECT_TRUE (questions.isEmpty());
+    EXPECT_EQ (bytesOf (file), currentState());
+    EXPECT_EQ (settings.getValue ("lastStateFile"), file.getFullPathName());
+    EXPECT_EQ (actions.getLastFile(), file);
+
+    set ("filterCutoff", 5000.0f);
+    processor.setPresetName ("changed");
+    load (file);
+    EXPECT_TRUE (errors.isEmpty()) << errors.joinIntoString ("\n");
+    EXPECT_FLOAT_EQ (value ("filterCutoff"), 812.5f);
+    EXPECT_EQ (processor.getPresetName(), "my state");
+
+    // A cancelled chooser does nothing and says nothing.
+    set ("filterCutoff", 5000.0f);
+    save (juce::File());
+    load (juce::File());
+    EXPECT_TRUE (errors.isEmpty());
+    EXPECT_FLOAT_EQ (value ("filterCutoff"), 5000.0f);
+    EXPECT_EQ (settings.getValue ("lastStateFile"), file.getFullPathName());
+}
+
+// Saving over a file asks first; refused, the file keeps its bytes.
+TEST_F (StateFileActionsTest, SavingOverAFileAsksFirst)
+{
+    const auto file = folder.getChildFile ("old.qvx");
+    ASSERT_TRUE (file.replaceWithText ("old content"));
+
+    replaceAnswer = false;
+    save (file);
+    ASSERT_EQ (questions.size(), 1);
+    EXPECT_TRUE (questions[0].contains (file.getFullPathName())) << questions[0];
+    EXPECT_EQ (file.loadFileAsString(), "old content");
+    EXPECT_TRUE (errors.isEmpty());
+
+    replaceAnswer = true;
+    save (file);
+    EXPECT_EQ (questions.size(), 2);
+    EXPECT_EQ (bytesOf (file), currentState());
+    EXPECT_TRUE (errors.isEmpty()) << errors.joinIntoString ("\n");
+}
+
+// A link is written through and stays a link.
+TEST_F (StateFileActionsTest, ALinkedStateFileIsWrittenThroughItsLink)
+{
+    const auto target = folder.getChildFile ("real.qvx");
+    const auto link = folder.getChildFile ("link.qvx");
+    ASSERT_TRUE (target.replaceWithText ("old"));
+    ASSERT_EQ (::symlink (target.getFullPathName().toRawUTF8(), link.getFullPathName().toRawUTF8()), 0);
+
+    save (link);
+    EXPECT_TRUE (errors.isEmpty()) << errors.joinIntoString ("\n");
+    EXPECT_TRUE (link.isSymbolicLink());
+    EXPECT_EQ (bytesOf (target), currentState());
+}
+
+// What cannot be replaced is reported without a question, and what was there stays as it was.
+TEST_F (StateFileActionsTest, AFailedSaveSaysWhyAndKeepsTheOldFile)
+{
+    const auto readOnly = folder.getChildFile ("read-only.qvx");
+    ASSERT_TRUE (readOnly.replaceWithText ("kept"));
+    ASSERT_EQ (::chmod (readOnly.getFullPathName().toRawUTF8(), 0444), 0);
+
+    const auto inTheWay = folder.getChildFile ("folder.qvx");
+    ASSERT_TRUE (inTheWay.createDirectory());
+
+    const auto full = folder.getChildFile ("full.qvx");
+    ASSERT_TRUE (full.replaceWithText ("kept"));
+
+    struct Case { const char* name; juce::File file; const char* why; bool noWrites; };
+    const Case cases[] {
+        { "read-only", readOnly, "the file is read-only", false },
+        { "a folder in the way", inTheWay, "a folder of that name is in the way", false },
+        { "a write that fails (full disk)", full, "", true },
+        { "no such folder", folder.getChildFile ("none/x.qvx"), "does not exist", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        errors.clear();
+        questions.clear();
+
+        struct stat before {};
+        const bool existed = ::stat (c.file.getFullPathName().toRawUTF8(), &before) == 0;
+        const auto bytesBefore = c.file.existsAsFile() ? bytesOf (c.file) : juce::MemoryBlock();
+
+        if (c.noWrites)
+        {
+            const testfiles::ScopedNoFileWrites noWrites;
+            save (c.file);
+        }
+        else
+        {
+            save (c.file);
+        }
+
+        ASSERT_EQ (errors.size(), 1);
+        EXPECT_TRUE (errors[0].startsWith ("State not saved: Could not save " + c.file.getFullPathName() + ": ")) << errors[0];
+        EXPECT_TRUE (errors[0].contains (c.why)) << errors[0];
+        EXPECT_TRUE (c.noWrites ? questions.size() == 1 : questions.isEmpty());
+
+        struct stat after {};
+        EXPECT_EQ (::stat (c.file.getFullPathName().toRawUTF8(), &after) == 0, existed);
+
+        if (existed)
+        {
+            EXPECT_EQ (after.st_mode, before.st_mode);
+            if (c.file.existsAsFile())
+                EXPECT_EQ (bytesOf (c.file), bytesBefore);
+        }
+    }
+
+    // Nothing of a failed save is left in the folder.
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, "*"), 3);
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories, ".*"), 0);
+}
+
+// Files that are no state this program can read are refused with a reason, and the sound, its
+// name and its learned controllers stay as they were. None of them hangs or floods the program.
+TEST_F (StateFileActionsTest, HostileAndDamagedFilesAreRefusedWithAReason)
+{
+    set ("drive", 3.0f);
+    processor.setPresetName ("kept");
+    const auto good = currentState();
+    const auto goodLength = (juce::uint32) good.getSize() - 9;
+
+    const auto write = [this] (const char* name, const juce::MemoryBlock& bytes)
+    {
+        const auto file = folder.getChildFile (name);
+        writeBytes (file, bytes);
+        return file;
+    };
+
+    const auto fifo = folder.getChildFile ("fifo.qvx");
+    ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+    const auto device = folder.getChildFile ("zero.qvx");
+    ASSERT_EQ (::symlink ("/dev/zero", device.getFullPathName().toRawUTF8()), 0);
+    const auto dangling = folder.getChildFile ("dangling.qvx");
+    ASSERT_EQ (::symlink (folder.getChildFile ("gone").getFullPathName().toRawUTF8(), dangling.getFullPathName().toRawUTF8()), 0);
+
+    // Larger than the cap, without writing that much (a sparse file).
+    const auto oversize = folder.getChildFile ("oversize.qvx");
+    writeBytes (oversize, good);
+    ASSERT_EQ (::truncate (oversize.getFullPathName().toRawUTF8(), (off_t) quarvex::state::maxStateBytes + 1), 0);
+
+    juce::MemoryBlock truncated (good.getData(), good.getSize() / 2);
+    juce::MemoryBlock trailing (good);
+    trailing.append ("junk", 4);
+    juce::MemoryBlock noZero (good);
+    static_cast<char*> (noZero.getData())[noZero.getSize() - 1] = ' ';
+    juce::MemoryBlock wrongMagic (good);
+    static_cast<char*> (wrongMagic.getData())[3] = '?';
+    // A quote where a parameter's id should begin.
+    juce::MemoryBlock damagedText (good);
+    const std::string raw (static_cast<const char*> (damagedText.getData()), damagedText.getSize());
+    const auto paramAt = raw.find ("<PARAM id=");
+    ASSERT_NE (paramAt, std::string::npos);
+    static_cast<char*> (damagedText.getData())[paramAt + 7] = '"';
+
+    const auto empty = folder.getChildFile ("empty.qvx");
+    ASSERT_TRUE (empty.create());
+
+    struct Case { const char* name; juce::File file; const char* why; };
+    const Case cases[] {
+        { "a FIFO", fifo, "it is not a regular file" },
+        { "a link to a device", device, "it is not a regular file" },
+        { "a folder", folder, "it is not a regular file" },
+        { "missing", folder.getChildFile ("missing.qvx"), "the file does not exist" },
+        { "a link that leads nowhere", dangling, "the file does not exist" },
+        { "larger than the cap", oversize, "it is larger than a saved state can be (4 MiB)" },
+        { "empty", empty, "it is not a Quarvex state file" },
+        { "a preset file", write ("preset.qvx", juce::MemoryBlock ("<?xml version=\"1.0\"?><PARAMS/>", 30)), "it is not a Quarvex state file" },
+        { "a wrong magic", write ("magic.qvx", wrongMagic), "it is not a Quarvex state file" },
+        { "cut short", write ("truncated.qvx", truncated), "it is damaged or cut short" },
+        { "a length field too large", write ("long-field.qvx", withLengthField (good, goodLength + 1)), "it is damaged or cut short" },
+        { "a length field too small", write ("short-field.qvx", withLengthField (good, goodLength - 1)), "it is damaged or cut short" },
+        { "a length field of 4 GiB", write ("huge-field.qvx", withLengthField (good, 0xffffffffu)), "it is damaged or cut short" },
+        { "bytes after the state", write ("trailing.qvx", trailing), "it is damaged or cut short" },
+        { "no closing zero byte", write ("no-zero.qvx", noZero), "it is damaged or cut short" },
+        { "damaged text", write ("damaged.qvx", damagedText), "it is damaged (its text is not plain, well-formed XML)" },
+        { "a DOCTYPE", write ("doctype.qvx", stateAround ("<!DOCTYPE PARAMS [<!ENTITY a \"b\">]><PARAMS/>")), "it is damaged" },
+        { "another root", write ("root.qvx", stateAround ("<PATCH><PARAM id=\"drive\" value=\"1\"/></PATCH>")), "it is not a Quarvex state (its root is <PATCH>)" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        errors.clear();
+        load (c.file);
+
+        ASSERT_EQ (errors.size(), 1);
+        EXPECT_TRUE (errors[0].startsWith ("State not loaded: Could not load " + c.file.getFullPathName() + ": ")) << errors[0];
+        EXPECT_TRUE (errors[0].contains (c.why)) << errors[0];
+        EXPECT_EQ (currentState(), good);
+        EXPECT_EQ (processor.getPresetName(), "kept");
+    }
+
+    // The good bytes themselves load.
+    errors.clear();
+    set ("drive", 1.0f);
+    load (write ("good.qvx", good));
+    EXPECT_TRUE (errors.isEmpty()) << errors.joinIntoString ("\n");
+    EXPECT_FLOAT_EQ (value ("drive"), 3.0f);
+}
+
+// The processor is asked for at each action: the standalone window makes a new one on a reset.
+TEST (StateFileActionsProcessor, EachActionUsesTheProcessorOfThatMoment)
+{
+    const auto folder = testfiles::makeTemporaryFolder ("quarvex-state-files");
+    auto first = std::make_unique<QuarvexAudioProcessor>();
+    QuarvexAudioProcessor* current = first.get();
+    StateFileActions actions ([&current] { return current; }, nullptr);
+    juce::StringArray errors;
+    actions.dialogs.showError = [&errors] (const juce::String&, const juce::String& message) { errors.add (message); };
+
+    auto* cutoff = first->parameters.getParameter ("filterCutoff");
+    cutoff->setValueNotifyingHost (cutoff->convertTo0to1 (812.5f));
+    const auto file = folder.getChildFile ("s.qvx");
+    actions.saveTo (file);
+
+    first = nullptr;
+    QuarvexAudioProcessor second;
+    current = &second;
+    actions.loadFrom (file);
+    EXPECT_TRUE (errors.isEmpty()) << errors.joinIntoString ("\n");
+    EXPECT_FLOAT_EQ (second.parameters.getRawParameterValue ("filterCutoff")->load(), 812.5f);
+
+    // Without settings the chooser starts in the documents folder.
+    EXPECT_EQ (actions.getLastFile(), juce::File::getSpecialLocation (juce::File::userDocumentsDirectory));
+    folder.deleteRecursively();
+}

@@ -1,0 +1,229 @@
+#include "ui/editor/StateFileActions.h"
+
+#include "core/FileReading.h"
+#include "core/FileReplacement.h"
+#include "core/StateDocument.h"
+#include "ui/editor/UserPresets.h"
+
+#include <cstring>
+
+namespace quarvex::ui
+{
+namespace
+{
+const juce::String lastFileKey ("lastStateFile");
+
+juce::String failure (const juce::String& what, const juce::String& why)
+{
+    return why.isEmpty() ? what : what + ": " + why;
+}
+
+juce::uint32 readLittleEndian32 (const juce::uint8* bytes)
+{
+    return (juce::uint32) bytes[0] | ((juce::uint32) bytes[1] << 8) | ((juce::uint32) bytes[2] << 16) | ((juce::uint32) bytes[3] << 24);
+}
+} // namespace
+
+juce::PopupMenu StateFileActions::buildOptionsMenu()
+{
+    juce::PopupMenu menu;
+    menu.addItem (audioSettingsItem, TRANS ("Audio/MIDI Settings..."));
+    menu.addSeparator();
+    menu.addItem (saveStateItem, TRANS ("Save current state..."));
+    menu.addItem (loadStateItem, TRANS ("Load a saved state..."));
+    menu.addSeparator();
+    menu.addItem (resetStateItem, TRANS ("Reset to default state"));
+    return menu;
+}
+
+StateFileActions::StateFileActions (std::function<juce::AudioProcessor*()> processorToUse, juce::PropertySet* settingsToUse)
+    : currentProcessor (std::move (processorToUse)), settings (settingsToUse)
+{
+    installDefaultDialogs();
+}
+
+StateFileActions::~StateFileActions()
+{
+    // Dialogs still open go first; their answers find this object gone.
+    masterReference.clear();
+    chooser = nullptr;
+    alerts.closeAll();
+}
+
+juce::File StateFileActions::getLastFile() const
+{
+    juce::File file;
+
+    if (settings != nullptr)
+    {
+        const auto stored = settings->getValue (lastFileKey);
+
+        if (juce::File::isAbsolutePath (stored))
+            file = juce::File (stored);
+    }
+
+    return file != juce::File() ? file : juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+}
+
+void StateFileActions::rememberFile (const juce::File& file)
+{
+    if (settings != nullptr)
+        settings->setValue (lastFileKey, file.getFullPathName());
+}
+
+//==============================================================================
+void StateFileActions::askToSave()
+{
+    const juce::WeakReference<StateFileActions> self (this);
+    dialogs.chooseFileToSave (getLastFile(), [self] (const juce::File& file)
+    {
+        if (self != nullptr && file != juce::File())
+            self->saveTo (file);
+    });
+}
+
+void StateFileActions::askToLoad()
+{
+    const juce::WeakReference<StateFileActions> self (this);
+    dialogs.chooseFileToLoad (getLastFile(), [self] (const juce::File& file)
+    {
+        if (self != nullptr && file != juce::File())
+            self->loadFrom (file);
+    });
+}
+
+void StateFileActions::saveTo (const juce::File& file)
+{
+    rememberFile (file);
+
+    // Nothing there, or something the writer refuses and explains: no question.
+    if (existingPresetFile (file) != ExistingPresetFile::replaceable)
+    {
+        performSave (file);
+        return;
+    }
+
+    const juce::WeakReference<StateFileActions> self (this);
+    dialogs.confirm ("Replace state file", "The file " + file.getFullPathName() + " already exists. Replace it with the current state?",
+                     "Replace",
+                     [self, file] (bool replace)
+                     {
+                         if (self != nullptr && replace)
+                             self->performSave (file);
+                     });
+}
+
+void StateFileActions::performSave (const juce::File& file)
+{
+    auto* processor = currentProcessor != nullptr ? currentProcessor() : nullptr;
+
+    if (processor == nullptr)
+        return;
+
+    juce::MemoryBlock state;
+    processor->getStateInformation (state);
+
+    const auto result = writeStateFile (file, state);
+
+    if (result.failed())
+        dialogs.showError ("State not saved", result.getErrorMessage());
+}
+
+void StateFileActions::loadFrom (const juce::File& file)
+{
+    rememberFile (file);
+
+    auto* processor = currentProcessor != nullptr ? currentProcessor() : nullptr;
+
+    if (processor == nullptr)
+        return;
+
+    juce::MemoryBlock state;
+    const auto result = readStateFile (file, state);
+
+    if (result.failed())
+    {
+        dialogs.showError ("State not loaded", result.getErrorMessage());
+        return;
+    }
+
+    processor->setStateInformation (state.getData(), (int) state.getSize());
+}
+
+//==============================================================================
+juce::Result StateFileActions::writeStateFile (const juce::File& file, const juce::MemoryBlock& state)
+{
+    const auto result = quarvex::files::replaceFileContent (file, state.getData(), state.getSize());
+
+    if (result.failed())
+        return juce::Result::fail (failure ("Could not save " + file.getFullPathName(), result.getErrorMessage()));
+
+    return juce::Result::ok();
+}
+
+juce::Result StateFileActions::readStateFile (const juce::File& file, juce::MemoryBlock& state)
+{
+    const auto what = "Could not load " + file.getFullPathName();
+    const auto content = quarvex::files::readRegularFile (file, quarvex::state::maxStateBytes);
+
+    if (content.outcome != quarvex::files::FileContent::Outcome::read)
+        return juce::Result::fail (failure (what, quarvex::files::reasonNotRead (content, "a saved state can be ("
+                                                                                    + juce::String ((int) (quarvex::state::maxStateBytes / (1024 * 1024)))
+                                                                                    + " MiB)")));
+
+    const auto& bytes = content.bytes;
+    const auto size = bytes.getSize();
+    const auto* data = static_cast<const juce::uint8*> (bytes.getData());
+
+    // "VC2!", the text's length, the text and a zero byte: nothing less, nothing more.
+    if (size < 9 || std::memcmp (data, "VC2!", 4) != 0)
+        return juce::Result::fail (failure (what, "it is not a Quarvex state file"));
+
+    const auto textLength = (size_t) readLittleEndian32 (data + 4);
+
+    if (textLength != size - 9 || data[size - 1] != 0)
+        return juce::Result::fail (failure (what, "it is damaged or cut short (its header gives " + juce::String ((juce::int64) textLength)
+                                                      + " bytes of text, the file holds " + juce::String ((juce::int64) size - 9) + ")"));
+
+    const auto document = quarvex::state::readStateBytes (data, (int) size);
+
+    if (document == nullptr)
+        return juce::Result::fail (failure (what, "it is damaged (its text is not plain, well-formed XML)"));
+
+    if (! quarvex::state::isParameterDocument (*document))
+        return juce::Result::fail (failure (what, "it is not a Quarvex state (its root is <" + document->getTagName() + ">)"));
+
+    state = bytes;
+    return juce::Result::ok();
+}
+
+//==============================================================================
+void StateFileActions::installDefaultDialogs()
+{
+    const juce::WeakReference<StateFileActions> self (this);
+
+    const auto choose = [self] (const juce::String& title, int mode)
+    {
+        return [self, title, mode] (const juce::File& start, std::function<void (const juce::File&)> answer)
+        {
+            if (self == nullptr)
+                return;
+
+            self->chooser = std::make_unique<juce::FileChooser> (title, start, juce::String());
+            self->chooser->launchAsync (mode | juce::FileBrowserComponent::canSelectFiles,
+                                        [self, answer] (const juce::FileChooser& chosen)
+                                        {
+                                            if (self != nullptr)
+                                                answer (chosen.getResult());
+                                        });
+        };
+    };
+
+    // This program asks itself before a file is replaced, as it does for presets.
+    dialogs.chooseFileToSave = choose (TRANS ("Save current state"), juce::FileBrowserComponent::saveMode);
+    dialogs.chooseFileToLoad = choose (TRANS ("Load a saved state"), juce::FileBrowserComponent::openMode);
+
+    dialogs.confirm = alerts.confirmFunction();
+    dialogs.showError = alerts.showErrorFunction();
+}
+} // namespace quarvex::ui
