@@ -50,7 +50,7 @@ public:
         if (parser == nullptr)
             return "it could not be read (out of memory)";
 
-        return "it is not well-formed XML (line " + juce::String ((juce::int64) XML_GetCurrentLineNumber (parser)) + ": "
+        return "its XML is broken (line " + juce::String ((juce::int64) XML_GetCurrentLineNumber (parser)) + ": "
                + juce::String (XML_ErrorString (XML_GetErrorCode (parser))) + ")";
     }
 

@@ -139,10 +139,10 @@ FileRead parseSettings (const juce::MemoryBlock& data)
     const auto document = state::parseDocument (bytes, size, &problem);
 
     if (document == nullptr)
-        return unreadable ("it is not a settings document (" + problem + ")");
+        return unreadable ("it is not a settings document: " + problem);
 
     if (! document->hasTagName (fileTag))
-        return unreadable ("it is not a settings document (its root is <" + document->getTagName() + ">)");
+        return unreadable ("it is not a settings document: its root is <" + document->getTagName() + ">");
 
     for (const auto* element : document->getChildWithTagNameIterator (valueTag))
     {

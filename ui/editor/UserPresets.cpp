@@ -50,13 +50,13 @@ std::unique_ptr<juce::XmlElement> readPresetDocument (const juce::MemoryBlock& b
 
     if (document == nullptr)
     {
-        problem = "it is not a Quarvex preset (" + problem + ")";
+        problem = "it is not a Quarvex preset: " + problem;
         return nullptr;
     }
 
     if (! quarvex::state::isParameterDocument (*document))
     {
-        problem = "it is not a Quarvex preset (its root is <" + document->getTagName() + ">)";
+        problem = "it is not a Quarvex preset: its root is <" + document->getTagName() + ">";
         return nullptr;
     }
 

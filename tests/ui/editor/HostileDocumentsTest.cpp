@@ -126,7 +126,7 @@ TEST_F (HostileDocumentsTest, EveryReaderRefusesEveryTrickWithItsOwnMessage)
         // The settings file.
         expectSettingsRefuse ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + hostile.prolog + "<PROPERTIES><VALUE name=\"displayScale\" val=\"1.5\"/>"
                                   + hostile.body (quarvex::UserSettings::maxFileBytes - spare) + "</PROPERTIES>",
-                              "Settings not read", "it is not a settings document (");
+                              "Settings not read", "it is not a settings document: it");
 
         // The stored sound in a settings file that is itself well-formed.
         const auto sound = teststate::hostStateBytes (hostile.prolog + "<PARAMS>" + parameter + hostile.body (quarvex::state::maxStateBytes - spare) + "</PARAMS>");
@@ -153,7 +153,7 @@ TEST_F (HostileDocumentsTest, EveryReaderRefusesEveryTrickWithItsOwnMessage)
         errors.clear();
         editor.applyPresetFile (preset);
         ASSERT_EQ (errors.size(), 1);
-        EXPECT_TRUE (errors[0].startsWith ("Preset not loaded: Could not load " + preset.getFullPathName() + ": it is not a Quarvex preset (it"))
+        EXPECT_TRUE (errors[0].startsWith ("Preset not loaded: Could not load " + preset.getFullPathName() + ": it is not a Quarvex preset: it"))
             << errors[0];
         EXPECT_EQ (processor.getPresetName(), "kept");
         EXPECT_EQ (drive->convertFrom0to1 (drive->getValue()), 4.0f);
