@@ -437,6 +437,32 @@ std::optional<double> readStateNumber (const juce::String& text)
     return value;
 }
 
+// The text without the characters that XML 1.0 cannot hold (control characters other than tab,
+// line feed and carriage return, and the two non-characters U+FFFE and U+FFFF).
+juce::String xmlCharactersOf (const juce::String& text)
+{
+    const auto allowed = [] (juce::juce_wchar c)
+    {
+        return c >= 0x20 ? ! (c == 0xfffe || c == 0xffff || (c >= 0xd800 && c <= 0xdfff)) : (c == '\t' || c == '\n' || c == '\r');
+    };
+
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+    {
+        if (! allowed (p.getAndAdvance()))
+        {
+            juce::MemoryOutputStream result;
+
+            for (auto q = text.getCharPointer(); ! q.isEmpty();)
+                if (const auto c = q.getAndAdvance(); allowed (c))
+                    result.appendUTF8Char (c);
+
+            return result.toUTF8();
+        }
+    }
+
+    return text;
+}
+
 // Takes every child of the given type out of the tree and returns the first one (invalid when
 // there is none), so no stale copy stays in the tree to be saved again with the next state.
 juce::ValueTree takeChild (juce::ValueTree& tree, const juce::Identifier& type)
@@ -465,29 +491,62 @@ void QuarvexAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
     if (midiLearn.getNumChildren() > 0)
         state.appendChild (midiLearn, nullptr);
 
-    juce::ValueTree uiState (uiStateTag);
+    juce::String name, source;
     {
         const juce::ScopedLock lock (presetLock);
-        if (presetName.isNotEmpty())
-            uiState.setProperty ("presetName", presetName, nullptr);
-        if (presetSource.isNotEmpty())
-            uiState.setProperty ("presetSource", presetSource, nullptr);
+        name = presetName;
+        source = presetSource;
     }
-    uiState.setProperty ("presetDirty", presetDirty.load(), nullptr);
-    uiState.setProperty ("activeView", activeView, nullptr);
-    state.appendChild (uiState, nullptr);
 
-    if (auto xml = state.createXml())
-        copyXmlToBinary (*xml, destData);
+    // The state is written only in a form that its reader takes back. Characters that XML
+    // cannot hold are left out of the preset identity; an identity so long that the state would
+    // pass its size limit is left out altogether (the sound itself always fits).
+    for (const bool withIdentity : { true, false })
+    {
+        auto copy = state.createCopy();
+        juce::ValueTree uiState (uiStateTag);
+
+        if (withIdentity && name.isNotEmpty())
+            uiState.setProperty ("presetName", xmlCharactersOf (name), nullptr);
+        if (withIdentity && source.isNotEmpty())
+            uiState.setProperty ("presetSource", xmlCharactersOf (source), nullptr);
+
+        uiState.setProperty ("presetDirty", presetDirty.load(), nullptr);
+        uiState.setProperty ("activeView", activeView, nullptr);
+        copy.appendChild (uiState, nullptr);
+
+        destData.reset();
+
+        if (auto xml = copy.createXml())
+            copyXmlToBinary (*xml, destData);
+
+        if (quarvex::state::readStateBytes (destData.getData(), (int) destData.getSize()) != nullptr)
+            return;
+    }
+
+    juce::Logger::writeToLog ("Quarvex: the state could not be written in a form it can be read back from");
+    destData.reset();
 }
 
 void QuarvexAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto xml = quarvex::state::readStateBytes (data, sizeInBytes);
+    juce::String problem;
+    const auto xml = quarvex::state::readStateBytes (data, sizeInBytes, &problem);
     if (xml == nullptr || ! quarvex::state::isParameterDocument (*xml))
+    {
+        juce::Logger::writeToLog ("Quarvex: state not loaded: " + (xml == nullptr ? problem : "its root is <" + xml->getTagName() + ">"));
         return;
+    }
 
-    auto tree = juce::ValueTree::fromXml (*xml);
+    // Elements that name no parameter are not kept in the sound.
+    const auto sound = quarvex::state::soundOf (*xml, &problem);
+    if (sound == nullptr)
+    {
+        juce::Logger::writeToLog ("Quarvex: state not loaded: " + problem);
+        return;
+    }
+
+    auto tree = juce::ValueTree::fromXml (*sound);
     if (! tree.isValid())
         return;
 
@@ -533,7 +592,12 @@ bool QuarvexAudioProcessor::applyStateXml (const juce::XmlElement& xml)
     if (! quarvex::state::isParameterDocument (xml))
         return false;
 
-    auto tree = juce::ValueTree::fromXml (xml);
+    // Elements that name no parameter are not kept in the sound.
+    const auto sound = quarvex::state::soundOf (xml);
+    if (sound == nullptr)
+        return false;
+
+    auto tree = juce::ValueTree::fromXml (*sound);
     if (! tree.isValid())
         return false;
 

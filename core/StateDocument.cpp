@@ -1,248 +1,366 @@
 #include "StateDocument.h"
 
-#include <algorithm>
+#include "core/ParameterDefinitions.h"
+
+#include <expat.h>
+
+#include <climits>
 #include <cstring>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 namespace quarvex::state
 {
 namespace
 {
-// A strict reader of the plain XML that the program and JUCE write: a prolog of processing
-// instructions, comments and white space, then one root element. Elements have names of
-// letters, digits and "_-:.", attributes with quoted values separated by white space, and
-// content of text, child elements, comments, CDATA sections and processing instructions.
-// Anything else makes the scan give up, so a document is only parsed when this reader and
-// JUCE's parser see the same elements, and therefore the same nesting.
-class NestingScan
+juce::String depthProblem (int limit)
+{
+    return "its elements are nested deeper than " + juce::String (limit) + " levels";
+}
+
+// One expat parser, freed with this object. The input is always taken as UTF-8, whatever the
+// document declares (as JUCE's parser takes it), and no external entity is ever read: no
+// handler for them is set.
+class ExpatParser
 {
 public:
-    NestingScan (const char* text, int depthLimit) : p (text), end (text + std::strlen (text)), limit (depthLimit) {}
-
-    // The deepest nesting, a value above the limit once the limit is passed, or -1 when the
-    // text is not of the plain form above.
-    int run()
+    ExpatParser() : parser (XML_ParserCreate ("UTF-8")) {}
+    ~ExpatParser()
     {
-        if (end - p >= 3 && std::memcmp (p, "\xef\xbb\xbf", 3) == 0)
-            p += 3;
+        if (parser != nullptr)
+            XML_ParserFree (parser);
+    }
 
-        // Prolog.
-        for (;;)
-        {
-            skipWhiteSpace();
+    XML_Parser get() const noexcept { return parser; }
 
-            if (p >= end)
-                return -1;
-            if (*p != '<')
-                return -1;
-            if (startsWith ("<?"))
-            {
-                if (! skipPast ("?>"))
-                    return -1;
-            }
-            else if (startsWith ("<!--"))
-            {
-                if (! skipPast ("-->"))
-                    return -1;
-            }
-            else
-            {
-                break;
-            }
-        }
+    // Runs the parser over the whole text at once; false on an error or a stop.
+    bool parse (const char* text, size_t numBytes)
+    {
+        if (parser == nullptr || numBytes > (size_t) INT_MAX)
+            return false;
 
-        int depth = 0, deepest = 0;
+        return XML_Parse (parser, text, (int) numBytes, XML_TRUE) == XML_STATUS_OK;
+    }
 
-        do
-        {
-            if (*p != '<')
-            {
-                // Text up to the next markup.
-                while (p < end && *p != '<')
-                    ++p;
+    // Expat's own account of an error, for the user.
+    juce::String errorText() const
+    {
+        if (parser == nullptr)
+            return "it could not be read (out of memory)";
 
-                if (p >= end)
-                    return -1;
-                continue;
-            }
-
-            if (startsWith ("<!--"))
-            {
-                if (! skipPast ("-->"))
-                    return -1;
-            }
-            else if (startsWith ("<![CDATA["))
-            {
-                if (depth == 0 || ! skipPast ("]]>"))
-                    return -1;
-            }
-            else if (startsWith ("<?"))
-            {
-                if (! skipPast ("?>"))
-                    return -1;
-            }
-            else if (startsWith ("</"))
-            {
-                p += 2;
-                if (! skipName())
-                    return -1;
-                skipWhiteSpace();
-                if (p >= end || *p != '>' || depth == 0)
-                    return -1;
-                ++p;
-                --depth;
-            }
-            else
-            {
-                ++p;
-                bool selfClosing = false;
-                if (! readTagRest (selfClosing))
-                    return -1;
-
-                deepest = std::max (deepest, depth + 1);
-
-                if (deepest > limit)
-                    return deepest;
-
-                if (! selfClosing)
-                    ++depth;
-            }
-        }
-        while (depth > 0 && p < end);
-
-        return depth == 0 ? deepest : -1;
+        return "its XML is broken (line " + juce::String ((juce::int64) XML_GetCurrentLineNumber (parser)) + ": "
+               + juce::String (XML_ErrorString (XML_GetErrorCode (parser))) + ")";
     }
 
 private:
-    static bool isNameChar (char c)
+    XML_Parser parser;
+
+    JUCE_DECLARE_NON_COPYABLE (ExpatParser)
+};
+
+// Skips a UTF-8 byte order mark in front of the text.
+void skipByteOrderMark (const char*& text, size_t& numBytes)
+{
+    if (numBytes >= 3 && std::memcmp (text, "\xef\xbb\xbf", 3) == 0)
     {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
-               || c == '_' || c == '-' || c == ':' || c == '.';
+        text += 3;
+        numBytes -= 3;
     }
+}
 
-    static bool isWhiteSpace (char c) { return c == ' ' || (c >= 9 && c <= 13); }
-
-    bool startsWith (const char* what) const
+// Follows expat's callbacks: counts the nesting, refuses what our documents never hold, and in
+// the building mode builds the element tree. Each open element gathers its children in a list
+// of its own and links them in when it closes (JUCE adds a child at the end by walking all the
+// others), so building takes time in proportion to the document. In the measuring mode it
+// builds nothing and stops at the end of the root element.
+class DocumentReader
+{
+public:
+    enum class Mode
     {
-        const auto length = std::strlen (what);
-        return (size_t) (end - p) >= length && std::memcmp (p, what, length) == 0;
-    }
+        build,
+        measure
+    };
 
-    bool skipPast (const char* what)
+    DocumentReader (XML_Parser parserToStop, int depthLimitToUse, Mode modeToUse)
+        : parser (parserToStop), depthLimit (depthLimitToUse), mode (modeToUse)
     {
-        const auto length = std::strlen (what);
-        const auto* found = std::search (p, end, what, what + length);
+        XML_SetUserData (parser, this);
+        XML_SetElementHandler (parser, startElement, endElement);
+        XML_SetStartDoctypeDeclHandler (parser, startDoctype);
+        XML_SetEntityDeclHandler (parser, entityDeclaration);
 
-        if (found == end)
-            return false;
-
-        p = found + length;
-        return true;
-    }
-
-    void skipWhiteSpace()
-    {
-        while (p < end && isWhiteSpace (*p))
-            ++p;
-    }
-
-    bool skipName()
-    {
-        const auto* start = p;
-
-        while (p < end && isNameChar (*p))
-            ++p;
-
-        return p > start;
-    }
-
-    // After "<": the name, the attributes and ">" or "/>".
-    bool readTagRest (bool& selfClosing)
-    {
-        if (! skipName())
-            return false;
-
-        for (;;)
+        if (mode == Mode::build)
         {
-            const bool spaced = p < end && isWhiteSpace (*p);
-            skipWhiteSpace();
-
-            if (p >= end)
-                return false;
-
-            if (*p == '>')
-            {
-                ++p;
-                return true;
-            }
-
-            if (startsWith ("/>"))
-            {
-                p += 2;
-                selfClosing = true;
-                return true;
-            }
-
-            if (! spaced || ! skipName())
-                return false;
-
-            skipWhiteSpace();
-            if (p >= end || *p != '=')
-                return false;
-            ++p;
-            skipWhiteSpace();
-
-            if (p >= end || (*p != '"' && *p != '\''))
-                return false;
-
-            const char quote = *p++;
-            const char* const valueStart = p;
-            size_t escapes = 0;
-
-            while (p < end && *p != quote)
-            {
-                if (*p == '&')
-                    ++escapes;
-
-                if (*p++ == '<')
-                    return false;
-            }
-
-            if (p >= end)
-                return false;
-
-            // JUCE's parser copies the whole value read so far at every escape in it.
-            escapeWork += escapes * (size_t) (p - valueStart);
-
-            if (escapeWork > maxEscapeWork)
-                return false;
-
-            ++p;
+            XML_SetCharacterDataHandler (parser, characters);
+            XML_SetCdataSectionHandler (parser, startCdata, endCdata);
         }
     }
 
-    const char* p;
-    const char* const end;
-    const int limit;
-    size_t escapeWork = 0;
+    std::unique_ptr<juce::XmlElement> root;   // when building
+    juce::String problem;                     // why reading stopped, when this reader stopped it
+    int deepest = 0;                          // above the limit when the limit was passed
+    bool rootClosed = false;
+
+private:
+    struct OpenElement
+    {
+        std::unique_ptr<juce::XmlElement> element;
+        std::vector<std::unique_ptr<juce::XmlElement>> children;
+    };
+
+    void stop (const juce::String& why)
+    {
+        if (stopped)
+            return;
+
+        stopped = true;
+        problem = why;
+        XML_StopParser (parser, XML_FALSE);
+    }
+
+    // The pooled identifier of a name, made once per document; false once a document has used
+    // more names than allowed.
+    bool identifierFor (const char* name, juce::Identifier& result)
+    {
+        const auto found = names.find (name);
+
+        if (found != names.end())
+        {
+            result = found->second;
+            return true;
+        }
+
+        if ((int) names.size() >= maxDistinctNames)
+        {
+            stop ("it uses more than " + juce::String (maxDistinctNames) + " different names");
+            return false;
+        }
+
+        result = juce::Identifier (juce::String::fromUTF8 (name));
+        names.emplace (name, result);
+        return true;
+    }
+
+    // Text gathered since the last markup becomes a text element when it holds anything but
+    // white space (CDATA sections always do).
+    void flushText (bool always = false)
+    {
+        if (open.empty() || (text.empty() && ! always))
+            return;
+
+        const auto content = juce::String::fromUTF8 (text.data(), (int) text.size());
+        text.clear();
+
+        if (always || content.containsNonWhitespaceChars())
+            open.back().children.emplace_back (juce::XmlElement::createTextElement (content));
+    }
+
+    void openElement (const XML_Char* name, const XML_Char** attributes)
+    {
+        flushText();
+
+        juce::Identifier tag;
+
+        if (! identifierFor (name, tag))
+            return;
+
+        auto element = std::make_unique<juce::XmlElement> (tag);
+
+        // Expat has refused a name given twice, so each setAttribute adds one more; the walk it
+        // makes through those before is bounded by the number of names.
+        for (auto* attribute = attributes; *attribute != nullptr; attribute += 2)
+        {
+            juce::Identifier attributeName;
+
+            if (! identifierFor (attribute[0], attributeName))
+                return;
+
+            element->setAttribute (attributeName, juce::String::fromUTF8 (attribute[1]));
+        }
+
+        open.push_back ({ std::move (element), {} });
+    }
+
+    void closeElement()
+    {
+        flushText();
+
+        auto finished = std::move (open.back());
+        open.pop_back();
+
+        for (auto child = finished.children.rbegin(); child != finished.children.rend(); ++child)
+            finished.element->prependChildElement (child->release());
+
+        if (open.empty())
+            root = std::move (finished.element);
+        else
+            open.back().children.push_back (std::move (finished.element));
+    }
+
+    static void XMLCALL startElement (void* userData, const XML_Char* name, const XML_Char** attributes)
+    {
+        auto& self = *static_cast<DocumentReader*> (userData);
+
+        if (self.stopped)
+            return;
+
+        if (self.depth >= self.depthLimit)
+        {
+            self.deepest = self.depth + 1;
+            self.stop (depthProblem (self.depthLimit));
+            return;
+        }
+
+        self.deepest = std::max (self.deepest, ++self.depth);
+
+        if (self.mode == Mode::build)
+            self.openElement (name, attributes);
+    }
+
+    static void XMLCALL endElement (void* userData, const XML_Char*)
+    {
+        auto& self = *static_cast<DocumentReader*> (userData);
+
+        // Expat may still report the end of an element whose start was refused.
+        if (self.stopped)
+            return;
+
+        if (self.mode == Mode::build)
+            self.closeElement();
+
+        if (--self.depth == 0)
+        {
+            self.rootClosed = true;
+
+            if (self.mode == Mode::measure)
+                self.stop ({});
+        }
+    }
+
+    static void XMLCALL characters (void* userData, const XML_Char* data, int length)
+    {
+        auto& self = *static_cast<DocumentReader*> (userData);
+
+        if (! self.stopped && ! self.open.empty())
+            self.text.append (data, (size_t) length);
+    }
+
+    static void XMLCALL startCdata (void* userData)
+    {
+        if (auto& self = *static_cast<DocumentReader*> (userData); ! self.stopped)
+            self.flushText();
+    }
+
+    static void XMLCALL endCdata (void* userData)
+    {
+        if (auto& self = *static_cast<DocumentReader*> (userData); ! self.stopped)
+            self.flushText (true);
+    }
+
+    static void XMLCALL startDoctype (void* userData, const XML_Char*, const XML_Char*, const XML_Char*, int)
+    {
+        static_cast<DocumentReader*> (userData)->stop ("it declares a document type");
+    }
+
+    static void XMLCALL entityDeclaration (void* userData, const XML_Char*, int, const XML_Char*, int, const XML_Char*,
+                                           const XML_Char*, const XML_Char*, const XML_Char*)
+    {
+        static_cast<DocumentReader*> (userData)->stop ("it declares an entity");
+    }
+
+    XML_Parser parser;
+    const int depthLimit;
+    const Mode mode;
+    bool stopped = false;
+    int depth = 0;
+    std::vector<OpenElement> open;
+    std::string text;
+    std::unordered_map<std::string, juce::Identifier> names;
+
+    JUCE_DECLARE_NON_COPYABLE (DocumentReader)
 };
+
+juce::String sizeText (size_t bytes)
+{
+    return juce::String ((juce::int64) (bytes / 1024)) + " KiB";
+}
+
+const std::set<juce::String>& parameterIds()
+{
+    static const std::set<juce::String> ids = []
+    {
+        std::set<juce::String> result;
+
+        for (const auto& definition : parameterDefinitions())
+            result.insert (definition.id);
+
+        return result;
+    }();
+
+    return ids;
+}
+
+// No number the program writes comes near this; a longer value is no value of a parameter.
+constexpr int maxValueTextLength = 64;
 } // namespace
+
+std::unique_ptr<juce::XmlElement> parseDocument (const char* utf8, size_t numBytes, juce::String* problem, int depthLimit)
+{
+    const auto fail = [problem] (const juce::String& why) -> std::unique_ptr<juce::XmlElement>
+    {
+        if (problem != nullptr)
+            *problem = why;
+
+        return nullptr;
+    };
+
+    if (utf8 == nullptr)
+        return fail ("it is empty");
+
+    skipByteOrderMark (utf8, numBytes);
+
+    ExpatParser parser;
+
+    if (parser.get() == nullptr)
+        return fail (parser.errorText());
+
+    DocumentReader reader (parser.get(), depthLimit, DocumentReader::Mode::build);
+
+    if (! parser.parse (utf8, numBytes))
+        return fail (reader.problem.isNotEmpty() ? reader.problem : parser.errorText());
+
+    if (reader.root == nullptr)
+        return fail ("it holds no element");
+
+    return std::move (reader.root);
+}
+
+std::unique_ptr<juce::XmlElement> parseDocument (const juce::String& text, juce::String* problem, int depthLimit)
+{
+    return parseDocument (text.toRawUTF8(), text.getNumBytesAsUTF8(), problem, depthLimit);
+}
 
 int nestingDepth (const juce::String& text, int limit)
 {
-    return NestingScan (text.toRawUTF8(), limit).run();
-}
+    const char* utf8 = text.toRawUTF8();
+    size_t numBytes = text.getNumBytesAsUTF8();
+    skipByteOrderMark (utf8, numBytes);
 
-std::unique_ptr<juce::XmlElement> parseDocument (const juce::String& text)
-{
-    if (text.containsIgnoreCase ("<!DOCTYPE") || text.containsIgnoreCase ("<!ENTITY"))
-        return nullptr;
+    ExpatParser parser;
 
-    const int depth = nestingDepth (text);
+    if (parser.get() == nullptr)
+        return -1;
 
-    if (depth < 0 || depth > maxNestingDepth)
-        return nullptr;
+    DocumentReader reader (parser.get(), limit, DocumentReader::Mode::measure);
+    parser.parse (utf8, numBytes);
 
-    return juce::XmlDocument::parse (text);
+    if (reader.deepest > limit)
+        return reader.deepest;
+
+    return reader.rootClosed ? reader.deepest : -1;
 }
 
 bool isParameterDocument (const juce::XmlElement& xml)
@@ -250,23 +368,158 @@ bool isParameterDocument (const juce::XmlElement& xml)
     return xml.getTagName() == parametersTag;
 }
 
-std::unique_ptr<juce::XmlElement> readStateBytes (const void* data, int sizeInBytes)
+std::unique_ptr<juce::XmlElement> soundOf (const juce::XmlElement& document, juce::String* problem)
+{
+    static const juce::Identifier idAttribute ("id"), valueAttribute ("value");
+
+    auto sound = std::make_unique<juce::XmlElement> (document.getTagName());
+
+    for (int i = 0; i < document.getNumAttributes(); ++i)
+        sound->setAttribute (document.getAttributeName (i), document.getAttributeValue (i));
+
+    const auto& ids = parameterIds();
+    std::set<juce::String> named;
+    std::vector<std::unique_ptr<juce::XmlElement>> parameters, takenOut;
+    bool midiLearnKept = false, uiStateKept = false;
+
+    for (const auto* child : document.getChildIterator())
+    {
+        if (child->hasTagName ("MIDILEARN") || child->hasTagName ("UISTATE"))
+        {
+            auto& keptAlready = child->hasTagName ("MIDILEARN") ? midiLearnKept : uiStateKept;
+
+            if (! keptAlready)
+                takenOut.push_back (std::make_unique<juce::XmlElement> (*child));
+
+            keptAlready = true;
+            continue;
+        }
+
+        const auto id = child->getStringAttribute (idAttribute);
+
+        if (ids.count (id) == 0 || ! named.insert (id).second)
+            continue;
+
+        // A value no parameter could have: the parameter takes its default.
+        if (! child->hasAttribute (valueAttribute) || child->getStringAttribute (valueAttribute).length() > maxValueTextLength)
+            continue;
+
+        auto parameter = std::make_unique<juce::XmlElement> (child->getTagName());
+        parameter->setAttribute (idAttribute, id);
+        parameter->setAttribute (valueAttribute, child->getStringAttribute (valueAttribute));
+        parameters.push_back (std::move (parameter));
+    }
+
+    // Built from the last child to the first: adding one at the end walks all the others.
+    for (auto child = parameters.rbegin(); child != parameters.rend(); ++child)
+        sound->prependChildElement (child->release());
+
+    // What stays in the tree; the map and the identity are taken out again.
+    const auto textBytes = sound->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()).getNumBytesAsUTF8();
+
+    if (textBytes > (size_t) maxSoundBytes)
+    {
+        if (problem != nullptr)
+            *problem = "it holds more than a sound can keep (" + sizeText ((size_t) maxSoundBytes) + ")";
+
+        return nullptr;
+    }
+
+    for (auto& child : takenOut)
+        sound->addChildElement (child.release());
+
+    return sound;
+}
+
+std::unique_ptr<juce::XmlElement> readStateBytes (const void* data, int sizeInBytes, juce::String* problem)
 {
     constexpr juce::uint32 magic = 0x21324356;   // "VC2!"
 
-    if (data == nullptr || sizeInBytes <= 8)
+    const auto fail = [problem] (const juce::String& why) -> std::unique_ptr<juce::XmlElement>
+    {
+        if (problem != nullptr)
+            *problem = why;
+
         return nullptr;
+    };
+
+    if (data == nullptr || sizeInBytes <= 8)
+        return fail ("it is too short to be a state");
 
     const auto* bytes = static_cast<const char*> (data);
 
     if (juce::ByteOrder::littleEndianInt (bytes) != magic)
-        return nullptr;
+        return fail ("it is not a Quarvex state");
 
     const auto length = (juce::int32) juce::ByteOrder::littleEndianInt (bytes + 4);
 
     if (length <= 0 || length > sizeInBytes - 8)
-        return nullptr;
+        return fail ("its length does not match its data");
 
-    return parseDocument (juce::String::fromUTF8 (bytes + 8, length));
+    if (length > maxStateBytes)
+        return fail ("it is larger than a state can be (" + sizeText ((size_t) maxStateBytes) + ")");
+
+    // The text ends at its terminating zero byte, when that lies within the length.
+    const auto* text = bytes + 8;
+    const auto* zero = static_cast<const char*> (std::memchr (text, 0, (size_t) length));
+    const auto textLength = zero != nullptr ? (size_t) (zero - text) : (size_t) length;
+
+    return parseDocument (text, textLength, problem);
+}
+
+juce::Result readStoredState (const juce::String& text, juce::MemoryBlock& bytes)
+{
+    static const char alphabet[] = ".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+";
+    constexpr size_t maxBytes = maxStateFileBytes;
+
+    const auto* utf8 = text.toRawUTF8();
+    const auto numBytes = text.getNumBytesAsUTF8();
+    const auto* dot = static_cast<const char*> (std::memchr (utf8, '.', numBytes));
+
+    if (dot == nullptr || dot == utf8)
+        return juce::Result::fail ("it is not a stored state");
+
+    // The size: decimal digits only, read without overflowing.
+    size_t size = 0;
+
+    for (const auto* p = utf8; p < dot; ++p)
+    {
+        if (*p < '0' || *p > '9')
+            return juce::Result::fail ("it is not a stored state");
+
+        size = size * 10 + (size_t) (*p - '0');
+
+        if (size > maxBytes)
+            return juce::Result::fail ("it is larger than a state can be (" + sizeText ((size_t) maxStateBytes) + ")");
+    }
+
+    if (size == 0)
+        return juce::Result::fail ("it is empty");
+
+    const auto* characters = dot + 1;
+    const auto numCharacters = (size_t) (utf8 + numBytes - characters);
+
+    if (numCharacters != (size * 8 + 5) / 6)
+        return juce::Result::fail ("its size does not match its data");
+
+    juce::MemoryBlock decoded (size, true);
+
+    for (size_t i = 0; i < numCharacters; ++i)
+    {
+        const auto* found = std::strchr (alphabet, characters[i]);
+
+        if (characters[i] == 0 || found == nullptr)
+            return juce::Result::fail ("it is not a stored state");
+
+        decoded.setBitRange (i * 6, 6, (int) (found - alphabet));
+    }
+
+    juce::String problem;
+
+    if (readStateBytes (decoded.getData(), (int) decoded.getSize(), &problem) == nullptr)
+        return juce::Result::fail (problem);
+
+    bytes = std::move (decoded);
+    return juce::Result::ok();
 }
 } // namespace quarvex::state

@@ -135,10 +135,14 @@ FileRead parseSettings (const juce::MemoryBlock& data)
     if (std::memchr (bytes, 0, size) != nullptr || ! juce::CharPointer_UTF8::isValidString (bytes, (int) size))
         return unreadable ("it is not UTF-8 text");
 
-    const auto document = state::parseDocument (juce::String::fromUTF8 (bytes, (int) size));
+    juce::String problem;
+    const auto document = state::parseDocument (bytes, size, &problem);
 
-    if (document == nullptr || ! document->hasTagName (fileTag))
-        return unreadable ("it is not a settings document");
+    if (document == nullptr)
+        return unreadable ("it is not a settings document: " + problem);
+
+    if (! document->hasTagName (fileTag))
+        return unreadable ("it is not a settings document: its root is <" + document->getTagName() + ">");
 
     for (const auto* element : document->getChildWithTagNameIterator (valueTag))
     {
@@ -157,20 +161,25 @@ FileRead parseSettings (const juce::MemoryBlock& data)
 }
 
 // A value that is an XML document is stored as that element, as JUCE's PropertiesFile does,
-// but only when the guarded reader accepts it and it leaves the file within the nesting limit
-// (under the file's root and the VALUE element); any other value is stored as text.
+// but only when the program's XML reader accepts it and it leaves the file within the nesting
+// limit (under the file's root and the VALUE element); any other value is stored as text.
 std::unique_ptr<juce::XmlElement> valueAsElement (const juce::String& value)
 {
-    constexpr int deepestValue = state::maxNestingDepth - 2;
-    const int depth = state::nestingDepth (value, deepestValue);
-
-    if (depth < 1 || depth > deepestValue)
+    if (! value.trimStart().startsWithChar ('<'))
         return nullptr;
 
-    return state::parseDocument (value);
+    return state::parseDocument (value, nullptr, state::maxNestingDepth - 2);
 }
 
-juce::String settingsFileText (const std::vector<std::pair<juce::String, juce::String>>& values)
+// The file as it is written: a key a line, or all on one line (which takes less room) when the
+// lines would not fit within the size limit.
+enum class Layout
+{
+    lines,
+    oneLine
+};
+
+juce::String settingsFileText (const std::vector<std::pair<juce::String, juce::String>>& values, Layout layout)
 {
     juce::XmlElement document (fileTag);
 
@@ -188,7 +197,27 @@ juce::String settingsFileText (const std::vector<std::pair<juce::String, juce::S
         document.prependChildElement (element.release());
     }
 
-    return document.toString();
+    return layout == Layout::lines ? document.toString() : document.toString (juce::XmlElement::TextFormat().singleLine());
+}
+
+// Where an unreadable settings file is kept: beside it, under its name followed by
+// ".unreadable", and "-2", "-3" and so on while that name is taken.
+juce::File keptCopyName (const juce::File& original, int attempt)
+{
+    return original.getSiblingFile (original.getFileName() + ".unreadable" + (attempt > 1 ? "-" + juce::String (attempt) : juce::String()));
+}
+
+// The file a kept copy is named after: the file a link points at when that is a regular file,
+// otherwise whatever is at the settings path itself, which for a link is the link.
+juce::File keptOriginal (const juce::File& file)
+{
+    const auto target = files::resolveLinks (file);
+    struct stat info {};
+
+    if (target != juce::File() && ::stat (target.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode))
+        return target;
+
+    return file;
 }
 
 // Renames without replacing anything already at the new name (errno EEXIST then).
@@ -402,6 +431,16 @@ bool UserSettings::reloadLocked()
     if (read.outcome == FileRead::Outcome::read)
         read = parseSettings (content);
 
+    // A file that could be read but never saved again would fail every save for as long as the
+    // program runs (a few characters that the file's form must escape take several times their
+    // size when written).
+    if (read.outcome == FileRead::Outcome::read
+        && settingsFileText (read.values, Layout::oneLine).getNumBytesAsUTF8() > (size_t) maxFileBytes)
+    {
+        read.outcome = FileRead::Outcome::unreadable;
+        read.problem = "its settings would take more than " + sizeText (maxFileBytes) + " once saved";
+    }
+
     lastFileContent.reset();
 
     if (read.outcome == FileRead::Outcome::unreadable)
@@ -431,22 +470,13 @@ bool UserSettings::reloadLocked()
 
 bool UserSettings::keepUnreadableFile (const juce::String& problem)
 {
-    // What is kept is the file a link points at when that is a regular file (the link stays,
-    // and the next save writes a new file through it); otherwise whatever is at the settings
-    // path itself, which for a link is the link.
-    auto original = file;
-    const auto target = files::resolveLinks (file);
-    struct stat info {};
-
-    if (target != juce::File() && ::stat (target.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode))
-        original = target;
-
+    // The link stays, and the next save writes a new file through it.
+    const auto original = keptOriginal (file);
     int error = 0;
 
     for (int attempt = 1; attempt <= 1000; ++attempt)
     {
-        const auto copy = original.getSiblingFile (original.getFileName() + ".unreadable"
-                                                   + (attempt > 1 ? "-" + juce::String (attempt) : juce::String()));
+        const auto copy = keptCopyName (original, attempt);
 
         if (renameWithoutReplacing (original, copy))
         {
@@ -489,6 +519,101 @@ bool UserSettings::keepUnreadableFile (const juce::String& problem)
     return false;
 }
 
+juce::File UserSettings::copyCurrentFile (juce::String& error)
+{
+    if (! lastFileContent.has_value())
+    {
+        error = "it could not be read";
+        return {};
+    }
+
+    const auto original = keptOriginal (file);
+
+    for (int attempt = 1; attempt <= 1000; ++attempt)
+    {
+        const auto copy = keptCopyName (original, attempt);
+        const int fd = ::open (copy.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+
+        if (fd < 0)
+        {
+            if (errno == EEXIST)
+                continue;
+
+            error = systemError (errno);
+            return {};
+        }
+
+        const auto* data = static_cast<const char*> (lastFileContent->getData());
+        size_t written = 0;
+
+        while (written < lastFileContent->getSize())
+        {
+            const auto count = ::write (fd, data + written, lastFileContent->getSize() - written);
+
+            if (count < 0 && errno == EINTR)
+                continue;
+
+            if (count <= 0)
+                break;
+
+            written += (size_t) count;
+        }
+
+        const int writeError = written == lastFileContent->getSize() ? 0 : (errno != 0 ? errno : EIO);
+        const bool closed = ::close (fd) == 0;
+
+        if (writeError != 0 || ! closed)
+        {
+            error = systemError (writeError != 0 ? writeError : errno);
+            ::unlink (copy.getFullPathName().toRawUTF8());
+            return {};
+        }
+
+        return copy;
+    }
+
+    error = "every name for a copy is taken";
+    return {};
+}
+
+void UserSettings::setValueAside (const juce::String& key, const juce::String& title, const juce::String& text)
+{
+    const juce::ScopedLock sl (lock);
+
+    reloadLocked();
+    auto message = text;
+
+    // A copy of the file, when the value came from it.
+    if (lastFileContent.has_value() && unsavedValues.count (key) == 0 && values.find (key) != nullptr)
+    {
+        juce::String error;
+        const auto copy = copyCurrentFile (error);
+
+        if (copy != juce::File())
+        {
+            logSettingsProblem ("kept a copy of " + file.getFullPathName() + " as " + copy.getFullPathName());
+            message << "\n\nThe settings file has been kept as " << copy.getFullPathName() << ".";
+        }
+        else
+        {
+            logSettingsProblem ("could not keep a copy of " + file.getFullPathName() + ": " + error);
+            message << "\n\nA copy of the settings file could not be kept (" << error << ").";
+        }
+    }
+
+    addMessage (title, message);
+
+    unsavedValues.erase (key);
+
+    if (values.find (key) != nullptr)
+    {
+        values.remove (key);
+        unsavedRemovals.insert (key);
+    }
+
+    saveLocked();
+}
+
 bool UserSettings::saveLocked()
 {
     if (unsavedValues.empty() && unsavedRemovals.empty())
@@ -508,7 +633,10 @@ bool UserSettings::saveLocked()
     if (const auto made = folder.createDirectory(); made.failed())
         return saveFailed ("the folder " + folder.getFullPathName() + " could not be made (" + made.getErrorMessage() + ")");
 
-    const auto text = settingsFileText (values.entries());
+    auto text = settingsFileText (values.entries(), Layout::lines);
+
+    if (text.getNumBytesAsUTF8() > (size_t) maxFileBytes)
+        text = settingsFileText (values.entries(), Layout::oneLine);
 
     if (text.getNumBytesAsUTF8() > (size_t) maxFileBytes)
         return saveFailed ("the settings would be larger than " + sizeText (maxFileBytes));

@@ -60,6 +60,12 @@ public:
     // written (the key then stays removed here and is left out of the next successful save).
     bool removeValue (const juce::String& key);
 
+    // For a value that must not be used (the standalone program's stored sound when it cannot be
+    // read): keeps a copy of the settings file as it is now beside it, named as the copy of an
+    // unreadable file is, so that nothing it held is lost; then removes the key and saves. The
+    // user is told `title` and `text`, followed by where the copy is.
+    void setValueAside (const juce::String& key, const juce::String& title, const juce::String& text);
+
     // Every key and value held (file and memory), as stored text.
     std::map<juce::String, juce::String> getAllValues() const;
 
@@ -97,6 +103,7 @@ private:
     bool reloadLocked();
     bool saveLocked();
     bool keepUnreadableFile (const juce::String& problem);
+    juce::File copyCurrentFile (juce::String& error);
     bool saveFailed (const juce::String& reason);
     void addMessage (const juce::String& title, const juce::String& text);
 

@@ -17,8 +17,37 @@ UserSettingsPropertySet::UserSettingsPropertySet (UserSettings& settingsToUse)
       settings (settingsToUse)
 {
     for (const auto& [key, value] : settings.getAllValues())
-        if (! looksLikeXml (value) || state::parseDocument (value) != nullptr)
-            lastKnown.emplace (key, value);
+    {
+        if (key == storedStateKey)
+        {
+            juce::MemoryBlock state;
+
+            if (const auto read = state::readStoredState (value, state); read.failed())
+            {
+                settings.setValueAside (key, "Sound not restored",
+                                        "Quarvex could not restore the sound it kept when it last closed: "
+                                            + read.getErrorMessage() + ". It starts with the default sound.");
+                continue;
+            }
+        }
+
+        if (looksLikeXml (value))
+        {
+            const auto document = state::parseDocument (value);
+
+            if (document == nullptr)
+                continue;
+
+            const auto text = document->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader());
+
+            if (text.getNumBytesAsUTF8() <= (size_t) maxXmlValueBytes)
+                lastKnown.emplace (key, text);
+
+            continue;
+        }
+
+        lastKnown.emplace (key, value);
+    }
 
     // Added at once (setting one key after another would search the whole set for each), and
     // without telling propertyChanged: these are the holder's own values.

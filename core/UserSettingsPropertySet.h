@@ -15,13 +15,25 @@ namespace quarvex
 // file and saves at once, so it never drops a key that another part of the program or another
 // process wrote. Keys it did not change are never written back from here.
 //
-// A value that looks like an XML document but that the program's guarded XML reader refuses
-// is left out: JUCE's PropertySet::getXmlValue would hand it to JUCE's own parser, which
-// expands entities and recurses once per nested element.
+// JUCE reads what it starts with as it is, so nothing from outside reaches JUCE unchecked:
+// - A value that looks like an XML document is handed on only when the program's XML reader
+//   accepts it, and then as that reader's tree written out again (JUCE's PropertySet::getXmlValue
+//   gives it to JUCE's own parser, which recurses once per nested element, expands entities and
+//   copies an attribute value read so far at every escape in it). A document whose text would be
+//   longer than maxXmlValueBytes is left out.
+// - The stored sound (storedStateKey) is handed on only when it is a state the program reads
+//   (state::readStoredState): JUCE's decoder takes the size in front of it on trust. Any other is
+//   set aside: the settings file is kept as a copy, the key removed, and the user told.
 class UserSettingsPropertySet final : public juce::PropertySet
 {
 public:
     explicit UserSettingsPropertySet (UserSettings& settings);
+
+    // The key under which JUCE's standalone window keeps the processor's state.
+    static constexpr const char* storedStateKey = "filterState";
+
+    // The longest XML value handed on; the audio set-up takes a few hundred bytes.
+    static constexpr int maxXmlValueBytes = 16 * 1024;
 
 protected:
     void propertyChanged() override;

@@ -8,6 +8,7 @@ packages=(
     juce-modules-source
     libfreetype-dev libasound2-dev libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev
     libpng-dev libjpeg-dev zlib1g-dev
+    libexpat1-dev
     libgtest-dev googletest
     fonts-inter fonts-league-mono fonts-dejavu-core
     xvfb xauth

@@ -141,6 +141,12 @@ TEST (State, BadInputChangesNothing)
         { "wrong root", stateBytes ("<?xml version=\"1.0\"?><PRESET><PARAM id=\"drive\" value=\"12\"/></PRESET>") },
         { "root in lower case", stateBytes ("<?xml version=\"1.0\"?><params><PARAM id=\"drive\" value=\"12\"/></params>") },
         { "nested 40000 deep", stateBytes ("<PARAMS><PARAM id=\"drive\" value=\"12\"/>" + nested ("x", 40000) + "</PARAMS>") },
+        { "40000 levels behind a processing instruction that hides a comment",
+          stateBytes ("<PARAMS><PARAM id=\"drive\" value=\"12\"/><?> <!-- ?>" + juce::String::repeatedString ("<x>", 40000) + " --></PARAMS>") },
+        { "text past the state limit",
+          stateBytes ("<PARAMS><PARAM id=\"drive\" value=\"12\"/><!--" + juce::String::repeatedString ("x", quarvex::state::maxStateBytes) + "--></PARAMS>") },
+        { "a root attribute larger than a sound can keep",
+          stateBytes ("<PARAMS note=\"" + juce::String::repeatedString ("x", quarvex::state::maxSoundBytes) + "\"><PARAM id=\"drive\" value=\"12\"/></PARAMS>") },
     };
 
     for (const auto& c : cases)
@@ -444,26 +450,28 @@ TEST (State, TextTheNestingScanCannotFollowIsRefusedThoughJuceWouldParseIt)
     }
 }
 
-TEST (State, AttributeValuesFullOfEscapesAreRefusedBeforeParsing)
+TEST (State, AttributeValuesFullOfEscapesAreReadInFull)
 {
-    // JUCE's parser copies a value read so far at each of its escapes: 64 KiB with 4,000 of them
-    // would be copied 4,000 times, and a megabyte of them takes many seconds. The cost of all
-    // values counts together.
+    // JUCE's own parser copies a value read so far at each of its escapes, so such values once
+    // had to be refused; the reader takes each escape once, and reads them all.
     const auto longText = juce::String::repeatedString ("a", 64 * 1024);
     const auto escapes = juce::String::repeatedString ("&amp;", 4000);
     const auto costly = "<PARAMS displayName=\"" + longText + escapes + "\"/>";
     const auto halfCostly = "<PARAM id=\"" + longText + juce::String::repeatedString ("&amp;", 1500) + "\"/>";
 
-    for (const auto& text : { costly, "<PARAMS>" + halfCostly + halfCostly + "</PARAMS>" })
-    {
-        EXPECT_EQ (quarvex::state::nestingDepth (text), -1);
-        EXPECT_EQ (quarvex::state::parseDocument (text), nullptr);
-    }
+    const auto read = quarvex::state::parseDocument (costly);
+    ASSERT_NE (read, nullptr);
+    EXPECT_TRUE (read->getStringAttribute ("displayName") == longText + juce::String::repeatedString ("&", 4000));
 
-    EXPECT_NE (quarvex::state::parseDocument ("<PARAMS>" + halfCostly + "</PARAMS>"), nullptr);
+    const auto two = quarvex::state::parseDocument ("<PARAMS>" + halfCostly + halfCostly.replace ("<PARAM", "<OTHER") + "</PARAMS>");
+    ASSERT_NE (two, nullptr);
+    EXPECT_EQ (two->getNumChildElements(), 2);
+    EXPECT_EQ (two->getChildElement (1)->getStringAttribute ("id").length(), 64 * 1024 + 1500);
 
     // The same escapes as element text, a long value with a few and a short one with many are read.
-    EXPECT_NE (quarvex::state::parseDocument ("<PARAMS>" + longText + escapes + "</PARAMS>"), nullptr);
+    const auto asText = quarvex::state::parseDocument ("<PARAMS>" + longText + escapes + "</PARAMS>");
+    ASSERT_NE (asText, nullptr);
+    EXPECT_EQ (asText->getAllSubText().length(), 64 * 1024 + 4000);
 
     const auto fewEscapes = quarvex::state::parseDocument ("<PARAMS displayName=\"" + longText + "&lt;&amp;\"/>");
     ASSERT_NE (fewEscapes, nullptr);
@@ -481,6 +489,105 @@ TEST (State, DocumentsWithDeclarationsAreRefusedBeforeParsing)
     EXPECT_EQ (quarvex::state::parseDocument ("<?xml version=\"1.0\"?>\n<!doctype PARAMS><PARAMS/>"), nullptr);
     EXPECT_EQ (quarvex::state::parseDocument ("<PARAMS><PARAM></PARAMS>"), nullptr);
     EXPECT_NE (quarvex::state::parseDocument ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PARAMS/>"), nullptr);
+}
+
+// A loaded document leaves only the sound in the tree: for each parameter the first element that
+// names it, with its id and value. Elements that name no parameter, later ones for the same
+// parameter, other attributes and anything nested inside are not kept, so a sound loaded from a
+// large document is saved again as a small one that loads again.
+TEST (State, OnlyWhatNamesAParameterIsKeptInTheSound)
+{
+    QuarvexAudioProcessor source;
+    set (source, "drive", 7.0f);
+    set (source, "filterCutoff", 812.5f);
+    auto document = source.getStateXml();
+    document->setAttribute ("displayName", "big one");
+
+    for (int i = 0; i < 20000; ++i)
+        document->createNewChildElement ("JUNK")->setAttribute ("n", i);
+
+    auto* driveAgain = document->createNewChildElement ("PARAM");
+    driveAgain->setAttribute ("id", "drive");
+    driveAgain->setAttribute ("value", 9.0);
+    auto* first = document->getChildByAttribute ("id", "filterCutoff");
+    first->setAttribute ("note", juce::String::repeatedString ("n", 10000));
+    first->createNewChildElement ("INSIDE")->setAttribute ("x", juce::String::repeatedString ("x", 10000));
+    document->getChildByAttribute ("id", "osc2Detune")->setAttribute ("value", "1" + juce::String::repeatedString ("0", 100));
+
+    QuarvexAudioProcessor p;
+    ASSERT_TRUE (p.applyStateXml (*document));
+    EXPECT_EQ (valueOf (p, "drive"), 7.0f);
+    EXPECT_EQ (valueOf (p, "filterCutoff"), valueOf (source, "filterCutoff"));
+    EXPECT_EQ (valueOf (p, "osc2Detune"), 0.0f);   // no value a parameter could have: the default
+
+    const auto kept = p.getStateXml();
+    EXPECT_EQ (kept->getStringAttribute ("displayName"), "big one");
+    EXPECT_EQ (kept->getNumChildElements(), (int) p.getParameterList().size());
+
+    for (const auto* child : kept->getChildIterator())
+    {
+        EXPECT_TRUE (child->hasTagName ("PARAM"));
+        for (int i = 0; i < child->getNumAttributes(); ++i)
+            EXPECT_TRUE (child->getAttributeName (i) == "id" || child->getAttributeName (i) == "value") << child->getStringAttribute ("id");
+        EXPECT_EQ (child->getNumChildElements(), 0) << child->getStringAttribute ("id");
+    }
+
+    // The host state of that sound is small and restores it.
+    const auto state = stateOf (p);
+    EXPECT_LT (state.getSize(), 16u * 1024u);
+    QuarvexAudioProcessor restored;
+    restored.setStateInformation (state.getData(), (int) state.getSize());
+    EXPECT_EQ (valueOf (restored, "drive"), 7.0f);
+    EXPECT_EQ (stateOf (restored), state);
+
+    // The same through host state bytes: the elements that name nothing are gone.
+    document->deleteAllChildElementsWithTagName ("JUNK");
+    for (int i = 0; i < 2000; ++i)
+        document->createNewChildElement ("JUNK")->setAttribute ("n", i);
+    const auto bytes = stateBytes (document->toString (juce::XmlElement::TextFormat().singleLine()));
+    ASSERT_LE (bytes.getSize(), (size_t) quarvex::state::maxStateBytes);
+    QuarvexAudioProcessor fromHost;
+    fromHost.setStateInformation (bytes.getData(), (int) bytes.getSize());
+    EXPECT_EQ (valueOf (fromHost, "drive"), 7.0f);
+    const auto hostKept = documentOf (stateOf (fromHost));
+    ASSERT_NE (hostKept, nullptr);
+    EXPECT_EQ (hostKept->getChildByName ("JUNK"), nullptr);
+    EXPECT_EQ (hostKept->getNumChildElements(), (int) fromHost.getParameterList().size() + 1);   // and UISTATE
+}
+
+// The state is always written so that it reads back: characters that XML cannot hold are left
+// out of the preset identity, and an identity too long for the state is left out altogether.
+TEST (State, TheStateIsWrittenOnlyInAFormItsReaderTakes)
+{
+    struct Case
+    {
+        const char* name;
+        juce::String presetName, presetSource, restoredName;
+    };
+
+    const auto huge = juce::String::repeatedString ("\"", quarvex::state::maxStateBytes / 4);
+    const Case cases[] = {
+        { "control characters", juce::String ("bass") + juce::String::charToString (1) + "line" + juce::String::charToString (0x1b),
+          "user:/tmp/a" + juce::String::charToString (2) + ".xml", "bassline" },
+        { "a non-character", "bass" + juce::String::charToString (0xfffe), "factory:x.xml", "bass" },
+        { "a name too long for the state", huge, "user:/tmp/" + huge, {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        QuarvexAudioProcessor p;
+        set (p, "drive", 5.0f);
+        p.setPresetInfo (c.presetName, c.presetSource);
+        const auto state = stateOf (p);
+
+        juce::String problem;
+        ASSERT_NE (quarvex::state::readStateBytes (state.getData(), (int) state.getSize(), &problem), nullptr) << c.name << ": " << problem;
+
+        QuarvexAudioProcessor restored;
+        restored.setStateInformation (state.getData(), (int) state.getSize());
+        EXPECT_EQ (valueOf (restored, "drive"), 5.0f) << c.name;
+        EXPECT_EQ (restored.getPresetName(), c.restoredName) << c.name;
+    }
 }
 
 TEST (State, DirtyFlagFollowsChangesOutsideLoads)

@@ -2,6 +2,7 @@
 #include "core/UserSettingsPropertySet.h"
 #include "support/JuceTestEnvironment.h"
 #include "support/LogCapture.h"
+#include "support/StateBytes.h"
 #include "support/TemporaryFiles.h"
 
 #include "core/FileReplacement.h"
@@ -92,6 +93,13 @@ juce::String settingsOfManyKeys (int bytes, int& keyCount)
 
     text << tail;
     return text.toString();
+}
+
+// A stored sound as JUCE's standalone window keeps it: host state bytes around the XML text,
+// as JUCE's MemoryBlock::toBase64Encoding writes them.
+juce::String storedStateOf (const juce::String& xmlText)
+{
+    return teststate::hostStateBytes (xmlText).toBase64Encoding();
 }
 
 class UserSettingsTest : public ::testing::Test
@@ -337,6 +345,8 @@ TEST_F (UserSettingsTest, AnUnreadableFileIsKeptAsideAsItIsAndTheDefaultsAreUsed
         { "an entity naming a FIFO", write ("<!DOCTYPE PROPERTIES [<!ENTITY e SYSTEM \"" + fifo.getFullPathName()
                                             + "\">]><PROPERTIES><VALUE name=\"a\">&e;</VALUE></PROPERTIES>") },
         { "a 2 MB value of escapes", write ("<PROPERTIES><VALUE name=\"a\" val=\"" + repeated ("&amp;x&lt;", 200000) + "\"/></PROPERTIES>") },
+        { "quotes that would take six times their room once saved",
+          write ("<PROPERTIES><VALUE name=\"a\" val='" + repeated ("\"", 60000) + "'/></PROPERTIES>") },
         { "a million keys", write ("<PROPERTIES>" + repeated ("<VALUE name=\"k\" val=\"\"/>", 1000000) + "</PROPERTIES>") },
         { "one byte over the size limit", write (settingsOfManyKeys (UserSettings::maxFileBytes + 1, keyCount)) },
         { "a FIFO", [] (const juce::File& f) { ASSERT_EQ (::mkfifo (f.getFullPathName().toRawUTF8(), 0600), 0); } },
@@ -461,6 +471,13 @@ TEST_F (UserSettingsTest, AFileUpToTheSizeLimitIsReadWithAllItsKeys)
     EXPECT_FALSE (settings.takeMessageForUser().has_value());
     EXPECT_EQ ((int) settings.getAllValues().size(), keyCount);
     EXPECT_TRUE (settings.containsKey (juce::String (keyCount - 1)));
+
+    // What was read can be saved again (a key a line would not fit: it takes one line then).
+    EXPECT_TRUE (settings.removeValue ("0"));
+    EXPECT_FALSE (settings.takeMessageForUser().has_value());
+    UserSettings reread (file);
+    EXPECT_EQ ((int) reread.getAllValues().size(), keyCount - 1);
+    EXPECT_TRUE (reread.containsKey (juce::String (keyCount - 1)));
 }
 
 // As JUCE's PropertiesFile does, a value that is an XML document is stored as an element;
@@ -590,16 +607,24 @@ TEST_F (UserSettingsTest, SettingsThatWouldPassTheSizeLimitAreNotSaved)
     EXPECT_TRUE (message->text.contains ("larger than 256 KiB")) << message->text;
     EXPECT_EQ (bytesOf (file), before);
 
-    // Within the size, but with more escapes than the reader takes: the file would be found
-    // unreadable at the next start.
+    // Within the size, but with a character that XML cannot hold (the file would be found
+    // unreadable at the next start).
     settings.removeValue ("huge");
     ASSERT_TRUE (settings.setValue ("displayScale", 1.5));
     const auto readable = bytesOf (file);
-    EXPECT_FALSE (settings.setValue ("escapes", juce::String::repeatedString ("x", 190000) + juce::String::repeatedString ("<", 800)));
+    EXPECT_FALSE (settings.setValue ("control", juce::String::repeatedString ("x", 190000) + juce::String::charToString (1)));
     const auto second = settings.takeMessageForUser();
     ASSERT_TRUE (second.has_value());
     EXPECT_TRUE (second->text.contains ("read it back")) << second->text;
     EXPECT_EQ (bytesOf (file), readable);
+
+    // Escapes cost the reader nothing special: a value full of them is saved and read back.
+    settings.removeValue ("control");
+    const auto escapes = juce::String::repeatedString ("x", 150000) + juce::String::repeatedString ("<", 800);
+    EXPECT_TRUE (settings.setValue ("escapes", escapes));
+    UserSettings reread (file);
+    EXPECT_FALSE (reread.takeMessageForUser().has_value());
+    EXPECT_TRUE (reread.getValue ("escapes") == escapes);
 }
 
 // A home folder whose path is not UTF-8 would reach the file system as another path; nothing
@@ -721,9 +746,10 @@ TEST_F (UserSettingsTest, AKeySetAgainAfterAnUnsavedRemovalIsKept)
 TEST_F (UserSettingsTest, TheStandaloneWindowNeverSeesAValueTheGuardedReaderRefuses)
 {
     const auto deep = juce::String::repeatedString ("<a>", 100) + juce::String::repeatedString ("</a>", 100);
+    const auto storedState = storedStateOf ("<PARAMS/>");
     writeStoredValues (file, { { "audioSetup", deep.toStdString() },
                                { "lastStateFile", "<!DOCTYPE a [<!ENTITY e SYSTEM \"/etc/hostname\">]><a>&e;</a>" },
-                               { "filterState", "VkMyIQ==" } });
+                               { "filterState", storedState.toStdString() } });
 
     UserSettings settings (file);
     ASSERT_TRUE (settings.getValue ("audioSetup") == deep);
@@ -732,7 +758,7 @@ TEST_F (UserSettingsTest, TheStandaloneWindowNeverSeesAValueTheGuardedReaderRefu
     ASSERT_FALSE (window.containsKey ("audioSetup"));
     EXPECT_EQ (window.getXmlValue ("audioSetup"), nullptr);
     EXPECT_FALSE (window.containsKey ("lastStateFile"));
-    EXPECT_EQ (window.getValue ("filterState"), "VkMyIQ==");
+    EXPECT_EQ (window.getValue ("filterState"), storedState);
 
     window.setValue ("windowX", 10);
     const auto stored = readStoredValues (file);
@@ -761,4 +787,102 @@ TEST_F (UserSettingsTest, AnUnreadableFileThatCannotBeMovedAsideIsNeverWrittenOv
     EXPECT_FALSE (settings.takeMessageForUser().has_value());
     EXPECT_EQ (file.loadFileAsString(), "garbage");
     EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1001);
+}
+
+// The standalone program's stored sound reaches JUCE's decoder only when it is a state the
+// program reads back: JUCE takes the size in front of it on trust (4294967295 would have it ask
+// for 2^64 bytes) and decodes what follows into that many bytes. Any other is set aside before
+// JUCE sees it: the settings file is kept as a copy as it was, the key is removed from it, and
+// the user is told why; the other keys stay.
+TEST_F (UserSettingsTest, AStoredSoundThatCannotBeReadIsSetAsideBeforeJuceSeesIt)
+{
+    const auto good = storedStateOf ("<PARAMS><PARAM id=\"drive\" value=\"3\"/></PARAMS>");
+    const auto dot = good.indexOfChar ('.');
+    const auto goodSize = good.substring (0, dot).getIntValue();
+    const auto goodCharacters = good.substring (dot + 1);
+    const auto characters = [] (int count) { return juce::String::repeatedString ("A", count); };
+
+    struct Case
+    {
+        const char* name;
+        juce::String value;
+        const char* why;   // nullptr: restored
+    };
+
+    const Case cases[] = {
+        { "a sound the program kept", good, nullptr },
+        { "a size of 2^32 - 1", "4294967295." + characters (4000), "larger than a state can be" },
+        { "a size past 2^64", "18446744073709551617." + characters (12), "larger than a state can be" },
+        { "a size past the state limit", "140000." + characters ((140000 * 8 + 5) / 6), "larger than a state can be" },
+        { "a size larger than its data", juce::String (goodSize + 1) + "." + goodCharacters, "size does not match its data" },
+        { "a size smaller than its data", juce::String (goodSize - 1) + "." + goodCharacters, "size does not match its data" },
+        { "a negative size", "-" + good, "not a stored state" },
+        { "no size", good.substring (dot), "not a stored state" },
+        { "no dot", "VkMyIQ==", "not a stored state" },
+        { "a character outside the alphabet", good.dropLastCharacters (1) + "=", "not a stored state" },
+        { "a size of zero", "0.", "empty" },
+        { "bytes that are no state", "12." + characters (16), "not a Quarvex state" },
+        { "a state the reader refuses", storedStateOf ("<PARAMS><?> <!-- ?>" + juce::String::repeatedString ("<a>", 100) + " --></PARAMS>"),
+          "not well-formed" },
+    };
+
+    const auto copy = folder.getChildFile ("Quarvex.settings.unreadable");
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        writeStoredValues (file, { { "displayScale", "1.25" }, { "filterState", c.value.toStdString() }, { "windowX", "5" } });
+        const auto original = bytesOf (file);
+        const ScopedLogCapture log;
+
+        UserSettings settings (file);
+        quarvex::UserSettingsPropertySet window (settings);
+        EXPECT_EQ (window.getValue ("windowX"), "5");
+        const auto message = settings.takeMessageForUser();
+
+        if (c.why == nullptr)
+        {
+            EXPECT_EQ (window.getValue ("filterState"), c.value);
+            EXPECT_FALSE (message.has_value());
+            EXPECT_FALSE (copy.exists());
+            EXPECT_EQ (readStoredValues (file).count ("filterState"), 1u);
+            continue;
+        }
+
+        EXPECT_FALSE (window.containsKey ("filterState"));
+        ASSERT_TRUE (message.has_value());
+        EXPECT_EQ (message->title, "Sound not restored");
+        EXPECT_TRUE (message->text.contains (c.why)) << message->text;
+        EXPECT_TRUE (message->text.contains ("kept as " + copy.getFullPathName())) << message->text;
+        EXPECT_TRUE (bytesOf (copy) == original);
+
+        const auto stored = readStoredValues (file);
+        EXPECT_EQ (stored.count ("filterState"), 0u);
+        EXPECT_EQ (stored.at ("displayScale"), "1.25");
+        EXPECT_EQ (stored.at ("windowX"), "5");
+
+        ASSERT_TRUE (copy.deleteFile());
+    }
+}
+
+// What JUCE's standalone window reads with JUCE's own XML parser is the reader's tree written out
+// again, never the text from the file; and only a short one.
+TEST_F (UserSettingsTest, TheStandaloneWindowGetsXmlValuesAsTheReaderWritesThem)
+{
+    const juce::String loose ("<!-- set up by hand --><DEVICESETUP deviceType='ALSA' audioOutputDeviceName='a &amp; \"b\"'><?pi x?>"
+                              "<MIDIINPUT name='keys'/></DEVICESETUP>");
+    const juce::String canonical ("<DEVICESETUP deviceType=\"ALSA\" audioOutputDeviceName=\"a &amp; &quot;b&quot;\"><MIDIINPUT name=\"keys\"/></DEVICESETUP>");
+    const auto tooLong = "<DEVICESETUP deviceType=\"" + juce::String::repeatedString ("&amp;", 4000) + "\"/>";
+    writeStoredValues (file, { { "audioSetup", loose.toStdString() }, { "other", tooLong.toStdString() } });
+
+    UserSettings settings (file);
+    quarvex::UserSettingsPropertySet window (settings);
+    EXPECT_EQ (window.getValue ("audioSetup"), canonical);
+    const auto setup = window.getXmlValue ("audioSetup");
+    ASSERT_NE (setup, nullptr);
+    EXPECT_EQ (setup->getStringAttribute ("audioOutputDeviceName"), "a & \"b\"");
+    EXPECT_FALSE (window.containsKey ("other"));
+
+    // Nothing was written back from the window.
+    EXPECT_TRUE (readStoredValues (file).at ("audioSetup") == loose.toStdString());
 }

@@ -554,6 +554,14 @@ TEST_F (PluginHostTest, AMalformedStateSetByTheHostChangesNothing)
                                                              + juce::String::repeatedString ("</x>", 100000) + "</PARAMS>");
     const auto lowerCaseRoot = junkText.replace ("<PARAMS", "<params").replace ("</PARAMS>", "</params>");
 
+    // "<?>" is no processing instruction: a reader that takes it for one ends it at the next
+    // "?>", takes what follows for a comment, and a parser that recurses then reads the levels
+    // inside. Either as many as a state may hold, or more than it may.
+    const auto hidden = [&junkText] (int levels)
+    {
+        return junkText.replace ("</PARAMS>", "<?> <!-- ?>" + juce::String::repeatedString ("<x>", levels) + " --></PARAMS>");
+    };
+
     const std::vector<std::pair<const char*, juce::MemoryBlock>> garbage {
         { "wrong magic", wrongMagic },
         { "zero length", zeroLength },
@@ -561,6 +569,8 @@ TEST_F (PluginHostTest, AMalformedStateSetByTheHostChangesNothing)
         { "XML that is not well-formed", frameText (truncatedText) },
         { "100000 nested elements", frameText (deeplyNested) },
         { "the root in lower case", frameText (lowerCaseRoot) },
+        { "40000 levels hidden behind \"<?>\"", frameText (hidden (40000)) },
+        { "100000 levels hidden behind \"<?>\"", frameText (hidden (100000)) },
     };
 
     for (const auto& [what, ours] : garbage)

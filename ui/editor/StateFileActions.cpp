@@ -164,12 +164,12 @@ juce::Result StateFileActions::writeStateFile (const juce::File& file, const juc
 juce::Result StateFileActions::readStateFile (const juce::File& file, juce::MemoryBlock& state)
 {
     const auto what = "Could not load " + file.getFullPathName();
-    const auto content = quarvex::files::readRegularFile (file, quarvex::state::maxStateBytes);
+    const auto content = quarvex::files::readRegularFile (file, quarvex::state::maxStateFileBytes);
 
     if (content.outcome != quarvex::files::FileContent::Outcome::read)
         return juce::Result::fail (failure (what, quarvex::files::reasonNotRead (content, "a saved state can be ("
-                                                                                    + juce::String ((int) (quarvex::state::maxStateBytes / (1024 * 1024)))
-                                                                                    + " MiB)")));
+                                                                                    + juce::String ((int) (quarvex::state::maxStateFileBytes / 1024))
+                                                                                    + " KiB)")));
 
     const auto& bytes = content.bytes;
     const auto size = bytes.getSize();

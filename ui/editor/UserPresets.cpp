@@ -42,6 +42,29 @@ juce::String failure (const juce::String& what, const juce::String& why)
 {
     return why.isEmpty() ? what : what + ": " + why;
 }
+
+// The parameter document in a preset file's bytes, or nullptr and why not, for the user.
+std::unique_ptr<juce::XmlElement> readPresetDocument (const juce::MemoryBlock& bytes, juce::String& problem)
+{
+    auto document = quarvex::state::parseDocument (static_cast<const char*> (bytes.getData()), bytes.getSize(), &problem);
+
+    if (document == nullptr)
+    {
+        problem = "it is not a Quarvex preset: " + problem;
+        return nullptr;
+    }
+
+    if (! quarvex::state::isParameterDocument (*document))
+    {
+        problem = "it is not a Quarvex preset: its root is <" + document->getTagName() + ">";
+        return nullptr;
+    }
+
+    if (quarvex::state::soundOf (*document, &problem) == nullptr)
+        return nullptr;
+
+    return document;
+}
 } // namespace
 
 juce::File userPresetDirectory()
@@ -95,6 +118,15 @@ juce::String presetFileText (juce::XmlElement document, const juce::String& name
 
 juce::Result writeUserPresetFile (const juce::File& target, const juce::String& text)
 {
+    // Never a file that "Load preset from file" would refuse: the old file stays instead.
+    if (text.getNumBytesAsUTF8() > (size_t) maxPresetFileBytes)
+        return juce::Result::fail (failure ("Could not save " + target.getFullPathName(), "it would be larger than a preset can be (1 MiB)"));
+
+    juce::String problem;
+
+    if (readPresetDocument (juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8()), problem) == nullptr)
+        return juce::Result::fail (failure ("Could not save " + target.getFullPathName(), "Quarvex could not load it again: " + problem));
+
     const auto result = quarvex::files::replaceFileContent (target, text);
 
     if (result.failed())
@@ -140,19 +172,11 @@ juce::Result readUserPresetFile (const juce::File& file, UserPresetDocument& out
     if (content.outcome != quarvex::files::FileContent::Outcome::read)
         return juce::Result::fail (failure (what, quarvex::files::reasonNotRead (content, "a preset can be (1 MiB)")));
 
-    const auto& bytes = content.bytes;
-    auto text = juce::String::fromUTF8 (static_cast<const char*> (bytes.getData()), (int) bytes.getSize());
-
-    if (text.startsWithChar ((juce::juce_wchar) 0xfeff))
-        text = text.substring (1);
-
-    auto document = quarvex::state::parseDocument (text);
+    juce::String problem;
+    auto document = readPresetDocument (content.bytes, problem);
 
     if (document == nullptr)
-        return juce::Result::fail (failure (what, "it is not a Quarvex preset (not plain, well-formed XML)"));
-
-    if (! quarvex::state::isParameterDocument (*document))
-        return juce::Result::fail (failure (what, "it is not a Quarvex preset (its root is <" + document->getTagName() + ">)"));
+        return juce::Result::fail (failure (what, problem));
 
     out.name = document->hasAttribute ("displayName") ? document->getStringAttribute ("displayName")
                                                       : file.getFileNameWithoutExtension();

@@ -1476,6 +1476,51 @@ TEST_F (EditorTest, ANameOfAnyLengthIsKeptShortAndShownWithItsMark)
     EXPECT_EQ (processor.getPresetName(), kept.trim());
 }
 
+// A preset file just within the size limit: every parameter, and some 20,000 elements that name
+// none. It loads, and Save writes back the sound alone, a small file that loads again.
+TEST_F (EditorTest, APresetFullOfForeignElementsIsSavedAgainAsTheSoundAlone)
+{
+    set ("drive", 6.0f);
+    set ("filterCutoff", 432.0f);
+    auto document = processor.getStateXml();
+    document->setAttribute ("displayName", "crowded");
+
+    const auto base = (juce::int64) document->toString().getNumBytesAsUTF8();
+    document->createNewChildElement ("FOREIGN")->setAttribute ("note", "from another program");
+    const auto each = (juce::int64) document->toString().getNumBytesAsUTF8() - base;
+
+    while ((juce::int64) document->getNumChildElements() * each + base < maxPresetFileBytes * 95 / 100)
+        document->createNewChildElement ("FOREIGN")->setAttribute ("note", "from another program");
+
+    userFolder().createDirectory();
+    const auto file = userFolder().getChildFile ("crowded.xml");
+    ASSERT_TRUE (file.replaceWithText (document->toString()));
+    ASSERT_GT (file.getSize(), maxPresetFileBytes * 9 / 10);
+    ASSERT_LE (file.getSize(), maxPresetFileBytes);
+
+    set ("drive", 0.0f);
+    set ("filterCutoff", 2000.0f);
+    editor->applyPresetFile (file);
+    ASSERT_TRUE (errors.isEmpty()) << errors.joinIntoString ("\n");
+    EXPECT_EQ (value ("drive"), 6.0f);
+    EXPECT_EQ (processor.getPresetName(), "crowded");
+
+    editor->saveCurrentPreset (false);
+    ASSERT_TRUE (errors.isEmpty()) << errors.joinIntoString ("\n");
+    EXPECT_LT (file.getSize(), 16 * 1024);
+
+    UserPresetDocument again;
+    ASSERT_TRUE (readUserPresetFile (file, again).wasOk());
+    EXPECT_EQ (again.document->getChildByName ("FOREIGN"), nullptr);
+    EXPECT_EQ (again.name, "crowded");
+
+    set ("drive", 0.0f);
+    editor->applyPresetFile (file);
+    EXPECT_TRUE (errors.isEmpty()) << errors.joinIntoString ("\n");
+    EXPECT_EQ (value ("drive"), 6.0f);
+    EXPECT_EQ (value ("filterCutoff"), 432.0f);
+}
+
 TEST_F (EditorTest, AnswersThatArriveAfterTheEditorIsGoneDoNothing)
 {
     std::function<void (std::optional<juce::String>)> lateName;

@@ -278,7 +278,7 @@ TEST_F (StateFileActionsTest, HostileAndDamagedFilesAreRefusedWithAReason)
     // Larger than the cap, without writing that much (a sparse file).
     const auto oversize = folder.getChildFile ("oversize.qvx");
     writeBytes (oversize, good);
-    ASSERT_EQ (::truncate (oversize.getFullPathName().toRawUTF8(), (off_t) quarvex::state::maxStateBytes + 1), 0);
+    ASSERT_EQ (::truncate (oversize.getFullPathName().toRawUTF8(), (off_t) quarvex::state::maxStateFileBytes + 1), 0);
 
     juce::MemoryBlock truncated (good.getData(), good.getSize() / 2);
     juce::MemoryBlock trailing (good);
@@ -304,7 +304,7 @@ TEST_F (StateFileActionsTest, HostileAndDamagedFilesAreRefusedWithAReason)
         { "a folder", folder, "it is not a regular file" },
         { "missing", folder.getChildFile ("missing.qvx"), "the file does not exist" },
         { "a link that leads nowhere", dangling, "the file does not exist" },
-        { "larger than the cap", oversize, "it is larger than a saved state can be (4 MiB)" },
+        { "larger than the cap", oversize, "it is larger than a saved state can be (128 KiB)" },
         { "empty", empty, "it is not a Quarvex state file" },
         { "a preset file", write ("preset.qvx", juce::MemoryBlock ("<?xml version=\"1.0\"?><PARAMS/>", 30)), "it is not a Quarvex state file" },
         { "a wrong magic", write ("magic.qvx", wrongMagic), "it is not a Quarvex state file" },

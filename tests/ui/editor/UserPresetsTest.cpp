@@ -231,6 +231,40 @@ TEST_F (UserPresetsTest, ThePresetSizeLimitIncludesItsLastByte)
     EXPECT_EQ (refused.document, nullptr);
 }
 
+// The writer never writes what "Load preset from file" would refuse: the old file stays, and the
+// result says why.
+TEST_F (UserPresetsTest, APresetThatCouldNotBeLoadedAgainIsNeverWritten)
+{
+    QuarvexAudioProcessor processor;
+    const auto file = folder.getChildFile ("kept.xml");
+    ASSERT_TRUE (writeUserPresetFile (file, documentText (processor, "kept")).wasOk());
+    const auto before = file.loadFileAsString();
+
+    struct Case
+    {
+        const char* name;
+        juce::String text;
+        const char* why;
+    };
+
+    const Case cases[] = {
+        { "larger than a preset can be", documentText (processor, juce::String::repeatedString ("n", (int) maxPresetFileBytes)), "larger than a preset can be" },
+        { "a name with a character XML cannot hold", documentText (processor, "kept" + juce::String::charToString (1)), "could not load it again" },
+        { "a name too long for a sound", documentText (processor, juce::String::repeatedString ("n", 70000)), "more than a sound can keep" },
+        { "not a preset", "<PRESET/>", "could not load it again" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto result = writeUserPresetFile (file, c.text);
+        EXPECT_TRUE (result.failed()) << c.name;
+        EXPECT_TRUE (result.getErrorMessage().startsWith ("Could not save " + file.getFullPathName() + ": ")) << c.name << ": " << result.getErrorMessage();
+        EXPECT_TRUE (result.getErrorMessage().contains (c.why)) << c.name << ": " << result.getErrorMessage();
+        EXPECT_EQ (file.loadFileAsString(), before) << c.name;
+        EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles, "*"), 1) << c.name;
+    }
+}
+
 TEST_F (UserPresetsTest, TheStoredNameTellsWhetherASaveWouldReplaceAnotherPreset)
 {
     QuarvexAudioProcessor processor;
