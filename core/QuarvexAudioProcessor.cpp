@@ -164,15 +164,7 @@ void QuarvexAudioProcessor::handOffLearnedValues()
 
 juce::String QuarvexAudioProcessor::limitPresetName (const juce::String& name)
 {
-    // Counted in characters, so a cut never splits one; the length of a long name is only
-    // counted up to the limit.
-    auto end = name.getCharPointer();
-
-    for (int i = 0; i < maxPresetNameLength; ++i)
-        if (end.getAndAdvance() == 0)
-            return name;
-
-    return end.isEmpty() ? name : juce::String (name.getCharPointer(), end);
+    return quarvex::state::limitName (name);
 }
 
 void QuarvexAudioProcessor::setPresetInfo (const juce::String& name, const juce::String& source)

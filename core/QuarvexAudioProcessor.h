@@ -2,6 +2,7 @@
 
 #include "core/EngineParameterValues.h"
 #include "core/MessageTick.h"
+#include "core/StateDocument.h"
 #include "engine/SynthEngine.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -65,7 +66,7 @@ public:
     // Preset identity. A name longer than maxPresetNameLength characters (from a stored state, a
     // preset file or the rename field) is kept cut to its first maxPresetNameLength characters;
     // shorter names are kept exactly as given.
-    static constexpr int maxPresetNameLength = 256;
+    static constexpr int maxPresetNameLength = quarvex::state::maxNameLength;
     static juce::String limitPresetName (const juce::String& name);
     void setPresetInfo (const juce::String& name, const juce::String& source);
     void setPresetName (const juce::String& name);

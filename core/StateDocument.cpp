@@ -368,14 +368,31 @@ bool isParameterDocument (const juce::XmlElement& xml)
     return xml.getTagName() == parametersTag;
 }
 
+juce::String limitName (const juce::String& name)
+{
+    // Counted in characters, so a cut never splits one; the length of a long name is only
+    // counted up to the limit.
+    auto end = name.getCharPointer();
+
+    for (int i = 0; i < maxNameLength; ++i)
+        if (end.getAndAdvance() == 0)
+            return name;
+
+    return end.isEmpty() ? name : juce::String (name.getCharPointer(), end);
+}
+
 std::unique_ptr<juce::XmlElement> soundOf (const juce::XmlElement& document, juce::String* problem)
 {
-    static const juce::Identifier idAttribute ("id"), valueAttribute ("value");
+    static const juce::Identifier idAttribute ("id"), valueAttribute ("value"), nameAttribute ("displayName");
 
     auto sound = std::make_unique<juce::XmlElement> (document.getTagName());
 
     for (int i = 0; i < document.getNumAttributes(); ++i)
-        sound->setAttribute (document.getAttributeName (i), document.getAttributeValue (i));
+    {
+        const auto name = document.getAttributeName (i);
+        const auto value = document.getAttributeValue (i);
+        sound->setAttribute (name, name == nameAttribute.toString() ? limitName (value) : value);
+    }
 
     const auto& ids = parameterIds();
     std::set<juce::String> named;

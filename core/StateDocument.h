@@ -35,8 +35,16 @@ inline constexpr int maxStateBytes = 128 * 1024;
 // standalone program's state files hold exactly these bytes.
 inline constexpr size_t maxStateFileBytes = (size_t) maxStateBytes + 9;
 
+// The most characters a preset's name keeps, wherever it comes from (a stored state, a preset
+// file's "displayName", the rename field); a longer name is cut to its first maxNameLength.
+inline constexpr int maxNameLength = 256;
+
+// The name cut to its first maxNameLength characters (never inside one); a shorter name exactly
+// as given.
+juce::String limitName (const juce::String& name);
+
 // The largest sound a loaded document may leave in the parameter tree, as XML text: the root
-// and its attributes (a preset's "displayName"), one child per parameter. A state saved
+// and its attributes (a preset's "displayName", cut by limitName), one child per parameter. A state saved
 // afterwards adds the MIDI-learn map and the preset identity to it, within maxStateBytes.
 inline constexpr int maxSoundBytes = 64 * 1024;
 
@@ -59,7 +67,7 @@ int nestingDepth (const juce::String& text, int limit = maxNestingDepth);
 bool isParameterDocument (const juce::XmlElement& xml);
 
 // The sound a parameter document holds, as the loaders keep it in the parameter tree: the root
-// with its attributes and, for each parameter, the first child that names it by "id" (of any
+// with its attributes ("displayName" cut by limitName) and, for each parameter, the first child that names it by "id" (of any
 // type), with its "id" and "value" only; children that name no parameter, later children for
 // the same one, other attributes and anything nested are dropped. The first "MIDILEARN" and the
 // first "UISTATE" child are kept as they are, for the loaders to take out again. nullptr, with

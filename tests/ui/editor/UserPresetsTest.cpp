@@ -250,7 +250,7 @@ TEST_F (UserPresetsTest, APresetThatCouldNotBeLoadedAgainIsNeverWritten)
     const Case cases[] = {
         { "larger than a preset can be", documentText (processor, juce::String::repeatedString ("n", (int) maxPresetFileBytes)), "larger than a preset can be" },
         { "a name with a character XML cannot hold", documentText (processor, "kept" + juce::String::charToString (1)), "could not load it again" },
-        { "a name too long for a sound", documentText (processor, juce::String::repeatedString ("n", 70000)), "more than a sound can keep" },
+        { "a root attribute too long for a sound", documentText (processor, "kept").replaceFirstOccurrenceOf ("<PARAMS ", "<PARAMS note=\"" + juce::String::repeatedString ("n", 70000) + "\" "), "more than a sound can keep" },
         { "not a preset", "<PRESET/>", "could not load it again" },
     };
 
