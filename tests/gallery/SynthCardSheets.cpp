@@ -123,6 +123,11 @@ const bool lfo = gallery::addSheet ("card-lfo-card", []
         matrix::setChoiceIndex (p.parameters, "lfo1Shape", 3);
     }), lfoCard, lfoSize));
     s.add ("depth modulated by velocity", item<LfoCard> (preset ("tide_bed.xml", [] (auto& p) { modulate (p, 1, 18); }), lfoCard, lfoSize));
+    s.add ("synced, RATE's typed-value field open", item<LfoCard> (preset ({}, [] (auto& p)
+    {
+        matrix::setChoiceIndex (p.parameters, "lfo1Sync", 1);
+        matrix::setParameterPlainValue (p.parameters, "lfo1Rate", p.parameters.getParameterRange ("lfo1Rate").convertFrom0to1 (6.0f / 9.0f));
+    }), lfoCard, lfoSize, std::function<void (LfoCard&)> ([] (LfoCard& c) { c.getRateKnob().enterEditMode(); })));
     return sheet;
 });
 
