@@ -107,6 +107,10 @@ const bool filter = gallery::addSheet ("card-filter-panel", []
     {
         matrix::setParameterPlainValue (p.parameters, "filterEnabled", 0.0f);
     }), filterPanel, filterSize));
+    s.add ("murk_line, ENV AMT -6.0 st", item<VoiceFilterPanel> (preset ("murk_line.xml", [] (auto& p)
+    {
+        matrix::setParameterPlainValue (p.parameters, "filterEnvAmount", -6.0f);
+    }), filterPanel, filterSize));
     return sheet;
 });
 

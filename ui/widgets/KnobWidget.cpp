@@ -132,7 +132,7 @@ bool KnobWidget::attachToParameter (juce::AudioProcessorValueTreeState& tree, co
 
 juce::String KnobWidget::defaultValueText (double value)
 {
-    return formatFixed (value, 2);
+    return withAsciiMinus (formatFixed (value, 2));
 }
 
 void KnobWidget::setValueFormatter (std::function<juce::String (double)> formatter)
@@ -729,7 +729,7 @@ void KnobWidget::handleContextMenuResult (int id)
 
         case copyId:
             // With an ASCII minus, which other programs read as a number.
-            clipboard().copyText (formatGeneral (getValue()).replace (symbol ("\xe2\x88\x92"), "-"));
+            clipboard().copyText (withAsciiMinus (formatGeneral (getValue())));
             break;
 
         case pasteId:

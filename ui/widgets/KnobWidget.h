@@ -53,7 +53,7 @@ public:
 
     // The value text shown under the dial; an empty function restores defaultValueText.
     void setValueFormatter (std::function<juce::String (double)> formatter);
-    static juce::String defaultValueText (double value); // two decimals
+    static juce::String defaultValueText (double value); // two decimals, "-" when negative
 
     // How typed and pasted text becomes a value (given the text and the knob's minimum and
     // maximum), and the text the inline editor starts with. By default parseValueText and
