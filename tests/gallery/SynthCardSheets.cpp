@@ -107,6 +107,10 @@ const bool filter = gallery::addSheet ("card-filter-panel", []
     {
         matrix::setParameterPlainValue (p.parameters, "filterEnabled", 0.0f);
     }), filterPanel, filterSize));
+    s.add ("murk_line, ENV AMT -6.0 st", item<VoiceFilterPanel> (preset ("murk_line.xml", [] (auto& p)
+    {
+        matrix::setParameterPlainValue (p.parameters, "filterEnvAmount", -6.0f);
+    }), filterPanel, filterSize));
     return sheet;
 });
 
@@ -123,6 +127,11 @@ const bool lfo = gallery::addSheet ("card-lfo-card", []
         matrix::setChoiceIndex (p.parameters, "lfo1Shape", 3);
     }), lfoCard, lfoSize));
     s.add ("depth modulated by velocity", item<LfoCard> (preset ("tide_bed.xml", [] (auto& p) { modulate (p, 1, 18); }), lfoCard, lfoSize));
+    s.add ("synced, RATE's typed-value field open", item<LfoCard> (preset ({}, [] (auto& p)
+    {
+        matrix::setChoiceIndex (p.parameters, "lfo1Sync", 1);
+        matrix::setParameterPlainValue (p.parameters, "lfo1Rate", p.parameters.getParameterRange ("lfo1Rate").convertFrom0to1 (6.0f / 9.0f));
+    }), lfoCard, lfoSize, std::function<void (LfoCard&)> ([] (LfoCard& c) { c.getRateKnob().enterEditMode(); })));
     return sheet;
 });
 

@@ -13,16 +13,18 @@ constexpr int headerHeight = 20;
 constexpr int headerGap = 16;
 constexpr int lineTop = 28;
 
-// The value rounded to whole cents (halves to the even neighbour), "+" before a positive number.
+// The value rounded to whole cents (halves to the even neighbour), "+" before a positive number
+// and an ASCII "-" before a negative one.
 juce::String centsText (double cents)
 {
     const auto n = std::nearbyint (cents);
-    return (n > 0.0 ? "+" : "") + formatWhole (n) + " ct";
+    return (n > 0.0 ? "+" : "") + withAsciiMinus (formatWhole (n)) + " ct";
 }
 
+// Also the text the Hz detune prompt starts with: an ASCII "-", as the value is typed.
 juce::String hertzText (double hz)
 {
-    return formatFixed (hz, 2) + " Hz";
+    return withAsciiMinus (formatFixed (hz, 2)) + " Hz";
 }
 } // namespace
 

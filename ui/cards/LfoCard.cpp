@@ -2,6 +2,7 @@
 
 #include "ui/matrix/KnobWiring.h"
 #include "ui/widgets/ValueFormatter.h"
+#include "ui/widgets/ValueParser.h"
 #include "ui/cards/CardLayout.h"
 
 namespace quarvex::ui::widgets
@@ -56,6 +57,8 @@ LfoCard::LfoCard (juce::AudioProcessorValueTreeState& treeToUse, QuarvexAudioPro
 
     rateKnob.setLabel ("RATE");
     rateKnob.setValueFormatter ([this] (double hz) { return rateText (hz); });
+    rateKnob.setEditTextFormatter ([this] (double hz) { return isSynced() ? rateText (hz) : KnobWidget::defaultEditText (hz); });
+    rateKnob.setValueReader ([this] (const juce::String& text, double, double) { return readRateText (text); });
     addAndMakeVisible (rateKnob);
     rateAttachment = attachSliderToParameter (tree, "lfo1Rate", rateKnob);
     matrix::wireKnob (rateKnob, processor, "lfo1Rate", rateDestination);
@@ -77,12 +80,26 @@ LfoCard::~LfoCard()
     rateAttachment.reset();
 }
 
-juce::String LfoCard::rateText (double rateHz) const
+bool LfoCard::isSynced() const
+{
+    auto* sync = dynamic_cast<juce::AudioParameterChoice*> (tree.getParameter ("lfo1Sync"));
+    return tree.getParameter ("lfo1Rate") != nullptr && sync != nullptr && sync->getIndex() == 1;
+}
+
+juce::NormalisableRange<float> LfoCard::rateRange() const
 {
     auto* rate = tree.getParameter ("lfo1Rate");
-    auto* sync = dynamic_cast<juce::AudioParameterChoice*> (tree.getParameter ("lfo1Sync"));
-    const bool synced = rate != nullptr && sync != nullptr && sync->getIndex() == 1;
-    return lfoRateText (rateHz, rate != nullptr ? rate->getNormalisableRange() : juce::NormalisableRange<float>(), synced);
+    return rate != nullptr ? rate->getNormalisableRange() : juce::NormalisableRange<float>();
+}
+
+juce::String LfoCard::rateText (double rateHz) const
+{
+    return lfoRateText (rateHz, rateRange(), isSynced());
+}
+
+ParsedValue LfoCard::readRateText (const juce::String& text) const
+{
+    return parseLfoRateText (text, rateRange(), isSynced());
 }
 
 void LfoCard::resized()

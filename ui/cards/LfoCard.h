@@ -19,9 +19,10 @@ namespace quarvex::ui::widgets
 // The card of the LFO: the draggable LFO source chip across the top, the shape toggle under
 // it, then the animated preview over the FREE/SYNC toggle at the left with the RATE and DEPTH
 // knobs beside them. While the LFO is synced the RATE knob shows the tempo division its
-// position selects (the one the engine plays), worked out each time the knob paints; a change
-// of the sync mode, from anywhere, repaints the knob at the display clock's next tick. Both
-// knobs take part in modulation and MIDI learn. Message thread only.
+// position selects (the one the engine plays), worked out each time the knob paints, and its
+// typed-value field starts with that label and takes any division's label; a change of the sync
+// mode, from anywhere, repaints the knob at the display clock's next tick. Both knobs take part
+// in modulation and MIDI learn. Message thread only.
 class LfoCard : public juce::Component
 {
 public:
@@ -39,11 +40,17 @@ public:
 
     // The RATE knob's text for a rate in Hz: the division label while synced, else the rate.
     juce::String rateText (double rateHz) const;
+    // A rate typed or pasted into the RATE knob: while synced a division label ("1/16") selects
+    // that division, any other text is read as a rate.
+    ParsedValue readRateText (const juce::String& text) const;
 
     void paint (juce::Graphics& g) override;
     void resized() override;
 
 private:
+    bool isSynced() const;
+    juce::NormalisableRange<float> rateRange() const;
+
     juce::AudioProcessorValueTreeState& tree;
     SourceChip sourceChip { "lfo1", "LFO" };
     LfoPreviewStrip preview;

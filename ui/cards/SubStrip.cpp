@@ -32,7 +32,7 @@ juce::String waveName (int wave)
 
 juce::String subCaption (int mode, int wave)
 {
-    return (mode == pdMode ? "PD " + waveName (wave) : juce::String ("Sine")) + "  -1 oct";
+    return (mode == pdMode ? "PD " + waveName (wave) : juce::String ("Fixed sine")) + "  -1 oct";
 }
 
 juce::String subTooltip (int mode, int wave)
@@ -40,7 +40,7 @@ juce::String subTooltip (int mode, int wave)
     const juce::String pitch = " sub oscillator one octave below the played note";
 
     if (mode != pdMode)
-        return "Sine" + pitch + ".";
+        return "Fixed sine" + pitch + ".";
 
     // The sub has no pulse width: the pwm wave plays as a plain square, whatever the DCW.
     if (juce::jlimit (0, waveChoices.size() - 1, wave) == pwmWave)

@@ -14,7 +14,7 @@
 namespace quarvex::ui::widgets
 {
 // What the sub plays for a sub mode (0 sine, 1 pd) and a sub wave index, in the card's words:
-// the caption under its title ("Sine  -1 oct", "PD saw  -1 oct") and the LEVEL knob's tooltip.
+// the caption under its title ("Fixed sine  -1 oct", "PD saw  -1 oct") and the LEVEL knob's tooltip.
 juce::String subCaption (int mode, int wave);
 juce::String subTooltip (int mode, int wave);
 

@@ -32,9 +32,10 @@ juce::String resonanceText (double amount)
     return formatWhole (amount * 100.0) + " %";
 }
 
+// "+" before a positive amount, an ASCII "-" before a negative one.
 juce::String envelopeAmountText (double semitones)
 {
-    return (semitones > 0.0 ? "+" : "") + formatFixed (semitones, 1) + " st";
+    return (semitones > 0.0 ? "+" : "") + withAsciiMinus (formatFixed (semitones, 1)) + " st";
 }
 } // namespace
 

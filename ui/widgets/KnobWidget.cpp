@@ -78,7 +78,9 @@ KnobWidget::KnobWidget (int sizeClassToUse, bool isBipolar, bool isModulated)
       sizeClass (sizeClassToUse),
       bipolar (isBipolar),
       modulated (isModulated),
-      valueFormatter (&KnobWidget::defaultValueText)
+      valueFormatter (&KnobWidget::defaultValueText),
+      valueReader (&parseValueText),
+      editTextFormatter (&KnobWidget::defaultEditText)
 {
     setRotaryParameters (startAngle, endAngle, true);
     setWantsKeyboardFocus (true);
@@ -130,13 +132,28 @@ bool KnobWidget::attachToParameter (juce::AudioProcessorValueTreeState& tree, co
 
 juce::String KnobWidget::defaultValueText (double value)
 {
-    return formatFixed (value, 2);
+    return withAsciiMinus (formatFixed (value, 2));
 }
 
 void KnobWidget::setValueFormatter (std::function<juce::String (double)> formatter)
 {
     valueFormatter = formatter ? std::move (formatter) : std::function<juce::String (double)> (&KnobWidget::defaultValueText);
     repaint();
+}
+
+void KnobWidget::setValueReader (ValueReader reader)
+{
+    valueReader = reader ? std::move (reader) : ValueReader (&parseValueText);
+}
+
+juce::String KnobWidget::defaultEditText (double value)
+{
+    return formatFixed (value, 6);
+}
+
+void KnobWidget::setEditTextFormatter (std::function<juce::String (double)> formatter)
+{
+    editTextFormatter = formatter ? std::move (formatter) : std::function<juce::String (double)> (&KnobWidget::defaultEditText);
 }
 
 void KnobWidget::setLabel (const juce::String& text)
@@ -712,12 +729,12 @@ void KnobWidget::handleContextMenuResult (int id)
 
         case copyId:
             // With an ASCII minus, which other programs read as a number.
-            clipboard().copyText (formatGeneral (getValue()).replace (symbol ("\xe2\x88\x92"), "-"));
+            clipboard().copyText (withAsciiMinus (formatGeneral (getValue())));
             break;
 
         case pasteId:
         {
-            const auto parsed = parseValueText (clipboard().getText(), getMinimum(), getMaximum());
+            const auto parsed = valueReader (clipboard().getText(), getMinimum(), getMaximum());
 
             if (parsed.ok)
                 setValueAsGesture (parsed.value);
@@ -759,7 +776,7 @@ void KnobWidget::enterEditMode()
     styleTextEditor (editor, makeFont (FontRole::Value), palette::controlFill, palette::focus, palette::focus,
                      palette::textPrimary, palette::accent.withAlpha ((juce::uint8) 0x4C));
     editor.setBorder (juce::BorderSize<int> (1, 4, 1, 4));
-    editor.setText (formatFixed (getValue(), 6), false);
+    editor.setText (editTextFormatter (getValue()), false);
     editor.selectAll();
 
     // The editor's own callbacks never delete it on the spot (see closeEditor), and they do
@@ -782,7 +799,7 @@ void KnobWidget::commitEdit (bool apply)
 
     if (apply)
     {
-        const auto parsed = parseValueText (inlineEditor->getText(), getMinimum(), getMaximum());
+        const auto parsed = valueReader (inlineEditor->getText(), getMinimum(), getMaximum());
 
         if (parsed.ok)
             setValueAsGesture (parsed.value);

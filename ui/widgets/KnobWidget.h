@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/widgets/ValueParser.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -51,7 +53,16 @@ public:
 
     // The value text shown under the dial; an empty function restores defaultValueText.
     void setValueFormatter (std::function<juce::String (double)> formatter);
-    static juce::String defaultValueText (double value); // two decimals
+    static juce::String defaultValueText (double value); // two decimals, "-" when negative
+
+    // How typed and pasted text becomes a value (given the text and the knob's minimum and
+    // maximum), and the text the inline editor starts with. By default parseValueText and
+    // defaultEditText; an owner whose value text the default cannot read back installs its
+    // own pair. An empty function restores the default.
+    using ValueReader = std::function<ParsedValue (const juce::String& text, double min, double max)>;
+    void setValueReader (ValueReader reader);
+    void setEditTextFormatter (std::function<juce::String (double)> formatter);
+    static juce::String defaultEditText (double value); // six decimals
 
     void setLabel (const juce::String& text); // also the accessible title
     const juce::String& getLabel() const noexcept { return label; }
@@ -167,6 +178,8 @@ private:
     double liveModValue = 0.0;
     juce::String label;
     std::function<juce::String (double)> valueFormatter;
+    ValueReader valueReader;
+    std::function<juce::String (double)> editTextFormatter;
 
     std::function<void (juce::PopupMenu&)> menuExtender;
     std::function<bool (int)> onSourceDropped;

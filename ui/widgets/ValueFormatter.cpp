@@ -86,6 +86,11 @@ juce::String formatFixed (double x, int decimals) { return fixed (x, decimals); 
 juce::String formatWhole (double x)               { return whole (x); }
 juce::String formatGeneral (double x)             { return general (x); }
 
+juce::String withAsciiMinus (const juce::String& text)
+{
+    return text.replace (minus(), "-");
+}
+
 int wholePerCent (double fraction)
 {
     // nearbyint rounds as the default floating-point mode does: to the nearest, a half to even.

@@ -24,6 +24,10 @@ juce::String formatFixed (double x, int decimals);
 juce::String formatWhole (double x);
 juce::String formatGeneral (double x);
 
+// The text with every U+2212 minus written as an ASCII hyphen-minus, for texts that show
+// negative numbers the way people type them ("-2 ct", "-6.0 st").
+juce::String withAsciiMinus (const juce::String& text);
+
 // A fraction in whole per cent (0.35 gives 35), rounded to the nearest, an exact half to
 // even (0.125 gives 12): the one rounding of every per-cent text that is built from it, so
 // that one amount reads the same wherever it shows.

@@ -1,6 +1,9 @@
 #include "ValueParser.h"
 
+#include "engine/Lfo.h"
+
 #include <cmath>
+#include <iterator>
 
 namespace quarvex::ui
 {
@@ -130,6 +133,31 @@ ParsedValue parseValueText (const juce::String& text, double min, double max)
         v = max;
 
     return { v, true };
+}
+
+int syncDivisionFromText (const juce::String& text)
+{
+    const auto s = normalise (text);
+
+    for (int i = 0; i < (int) std::size (lfoSyncDivisions); ++i)
+        if (s == lfoSyncDivisions[i].label)
+            return i;
+
+    return -1;
+}
+
+ParsedValue parseLfoRateText (const juce::String& text, const juce::NormalisableRange<float>& rateRange, bool synced)
+{
+    if (synced)
+    {
+        if (const int row = syncDivisionFromText (text); row >= 0)
+        {
+            const auto last = (float) (std::size (lfoSyncDivisions) - 1);
+            return { (double) rateRange.convertFrom0to1 ((float) row / last), true };
+        }
+    }
+
+    return parseValueText (text, rateRange.start, rateRange.end);
 }
 
 } // namespace quarvex::ui

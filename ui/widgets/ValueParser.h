@@ -22,4 +22,14 @@ struct ParsedValue
 // Pure and independent of the locale; callable from any thread.
 ParsedValue parseValueText (const juce::String& text, double min, double max);
 
+// The row of lfoSyncDivisions ("1/1" .. "1/32") whose label the text is, spaces ignored
+// wherever they stand; -1 when it names none of them.
+int syncDivisionFromText (const juce::String& text);
+
+// Reads a typed LFO rate, the counterpart of lfoRateText. While synced, a division's label
+// gives the rate at that division's position in rateRange, the position from which the engine
+// plays it (row i at i / 9); any other text, and every text while free, is read by
+// parseValueText against the range.
+ParsedValue parseLfoRateText (const juce::String& text, const juce::NormalisableRange<float>& rateRange, bool synced);
+
 } // namespace quarvex::ui

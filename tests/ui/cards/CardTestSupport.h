@@ -159,7 +159,6 @@ inline juce::String joined (std::initializer_list<juce::String> texts)
 }
 
 inline const juce::String middleDot = juce::String::fromUTF8 ("  \xc2\xb7  ");
-inline const juce::String minus = juce::String::fromUTF8 ("\xe2\x88\x92");
 } // namespace cardtest
 
 #include "ui/cards/DetuneBar.h"

@@ -33,8 +33,8 @@ juce::String lineColumns (juce::Component& card, int y)
 TEST_F (DetuneBarTest, KnobShowsWholeCentsWithAPlusForPositiveValues)
 {
     struct Case { float cents; juce::String text; };
-    for (const auto& c : { Case { 1.5f, "+2 ct" }, Case { -1.5f, minus + "2 ct" }, Case { 2.5f, "+2 ct" },
-                           Case { 0.5f, "0 ct" }, Case { -0.4f, "0 ct" }, Case { 47.0f, "+47 ct" }, Case { -100.0f, minus + "100 ct" } })
+    for (const auto& c : { Case { 1.5f, "+2 ct" }, Case { -1.5f, "-2 ct" }, Case { 2.5f, "+2 ct" },
+                           Case { 0.5f, "0 ct" }, Case { -0.4f, "0 ct" }, Case { 47.0f, "+47 ct" }, Case { -100.0f, "-100 ct" } })
     {
         DetuneBar card (processor.parameters);
         setFromHost ("osc2Detune", c.cents);
@@ -66,7 +66,7 @@ TEST_F (DetuneBarTest, MenuEndsWithDetuneModeAndHzDetuneAndHasNoModulationOrLear
 TEST_F (DetuneBarTest, HzDetuneSubmenuShowsTwoDecimalsInHertz)
 {
     struct Case { float hz; juce::String text; };
-    for (const auto& c : { Case { 1.5f, "1.50 Hz" }, Case { 0.0f, "0.00 Hz" }, Case { -20.0f, minus + "20.00 Hz" },
+    for (const auto& c : { Case { 1.5f, "1.50 Hz" }, Case { 0.0f, "0.00 Hz" }, Case { -20.0f, "-20.00 Hz" },
                            Case { 0.125f, "0.12 Hz" }, Case { -0.001f, "0.00 Hz" } })
     {
         setFromHost ("osc2DetuneHz", c.hz);

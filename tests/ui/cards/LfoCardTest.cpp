@@ -161,3 +161,80 @@ TEST_F (LfoCardTest, TogglesSetShapeAndSyncAndTheSourceChipCarriesTheLfo)
     EXPECT_EQ (card->getSourceChip().tag, "lfo1");
     EXPECT_EQ (card->getSourceChip().label, "LFO");
 }
+
+// While synced, the RATE knob's typed-value field starts with the division the knob shows, and
+// a division's label typed into it (after a double-click or the menu's "Enter value...") or
+// pasted selects that division: the knob then shows it and the engine's own lookup plays it.
+// Any other text is read as a rate, as it always is while the LFO runs free.
+TEST_F (LfoCardTest, ADivisionTypedIntoTheRateKnobSelectsItWhileSynced)
+{
+    enum class Way { doubleClick, menuEntry, paste };
+    struct Case { bool synced; Way way; const char* typed; const char* shown; float hz; };  // hz 0: a division
+    std::vector<Case> cases;
+
+    for (const auto& division : lfoSyncDivisions)
+        cases.push_back ({ true, Way::doubleClick, division.label, division.label, 0.0f });
+
+    const Case others[] {
+        { true, Way::menuEntry, "1/16", "1/16", 0.0f },
+        { true, Way::paste, "1/4", "1/4", 0.0f },
+        { true, Way::doubleClick, " 1 / 12 ", "1/12", 0.0f },
+        { true, Way::doubleClick, "12 Hz", nullptr, 12.0f },      // a rate: the division at its position
+        { true, Way::doubleClick, "1/64", nullptr, 1.0f },        // no division of the list: read as 1 Hz
+        { false, Way::doubleClick, "1/4", "1.00 Hz", 1.0f },
+        { false, Way::paste, "1/16", "1.00 Hz", 1.0f },
+        { false, Way::doubleClick, "2.5", "2.50 Hz", 2.5f },
+    };
+    cases.insert (cases.end(), std::begin (others), std::end (others));
+
+    auto& rate = parameter ("lfo1Rate");
+    const auto& range = rate.getNormalisableRange();
+    const auto* raw = processor.parameters.getRawParameterValue ("lfo1Rate");
+    // What the engine plays: the division at the raw value's position in the range.
+    const auto played = [&] { return lfoSyncDivisions[syncDivisionIndex (range.convertTo0to1 (raw->load()))]; };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String ("\"") + c.typed + "\"" + (c.synced ? ", synced" : ", free") + ", way " + juce::String ((int) c.way));
+        setSynced (c.synced);
+        setFromHost ("lfo1Rate", range.convertFrom0to1 (0.62f));  // "1/12" (row 5.58 rounds to 6), off its centre
+        auto card = makeCard();
+        auto& knob = card->getRateKnob();
+        uitest::GestureRecorder gestures (processor);
+
+        if (c.way == Way::paste)
+        {
+            uitest::ScopedFakeClipboard clipboard (c.typed);
+            knob.handleContextMenuResult (5);
+        }
+        else
+        {
+            if (c.way == Way::doubleClick)
+                uitest::doubleClick (knob, { (float) knob.getWidth() / 2.0f, 24.0f });
+            else
+                knob.handleContextMenuResult (6);
+
+            auto* field = knob.getInlineEditor();
+            ASSERT_NE (field, nullptr);
+            EXPECT_EQ (field->getText(), c.synced ? juce::String ("1/12") : KnobWidget::defaultEditText (knob.getValue()));
+            EXPECT_EQ (field->getHighlightedText(), field->getText());
+            gestures.clear();
+
+            for (auto character : juce::String (c.typed))
+                uitest::pressKey (*field, (int) character, {}, character);
+
+            uitest::pressKey (*field, juce::KeyPress::returnKey);
+            uitest::runPendingMessages();
+            ASSERT_FALSE (knob.isEditing());
+        }
+
+        if (c.hz > 0.0f)
+            EXPECT_NEAR (plain ("lfo1Rate"), c.hz, c.hz * 1.0e-5f);
+        else
+            EXPECT_STREQ (played().label, c.shown) << "the engine plays the typed division";
+
+        const juce::String shown = c.shown != nullptr ? c.shown : played().label;
+        EXPECT_TRUE (paintsValueText (knob, 2, false, shown)) << "should show " << shown;
+        expectOneGesture (gestures, "lfo1Rate");
+    }
+}

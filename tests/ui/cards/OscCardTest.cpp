@@ -98,7 +98,7 @@ TEST_F (OscCardTest, KnobsShowTheFormattersTexts)
         { "DCW", "osc1DcwDepth", 1.0f, "100%" },
         { "DCW", "osc1DcwDepth", 0.125f, "12%" },
         { "DCW", "osc1DcwDepth", 0.375f, "38%" },
-        { "VOLUME", "osc1Level", -6.0f, minus + "6.00" },
+        { "VOLUME", "osc1Level", -6.0f, "-6.00" },
         { "VOLUME", "osc1Level", 0.0f, "0.00" },
         { "DRIFT", "oscDrift", 0.5f, "50%" },
         { "DRIFT", "oscDrift", 0.0f, "0%" },

@@ -109,12 +109,12 @@ TEST_F (SubStripTest, CaptionAndTooltipSayWhatTheSubPlaysAndFollowTheModeAndWave
     const juce::String below = " sub oscillator one octave below the played note";
     struct Case { int mode, wave; const char* caption; juce::String tooltip; };
     const Case cases[] {
-        { 0, 0, "Sine  -1 oct", "Sine" + below + "." },
-        { 0, 5, "Sine  -1 oct", "Sine" + below + "." },
+        { 0, 0, "Fixed sine  -1 oct", "Fixed sine" + below + "." },
+        { 0, 5, "Fixed sine  -1 oct", "Fixed sine" + below + "." },
         { 1, 0, "PD saw  -1 oct", "Phase-distortion" + below + ": the saw wave at its own DCW depth (no envelope)." },
         { 1, 4, "PD halfsine  -1 oct", "Phase-distortion" + below + ": the halfsine wave at its own DCW depth (no envelope)." },
         { 1, 8, "PD pwm  -1 oct", "Phase-distortion" + below + ": pwm plays as a plain square here (no pulse width; the DCW has no effect)." },
-        { 0, 8, "Sine  -1 oct", "Sine" + below + "." },
+        { 0, 8, "Fixed sine  -1 oct", "Fixed sine" + below + "." },
     };
 
     strip.setVisible (true);

@@ -121,7 +121,7 @@ TEST_F (VoiceFilterPanelTest, KnobsShowTheirValueTexts)
         { "filterReso", 0.5f, "50 %" },
         { "filterReso", 0.125f, "12 %" },
         { "filterEnvAmount", 12.0f, "+12.0 st" },
-        { "filterEnvAmount", -6.0f, minus + "6.0 st" },
+        { "filterEnvAmount", -6.0f, "-6.0 st" },
         { "filterEnvAmount", 0.0f, dash }, // the bipolar knob's centre mark
     };
 

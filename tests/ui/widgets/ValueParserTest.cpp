@@ -60,3 +60,17 @@ TEST (ValueParser, ReadsNumbersUnitsAndRejectsNonNumbers)
         }
     }
 }
+
+// A division's label names its row of the table, spaces ignored; nothing else does.
+TEST (ValueParser, DivisionLabelsNameTheirRow)
+{
+    struct Case { const char* text; int row; };
+    const Case cases[] = {
+        { "1/1", 0 },    { "1/3", 2 },       { "1/12", 6 },   { "1/32", 9 },   { " 1 / 16 ", 7 }, { "1/4\n", 3 },
+        { "1/64", -1 },  { "1/5", -1 },      { "2/4", -1 },   { "1/", -1 },    { "1", -1 },       { "1/4 Hz", -1 },
+        { "1/41", -1 },  { "11/4", -1 },     { "", -1 },      { "0.25", -1 },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (quarvex::ui::syncDivisionFromText (utf8 (c.text)), c.row) << '"' << c.text << '"';
+}
