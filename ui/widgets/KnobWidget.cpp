@@ -19,6 +19,7 @@ constexpr float startAngle = 1.25f * pi;
 constexpr float endAngle = 2.75f * pi;
 constexpr float twelveOClock = 2.0f * pi;
 constexpr int numberOfSources = 7;
+constexpr int flashMs = 1000;
 
 // Menu item ids.
 enum MenuId
@@ -90,6 +91,7 @@ KnobWidget::KnobWidget (int sizeClassToUse, bool isBipolar, bool isModulated)
 KnobWidget::~KnobWidget()
 {
     pulseTimer.stopTimer();
+    flashTimer.stopTimer();
     closeEditor();
     endOpenDrags();
     attachment.reset();
@@ -238,9 +240,25 @@ void KnobWidget::advancePulse()
 void KnobWidget::flash()
 {
     flashing = true;
-    flashEnd = juce::Time::getMillisecondCounter() + 1000;
+    flashEnd = juce::Time::getMillisecondCounter() + (juce::uint32) flashMs;
+    // Nothing else need repaint the knob when the highlight runs out (a knob above the open
+    // matrix panel, or one whose ring does not change): it ends by itself.
+    flashTimer.startTimer (flashMs);
     repaint();
 }
+
+void KnobWidget::endFlash()
+{
+    flashTimer.stopTimer();
+
+    if (! flashing)
+        return; // already ended by a paint
+
+    flashing = false;
+    repaint();
+}
+
+bool KnobWidget::isFlashTimerRunning() const noexcept { return flashTimer.isTimerRunning(); }
 
 //==============================================================================
 KnobWidget::DialLayout KnobWidget::dialLayout() const
