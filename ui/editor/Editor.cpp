@@ -3,6 +3,7 @@
 #include "core/QuarvexAudioProcessor.h"
 #include "ui/editor/UserPresets.h"
 #include "ui/lookandfeel/Palette.h"
+#include "ui/widgets/TextField.h"
 
 #include <cmath>
 
@@ -343,17 +344,16 @@ bool Editor::keyPressed (const juce::KeyPress& key)
     if (! modifiers.isCommandDown())
         return false;
 
-    // A text field with the focus (rename, search, tempo, a typed value) keeps its keys: the
-    // scale does not change under it, whichever way the key arrives here.
+    // A text field with the focus (rename, search, tempo, a typed value) takes the chords itself
+    // and does nothing with them: the scale does not change under it, whichever way the key
+    // arrives here.
     if (const auto* field = dynamic_cast<const juce::TextEditor*> (juce::Component::getCurrentlyFocusedComponent());
         field != nullptr && ! field->isReadOnly() && isParentOf (field))
         return false;
 
-    const auto character = key.getTextCharacter();
-    const auto code = key.getKeyCode();
-    const auto is = [&] (juce::juce_wchar c) { return character == c || code == (int) c; };
+    const auto chord = widgets::scaleChordOf (key);
 
-    if (is ('+') || is ('='))
+    if (chord == widgets::ScaleChord::up)
     {
         for (size_t i = 0; i + 1 < kScaleSteps.size(); ++i)
         {
@@ -366,7 +366,7 @@ bool Editor::keyPressed (const juce::KeyPress& key)
         return true;
     }
 
-    if (is ('-') || is ('_'))
+    if (chord == widgets::ScaleChord::down)
     {
         for (size_t i = kScaleSteps.size() - 1; i > 0; --i)
         {
@@ -379,7 +379,7 @@ bool Editor::keyPressed (const juce::KeyPress& key)
         return true;
     }
 
-    if (is ('0'))
+    if (chord == widgets::ScaleChord::reset)
     {
         setScale (1.0f);
         return true;

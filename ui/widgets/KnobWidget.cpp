@@ -5,6 +5,7 @@
 #include "ui/widgets/ModulationAssignment.h"
 #include "ui/widgets/Clipboard.h"
 #include "ui/widgets/SliderAttachment.h"
+#include "ui/widgets/TextField.h"
 #include "ui/widgets/ValueFormatter.h"
 #include "ui/widgets/ValueParser.h"
 
@@ -772,7 +773,7 @@ void KnobWidget::enterEditMode()
     if (inlineEditor != nullptr)
         return;
 
-    inlineEditor = std::make_unique<juce::TextEditor>();
+    inlineEditor = std::make_unique<TextField>();
     auto& editor = *inlineEditor;
     styleTextEditor (editor, makeFont (FontRole::Value), palette::controlFill, palette::focus, palette::focus,
                      palette::textPrimary, palette::accent.withAlpha ((juce::uint8) 0x4C));

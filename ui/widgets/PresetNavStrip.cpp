@@ -2,6 +2,7 @@
 
 #include "ui/lookandfeel/FontRoles.h"
 #include "ui/lookandfeel/Palette.h"
+#include "ui/widgets/TextField.h"
 
 namespace quarvex::ui::widgets
 {
@@ -277,7 +278,7 @@ void PresetNavStrip::beginRename()
 {
     removeRenameEditor();
 
-    renameEditor = std::make_unique<juce::TextEditor>();
+    renameEditor = std::make_unique<TextField>();
     auto& field = *renameEditor;
     field.setPasswordCharacter (0);
     field.setText (withoutUnsavedMark (presetName), false);

@@ -3,6 +3,7 @@
 #include "core/QuarvexAudioProcessor.h"
 #include "core/UserSettings.h"
 #include "ui/views/BrowseViewImpl.h"
+#include "ui/widgets/ValueChip.h"
 #include "support/JuceTestEnvironment.h"
 #include "support/LogCapture.h"
 #include "support/TemporaryFiles.h"
@@ -298,59 +299,73 @@ TEST_F (EditorTest, KeysChangeTheScaleAndCloseThePanels)
 
 namespace
 {
-juce::TextEditor* findTextEditor (juce::Component& parent)
+// The text fields of the editor, each opened (and given the keyboard focus) as the user opens it.
+struct TextFieldOpener
+{
+    const char* name;
+    std::function<juce::TextEditor* (EditorTest&)> open;
+};
+
+template <typename ComponentType>
+ComponentType* findComponent (juce::Component& parent)
 {
     for (auto* child : parent.getChildren())
     {
-        if (auto* field = dynamic_cast<juce::TextEditor*> (child); field != nullptr && field->isShowing())
-            return field;
+        if (auto* found = dynamic_cast<ComponentType*> (child); found != nullptr && found->isShowing())
+            return found;
 
-        if (auto* inside = findTextEditor (*child))
+        if (auto* inside = findComponent<ComponentType> (*child))
             return inside;
     }
 
     return nullptr;
 }
+
+const TextFieldOpener editorTextFields[] {
+    { "a knob's typed value", [] (EditorTest& t)
+      {
+          auto* knob = EditorTest::wiredKnobIn (*t.editor);
+          knob->enterEditMode();
+          return knob->getInlineEditor();
+      } },
+    { "the preset name", [] (EditorTest& t)
+      {
+          t.strip().beginRename();
+          return t.strip().getRenameEditor();
+      } },
+    { "the tempo", [] (EditorTest& t)
+      {
+          auto& tempo = t.editor->getHeader().tempoDisplay;
+          uitest::doubleClick (tempo, tempo.getLocalBounds().getCentre().toFloat());
+          return tempo.getEditor();
+      } },
+    { "the search field", [] (EditorTest& t)
+      {
+          t.editor->showPanel (EditorPanel::Browse);
+          auto* field = findComponent<juce::TextEditor> (t.editor->getBrowser());
+          if (field != nullptr)
+              field->grabKeyboardFocus();
+          return field;
+      } },
+    { "a value chip's typed value", [] (EditorTest& t) -> juce::TextEditor*
+      {
+          auto* chip = findComponent<quarvex::ui::widgets::ValueChip> (t.editor->getCanvas());
+          if (chip == nullptr)
+              return nullptr;
+          chip->beginInlineEdit();
+          return chip->getInlineEditor();
+      } },
+};
 } // namespace
 
-// Ctrl + and Ctrl - typed into the window while a text field has the focus go to the field
-// (which types them, or refuses them where only digits go) and leave the scale alone; typed
-// over a knob they change the scale.
+// Ctrl + and Ctrl - typed into the window while a text field has the focus are the field's,
+// which neither types them nor changes the scale; typed over a knob they change the scale.
 TEST_F (EditorTest, ScaleKeysLeaveAFocusedTextFieldItsKeys)
 {
     uitest::HeadlessWindow window (*editor);
     const juce::KeyPress ctrlPlus ('+', ctrl, '+'), ctrlMinus ('-', ctrl, '-');
 
-    struct Case { const char* name; std::function<juce::TextEditor* (EditorTest&)> open; const char* typed; };
-    const Case cases[] {
-        { "a knob's typed value", [] (EditorTest& t)
-          {
-              auto* knob = wiredKnobIn (*t.editor);
-              knob->enterEditMode();
-              return knob->getInlineEditor();
-          }, "+-" },
-        { "the preset name", [] (EditorTest& t)
-          {
-              t.strip().beginRename();
-              return t.strip().getRenameEditor();
-          }, "+-" },
-        { "the tempo", [] (EditorTest& t)
-          {
-              auto& tempo = t.editor->getHeader().tempoDisplay;
-              uitest::doubleClick (tempo, tempo.getLocalBounds().getCentre().toFloat());
-              return tempo.getEditor();
-          }, "" },
-        { "the search field", [] (EditorTest& t)
-          {
-              t.editor->showPanel (EditorPanel::Browse);
-              auto* field = findTextEditor (t.editor->getBrowser());
-              if (field != nullptr)
-                  field->grabKeyboardFocus();
-              return field;
-          }, "+-" },
-    };
-
-    for (const auto& c : cases)
+    for (const auto& c : editorTextFields)
     {
         SCOPED_TRACE (c.name);
         editor->setScale (1.0f);
@@ -361,7 +376,7 @@ TEST_F (EditorTest, ScaleKeysLeaveAFocusedTextFieldItsKeys)
 
         EXPECT_TRUE (window.typeKey (ctrlPlus));
         EXPECT_TRUE (window.typeKey (ctrlMinus));
-        EXPECT_EQ (field->getText(), c.typed);
+        EXPECT_EQ (field->getText(), "");
         EXPECT_EQ (editor->getDisplayScale(), 1.0f);
 
         // However the key reaches the editor, the scale stays while the field has the focus.
@@ -1472,4 +1487,41 @@ TEST_F (EditorTest, EditorsComeAndGoWhileTheProcessorPlays)
     audio.join();
     editor.reset();
     uitest::runPendingMessages();
+}
+
+// Every scale chord typed into the window while a text field has the focus does nothing: the
+// field's text stays (selected, as a field holds it when opened, so that a field which takes
+// only digits would lose it) and so does the scale, from which each chord would move.
+TEST_F (EditorTest, ScaleChordsInAFocusedTextFieldNeitherEditNorZoom)
+{
+    uitest::HeadlessWindow window (*editor);
+    const std::pair<const char*, juce::KeyPress> chords[] {
+        { "Ctrl +", juce::KeyPress ('+', ctrl, '+') },
+        { "Ctrl =", juce::KeyPress ('=', ctrl, '=') },
+        { "Ctrl -", juce::KeyPress ('-', ctrl, '-') },
+        { "Ctrl _", juce::KeyPress ('_', ctrl.withFlags (juce::ModifierKeys::shiftModifier), '_') },
+        { "Ctrl 0", juce::KeyPress ('0', ctrl, '0') },
+    };
+
+    for (const auto& field : editorTextFields)
+    {
+        for (const auto& [chordName, chord] : chords)
+        {
+            SCOPED_TRACE (juce::String (field.name) + ", " + chordName);
+            editor->setScale (1.25f);
+            auto* text = field.open (*this);
+            ASSERT_NE (text, nullptr);
+            ASSERT_TRUE (text->hasKeyboardFocus (false));
+            text->setText ("120", false);
+            text->selectAll();
+
+            EXPECT_TRUE (window.typeKey (chord));
+            EXPECT_EQ (text->getText(), "120");
+            EXPECT_EQ (editor->getDisplayScale(), 1.25f);
+
+            uitest::pressKey (*text, juce::KeyPress::escapeKey);
+            editor->showPanel (EditorPanel::Main);
+            uitest::runPendingMessages();
+        }
+    }
 }
