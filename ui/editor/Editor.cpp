@@ -146,9 +146,7 @@ Editor::~Editor()
     matrixHooks = nullptr;
 
     // Dialogs that are still open go first; their callbacks find the editor gone.
-    nameDialog = nullptr;
-    questionDialog = nullptr;
-    errorDialog = nullptr;
+    dialogQueue.closeAll();
     loadChooser = nullptr;
 }
 
@@ -622,19 +620,12 @@ void Editor::performWrite (const juce::File& file, const juce::String& name)
     refreshPresetDisplay();
 }
 
-void Editor::handleSaveDialogResult (int result)
+std::optional<juce::String> Editor::handleSaveDialogResult (int result, const juce::String& typedName)
 {
-    auto answer = std::move (pendingNameAnswer);
-    std::optional<juce::String> name;
+    if (result != 1)
+        return std::nullopt;
 
-    if (result == 1 && nameDialog != nullptr)
-        name = nameDialog->getTextEditorContents ("name");
-
-    // Deleted after its callback has returned.
-    juce::MessageManager::callAsync ([dialog = std::shared_ptr<juce::AlertWindow> (std::move (nameDialog))] {});
-
-    if (answer)
-        answer (name);
+    return typedName;
 }
 
 void Editor::loadPresetFromFile()
@@ -690,43 +681,48 @@ void Editor::installDefaultDialogs()
 {
     const juce::Component::SafePointer<Editor> self (this);
 
-    dialogs.askForPresetName = [self] (const juce::String& initialName, std::function<void (std::optional<juce::String>)> answer)
+    // Each dialog waits its turn in the queue; an answer finds the editor gone when it was
+    // closed in between.
+    using Button = DialogQueue::Button;
+    const Button cancel { "Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey) };
+
+    dialogs.askForPresetName = [self, cancel] (const juce::String& initialName, std::function<void (std::optional<juce::String>)> answer)
     {
         if (self == nullptr)
             return;
 
-        auto dialog = std::make_unique<juce::AlertWindow> ("Save preset", "Name your preset", juce::MessageBoxIconType::NoIcon);
-        dialog->addTextEditor ("name", initialName, "Preset name:", false);
-        dialog->addButton ("Save", 1, juce::KeyPress (juce::KeyPress::returnKey));
-        dialog->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
-
-        self->pendingNameAnswer = std::move (answer);
-        self->nameDialog = std::move (dialog);
-        self->nameDialog->enterModalState (true, juce::ModalCallbackFunction::create ([self] (int result)
+        DialogQueue::Dialog dialog;
+        dialog.title = "Save preset";
+        dialog.message = "Name your preset";
+        dialog.fieldName = "name";
+        dialog.fieldLabel = "Preset name:";
+        dialog.fieldText = initialName;
+        dialog.buttons = { { "Save", 1, juce::KeyPress (juce::KeyPress::returnKey) }, cancel };
+        dialog.answer = [answer = std::move (answer)] (int result, const juce::String& typed)
         {
-            if (self != nullptr)
-                self->handleSaveDialogResult (result);
-        }), false);
+            if (answer)
+                answer (handleSaveDialogResult (result, typed));
+        };
+        self->dialogQueue.show (std::move (dialog));
     };
 
-    dialogs.confirm = [self] (const juce::String& title, const juce::String& question, const juce::String& yesText,
-                              std::function<void (bool)> answer)
+    dialogs.confirm = [self, cancel] (const juce::String& title, const juce::String& question, const juce::String& yesText,
+                                      std::function<void (bool)> answer)
     {
         if (self == nullptr)
             return;
 
-        auto dialog = std::make_unique<juce::AlertWindow> (title, question, juce::MessageBoxIconType::QuestionIcon);
-        dialog->addButton (yesText, 1, juce::KeyPress (juce::KeyPress::returnKey));
-        dialog->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
-        self->questionDialog = std::move (dialog);
-        self->questionDialog->enterModalState (true, juce::ModalCallbackFunction::create ([self, answer] (int result)
+        DialogQueue::Dialog dialog;
+        dialog.title = title;
+        dialog.message = question;
+        dialog.icon = juce::MessageBoxIconType::QuestionIcon;
+        dialog.buttons = { { yesText, 1, juce::KeyPress (juce::KeyPress::returnKey) }, cancel };
+        dialog.answer = [answer = std::move (answer)] (int result, const juce::String&)
         {
-            if (self == nullptr)
-                return;
-
-            juce::MessageManager::callAsync ([dialog = std::shared_ptr<juce::AlertWindow> (std::move (self->questionDialog))] {});
-            answer (result == 1);
-        }), false);
+            if (answer)
+                answer (result == 1);
+        };
+        self->dialogQueue.show (std::move (dialog));
     };
 
     dialogs.showError = [self] (const juce::String& title, const juce::String& message)
@@ -734,14 +730,12 @@ void Editor::installDefaultDialogs()
         if (self == nullptr)
             return;
 
-        auto dialog = std::make_unique<juce::AlertWindow> (title, message, juce::MessageBoxIconType::WarningIcon);
-        dialog->addButton ("OK", 0, juce::KeyPress (juce::KeyPress::returnKey));
-        self->errorDialog = std::move (dialog);
-        self->errorDialog->enterModalState (true, juce::ModalCallbackFunction::create ([self] (int)
-        {
-            if (self != nullptr)
-                juce::MessageManager::callAsync ([dialog = std::shared_ptr<juce::AlertWindow> (std::move (self->errorDialog))] {});
-        }), false);
+        DialogQueue::Dialog dialog;
+        dialog.title = title;
+        dialog.message = message;
+        dialog.icon = juce::MessageBoxIconType::WarningIcon;
+        dialog.buttons = { { "OK", 0, juce::KeyPress (juce::KeyPress::returnKey) } };
+        self->dialogQueue.show (std::move (dialog));
     };
 
     dialogs.chooseFileToLoad = [self] (const juce::File& startFolder, std::function<void (const juce::File&)> answer)

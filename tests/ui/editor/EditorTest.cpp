@@ -1489,6 +1489,174 @@ TEST_F (EditorTest, EditorsComeAndGoWhileTheProcessorPlays)
     uitest::runPendingMessages();
 }
 
+//==============================================================================
+namespace
+{
+// The editor's own dialogs, without a display: the queue's windows are stand-ins that are never
+// shown, and a click on one of the dialog's buttons closes it with that button's result and
+// the text typed into its field, as the program's modal window does.
+class PresentedDialogs
+{
+public:
+    explicit PresentedDialogs (DialogQueue& queueToWatch) : queue (queueToWatch)
+    {
+        queue.setPresenter ([this] (const DialogQueue::Dialog& dialog, DialogQueue::Closed closed)
+        {
+            auto window = std::make_unique<juce::Component> (dialog.title);
+            presented.push_back ({ dialog, std::move (closed), window.get(), dialog.fieldText });
+            return window;
+        });
+    }
+
+    // The title of the dialog whose window shows, or "(none)".
+    juce::String showingTitle() const
+    {
+        const auto* window = queue.getShowingWindow();
+        return window != nullptr ? window->getName() : juce::String ("(none)");
+    }
+
+    // Text typed into the field of the dialog that shows.
+    void type (const juce::String& text)
+    {
+        ASSERT_FALSE (presented.empty());
+        presented.back().typed = text;
+    }
+
+    // A click on a button of the dialog that shows, and the messages it posts.
+    void click (const juce::String& buttonText)
+    {
+        ASSERT_FALSE (presented.empty());
+        auto& shown = presented.back();
+        ASSERT_EQ (queue.getShowingWindow(), shown.window.getComponent());
+
+        for (const auto& button : shown.dialog.buttons)
+            if (button.text == buttonText)
+            {
+                shown.closed (button.result, shown.typed);
+                uitest::runPendingMessages();
+                return;
+            }
+
+        FAIL() << "no button " << buttonText << " in " << shown.dialog.title;
+    }
+
+    struct Presented
+    {
+        DialogQueue::Dialog dialog;
+        DialogQueue::Closed closed;
+        juce::Component::SafePointer<juce::Component> window;   // null once deleted
+        juce::String typed;
+    };
+    std::vector<Presented> presented;
+
+private:
+    DialogQueue& queue;
+};
+} // namespace
+
+// Reports, questions and the Save as prompt asked for while another dialog is open wait their
+// turn: each one shows after the one before it is closed, and every window is deleted once
+// (the sanitizers watch). The editor's own dialog functions make the dialogs.
+TEST_F (EditorTest, ASecondDialogWaitsForTheFirstAndBothAreShown)
+{
+    struct Step { const char* title; const char* button; const char* typed = nullptr; };
+    struct Case
+    {
+        const char* name;
+        std::function<void (Editor&, juce::StringArray& answers)> ask;
+        std::vector<Step> steps;
+        juce::StringArray answers;
+    };
+
+    const Case cases[] {
+        { "two reports in a row",
+          [] (Editor& e, juce::StringArray&)
+          {
+              e.dialogs.showError ("Preset not saved", "The disk is full.");
+              e.dialogs.showError ("Settings not read", "The settings file is damaged.");
+          },
+          { { "Preset not saved", "OK" }, { "Settings not read", "OK" } }, {} },
+        { "Reveal user folder clicked twice, and no file manager opens",
+          [] (Editor& e, juce::StringArray&)
+          {
+              e.dialogs.revealFolder = [] (const juce::File&, std::function<void (bool)> finished) { finished (false); };
+              for (int i = 0; i < 2; ++i)
+              {
+                  e.getSettingsPanel().getRevealFolderButton().triggerClick();
+                  uitest::runPendingMessages();
+              }
+          },
+          { { "Folder not opened", "OK" }, { "Folder not opened", "OK" } }, {} },
+        { "a report while Save as asks for a name",
+          [] (Editor& e, juce::StringArray&)
+          {
+              e.saveCurrentPreset (true);
+              e.dialogs.showError ("Preset not loaded", "Not a preset.");
+          },
+          { { "Save preset", "Save", "Queued" }, { "Preset not loaded", "OK" } }, {} },
+        { "a report while a question waits for its answer",
+          [] (Editor& e, juce::StringArray& answers)
+          {
+              e.dialogs.confirm ("Replace preset", "Replace it?", "Replace", [&answers] (bool yes) { answers.add (yes ? "yes" : "no"); });
+              e.dialogs.showError ("Preset not saved", "The disk is full.");
+          },
+          { { "Replace preset", "Cancel" }, { "Preset not saved", "OK" } }, { "no" } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Editor window (processor);   // with the program's own dialogs
+        PresentedDialogs dialogs (window.getDialogQueue());
+        juce::StringArray answers;
+
+        c.ask (window, answers);
+
+        for (size_t i = 0; i < c.steps.size(); ++i)
+        {
+            ASSERT_EQ (dialogs.presented.size(), i + 1);   // the next one only once the one before is closed
+            EXPECT_EQ (dialogs.showingTitle(), c.steps[i].title);
+            EXPECT_EQ (window.getDialogQueue().getNumWaiting(), (int) (c.steps.size() - i - 1));
+
+            if (c.steps[i].typed != nullptr)
+                dialogs.type (c.steps[i].typed);
+
+            dialogs.click (c.steps[i].button);
+            EXPECT_EQ (dialogs.presented[i].window.getComponent(), nullptr);   // closed and deleted
+        }
+
+        EXPECT_EQ (dialogs.presented.size(), c.steps.size());
+        EXPECT_EQ (dialogs.showingTitle(), "(none)");
+        EXPECT_EQ (answers, c.answers);
+    }
+
+    // The name typed into Save as was saved.
+    EXPECT_TRUE (userFolder().getChildFile ("Queued.xml").existsAsFile());
+    EXPECT_EQ (processor.getPresetName(), "Queued");
+}
+
+// An editor closed with a dialog open and another waiting takes the window with it and
+// answers nothing, not even when the closed window's own callback comes late.
+TEST_F (EditorTest, AnEditorClosedWithDialogsOpenTakesThemAlong)
+{
+    juce::StringArray answers;
+    std::vector<PresentedDialogs::Presented> presented;
+    {
+        Editor window (processor);
+        PresentedDialogs dialogs (window.getDialogQueue());
+        window.dialogs.confirm ("Replace preset", "Replace it?", "Replace", [&answers] (bool yes) { answers.add (yes ? "yes" : "no"); });
+        window.dialogs.showError ("Preset not saved", "The disk is full.");
+        presented = dialogs.presented;
+        ASSERT_EQ (presented.size(), 1u);
+    }
+
+    uitest::runPendingMessages();
+    EXPECT_EQ (presented[0].window.getComponent(), nullptr);
+    presented[0].closed (1, {});
+    uitest::runPendingMessages();
+    EXPECT_TRUE (answers.isEmpty()) << answers.joinIntoString (", ");
+}
+
 // Every scale chord typed into the window while a text field has the focus does nothing: the
 // field's text stays (selected, as a field holds it when opened, so that a field which takes
 // only digits would lose it) and so does the scale, from which each chord would move.
