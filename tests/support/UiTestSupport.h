@@ -314,11 +314,20 @@ public:
     // system delivers it: the pressed component takes the keyboard focus when it wants it.
     void clickAt (juce::Component& over, juce::Point<float> position)
     {
+        const auto now = juce::Time::currentTimeMillis();
+        mouseAt (over, position, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), now);
+        mouseAt (over, position, {}, now);
+    }
+
+    // The pointer at a point of one of the content's components with these buttons held, at
+    // this time (milliseconds since 1970, as juce::Time::currentTimeMillis gives them), as the
+    // system delivers it: pressing, dragging and releasing as the buttons change. JUCE reads
+    // the times (a press held longer than 300 ms counts as a drag in its mouse events).
+    void mouseAt (juce::Component& over, juce::Point<float> position, juce::ModifierKeys buttons, juce::int64 timeMs)
+    {
         if (auto* peer = host.getPeer())
-            for (const auto buttons : { juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), juce::ModifierKeys() })
-                peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, content.getLocalPoint (&over, position), buttons,
-                                        juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                                        juce::Time::currentTimeMillis());
+            peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, content.getLocalPoint (&over, position), buttons,
+                                    juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, timeMs);
     }
 
     // The window loses the keyboard focus to another one (a pop-up menu, say) or gets it back,

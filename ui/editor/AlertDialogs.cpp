@@ -2,15 +2,6 @@
 
 namespace quarvex::ui
 {
-namespace
-{
-// Deleted after the callback that is running has returned.
-void deleteLater (std::unique_ptr<juce::AlertWindow> dialog)
-{
-    juce::MessageManager::callAsync ([dialog = std::shared_ptr<juce::AlertWindow> (std::move (dialog))] {});
-}
-} // namespace
-
 AlertDialogs::~AlertDialogs()
 {
     masterReference.clear();
@@ -19,39 +10,38 @@ AlertDialogs::~AlertDialogs()
 
 void AlertDialogs::closeAll()
 {
-    questionDialog = nullptr;
-    errorDialog = nullptr;
+    queue.closeAll();
+}
+
+DialogQueue::Button AlertDialogs::cancelButton()
+{
+    return { "Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey) };
 }
 
 void AlertDialogs::confirm (const juce::String& title, const juce::String& question, const juce::String& yesText,
                             std::function<void (bool)> answer)
 {
-    const juce::WeakReference<AlertDialogs> self (this);
-    auto dialog = std::make_unique<juce::AlertWindow> (title, question, juce::MessageBoxIconType::QuestionIcon);
-    dialog->addButton (yesText, 1, juce::KeyPress (juce::KeyPress::returnKey));
-    dialog->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
-    questionDialog = std::move (dialog);
-    questionDialog->enterModalState (true, juce::ModalCallbackFunction::create ([self, answer] (int result)
+    DialogQueue::Dialog dialog;
+    dialog.title = title;
+    dialog.message = question;
+    dialog.icon = juce::MessageBoxIconType::QuestionIcon;
+    dialog.buttons = { { yesText, 1, juce::KeyPress (juce::KeyPress::returnKey) }, cancelButton() };
+    dialog.answer = [answer = std::move (answer)] (int result, const juce::String&)
     {
-        if (self == nullptr)
-            return;
-
-        deleteLater (std::move (self->questionDialog));
-        answer (result == 1);
-    }), false);
+        if (answer)
+            answer (result == 1);
+    };
+    queue.show (std::move (dialog));
 }
 
 void AlertDialogs::showError (const juce::String& title, const juce::String& message)
 {
-    const juce::WeakReference<AlertDialogs> self (this);
-    auto dialog = std::make_unique<juce::AlertWindow> (title, message, juce::MessageBoxIconType::WarningIcon);
-    dialog->addButton ("OK", 0, juce::KeyPress (juce::KeyPress::returnKey));
-    errorDialog = std::move (dialog);
-    errorDialog->enterModalState (true, juce::ModalCallbackFunction::create ([self] (int)
-    {
-        if (self != nullptr)
-            deleteLater (std::move (self->errorDialog));
-    }), false);
+    DialogQueue::Dialog dialog;
+    dialog.title = title;
+    dialog.message = message;
+    dialog.icon = juce::MessageBoxIconType::WarningIcon;
+    dialog.buttons = { { "OK", 0, juce::KeyPress (juce::KeyPress::returnKey) } };
+    queue.show (std::move (dialog));
 }
 
 AlertDialogs::ConfirmFunction AlertDialogs::confirmFunction()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/editor/DialogQueue.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -9,7 +11,8 @@ namespace quarvex::ui
 {
 // A question window and a warning window that do not block the message thread, owned by the
 // object that shows them: they close when it closes them or goes, and an answer that arrives
-// after that does nothing. Showing a second one of a kind replaces the first. Message thread only.
+// after that does nothing. They wait their turn in one queue, so a second one asked for while
+// another is open is shown once that one has been closed. Message thread only.
 class AlertDialogs
 {
 public:
@@ -21,8 +24,14 @@ public:
                   std::function<void (bool)> answer);
     // Tells of a failure, with an "OK" button.
     void showError (const juce::String& title, const juce::String& message);
-    // Closes any that are open, without an answer.
+    // Closes the one that is open and drops the waiting ones, without an answer.
     void closeAll();
+
+    // The queue they wait in, for other dialogs of the same owner.
+    DialogQueue& getQueue() noexcept { return queue; }
+
+    // The "Cancel" button of a question (Escape).
+    static DialogQueue::Button cancelButton();
 
     // confirm and showError as functions to hand on; called after this object is gone they do
     // nothing.
@@ -33,7 +42,7 @@ public:
     ShowErrorFunction showErrorFunction();
 
 private:
-    std::unique_ptr<juce::AlertWindow> questionDialog, errorDialog;
+    DialogQueue queue;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (AlertDialogs)
     JUCE_DECLARE_NON_COPYABLE (AlertDialogs)

@@ -3,6 +3,7 @@
 #include "core/QuarvexAudioProcessor.h"
 #include "ui/editor/UserPresets.h"
 #include "ui/lookandfeel/Palette.h"
+#include "ui/widgets/TextField.h"
 
 #include <cmath>
 
@@ -189,7 +190,6 @@ Editor::~Editor()
     matrixHooks = nullptr;
 
     // Dialogs that are still open go first; their callbacks find the editor gone.
-    nameDialog = nullptr;
     alerts.closeAll();
     loadChooser = nullptr;
 }
@@ -386,17 +386,16 @@ bool Editor::keyPressed (const juce::KeyPress& key)
     if (! modifiers.isCommandDown())
         return false;
 
-    // A text field with the focus (rename, search, tempo, a typed value) keeps its keys: the
-    // scale does not change under it, whichever way the key arrives here.
+    // A text field with the focus (rename, search, tempo, a typed value) takes the chords itself
+    // and does nothing with them: the scale does not change under it, whichever way the key
+    // arrives here.
     if (const auto* field = dynamic_cast<const juce::TextEditor*> (juce::Component::getCurrentlyFocusedComponent());
         field != nullptr && ! field->isReadOnly() && isParentOf (field))
         return false;
 
-    const auto character = key.getTextCharacter();
-    const auto code = key.getKeyCode();
-    const auto is = [&] (juce::juce_wchar c) { return character == c || code == (int) c; };
+    const auto chord = widgets::scaleChordOf (key);
 
-    if (is ('+') || is ('='))
+    if (chord == widgets::ScaleChord::up)
     {
         for (size_t i = 0; i + 1 < kScaleSteps.size(); ++i)
         {
@@ -409,7 +408,7 @@ bool Editor::keyPressed (const juce::KeyPress& key)
         return true;
     }
 
-    if (is ('-') || is ('_'))
+    if (chord == widgets::ScaleChord::down)
     {
         for (size_t i = kScaleSteps.size() - 1; i > 0; --i)
         {
@@ -422,7 +421,7 @@ bool Editor::keyPressed (const juce::KeyPress& key)
         return true;
     }
 
-    if (is ('0'))
+    if (chord == widgets::ScaleChord::reset)
     {
         setScale (1.0f);
         return true;
@@ -671,19 +670,12 @@ void Editor::performWrite (const juce::File& file, const juce::String& name)
     refreshPresetDisplay();
 }
 
-void Editor::handleSaveDialogResult (int result)
+std::optional<juce::String> Editor::handleSaveDialogResult (int result, const juce::String& typedName)
 {
-    auto answer = std::move (pendingNameAnswer);
-    std::optional<juce::String> name;
+    if (result != 1)
+        return std::nullopt;
 
-    if (result == 1 && nameDialog != nullptr)
-        name = nameDialog->getTextEditorContents ("name");
-
-    // Deleted after its callback has returned.
-    juce::MessageManager::callAsync ([dialog = std::shared_ptr<juce::AlertWindow> (std::move (nameDialog))] {});
-
-    if (answer)
-        answer (name);
+    return typedName;
 }
 
 void Editor::loadPresetFromFile()
@@ -739,23 +731,28 @@ void Editor::installDefaultDialogs()
 {
     const juce::Component::SafePointer<Editor> self (this);
 
-    dialogs.askForPresetName = [self] (const juce::String& initialName, std::function<void (std::optional<juce::String>)> answer)
+    // Each dialog waits its turn in the queue; an answer finds the editor gone when it was
+    // closed in between.
+    const auto cancel = AlertDialogs::cancelButton();
+
+    dialogs.askForPresetName = [self, cancel] (const juce::String& initialName, std::function<void (std::optional<juce::String>)> answer)
     {
         if (self == nullptr)
             return;
 
-        auto dialog = std::make_unique<juce::AlertWindow> ("Save preset", "Name your preset", juce::MessageBoxIconType::NoIcon);
-        dialog->addTextEditor ("name", initialName, "Preset name:", false);
-        dialog->addButton ("Save", 1, juce::KeyPress (juce::KeyPress::returnKey));
-        dialog->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
-
-        self->pendingNameAnswer = std::move (answer);
-        self->nameDialog = std::move (dialog);
-        self->nameDialog->enterModalState (true, juce::ModalCallbackFunction::create ([self] (int result)
+        DialogQueue::Dialog dialog;
+        dialog.title = "Save preset";
+        dialog.message = "Name your preset";
+        dialog.fieldName = "name";
+        dialog.fieldLabel = "Preset name:";
+        dialog.fieldText = initialName;
+        dialog.buttons = { { "Save", 1, juce::KeyPress (juce::KeyPress::returnKey) }, cancel };
+        dialog.answer = [answer = std::move (answer)] (int result, const juce::String& typed)
         {
-            if (self != nullptr)
-                self->handleSaveDialogResult (result);
-        }), false);
+            if (answer)
+                answer (handleSaveDialogResult (result, typed));
+        };
+        self->alerts.getQueue().show (std::move (dialog));
     };
 
     dialogs.confirm = alerts.confirmFunction();

@@ -93,15 +93,18 @@ public:
     // file that cannot be replaced (read-only, a folder) is reported without a question. On
     // failure the user is told and nothing changes.
     void writeUserPreset (const juce::String& name, bool saveAs = false);
-    void handleSaveDialogResult (int result);
+    // The Save as dialog's answer: the typed name for Save (result 1), nothing otherwise.
+    static std::optional<juce::String> handleSaveDialogResult (int result, const juce::String& typedName);
     void loadPresetFromFile();
     // Loads a chosen file (an empty file: the choice was cancelled); on failure the user is
     // told and nothing changes.
     void applyPresetFile (const juce::File& file);
     void revealUserPresetFolder();
 
-    // How the editor asks and tells the user. The program shows JUCE's dialogs (owned by the
-    // editor; a result that arrives after the editor is gone does nothing); tests answer here.
+    // How the editor asks and tells the user. The program shows JUCE's dialogs one at a time
+    // through the editor's dialog queue (a question or message asked for while another is open
+    // waits its turn; a result that arrives after the editor is gone does nothing); tests
+    // answer here.
     struct Dialogs
     {
         // Asks for a preset name (Save as); the answer is nothing when cancelled.
@@ -117,6 +120,8 @@ public:
         std::function<void (const juce::File& folder, std::function<void (bool opened)> finished)> revealFolder;
     };
     Dialogs dialogs;
+    // Where the program's dialogs wait their turn.
+    DialogQueue& getDialogQueue() noexcept { return alerts.getQueue(); }
 
     //==============================================================================
     // Factory presets. The arrows step on from the current position, which is 0 while the
@@ -197,9 +202,7 @@ private:
     juce::Component::SafePointer<juce::Component> panelFocusTarget;
 
     // The dialogs of the default Dialogs, owned here so that they go with the editor.
-    std::unique_ptr<juce::AlertWindow> nameDialog;
     AlertDialogs alerts;
-    std::function<void (std::optional<juce::String>)> pendingNameAnswer;
     std::unique_ptr<juce::FileChooser> loadChooser;
 
     // The window's display refresh wakes the message thread anyway: it paces the 50 ms read-outs

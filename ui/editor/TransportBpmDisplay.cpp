@@ -3,6 +3,7 @@
 #include "ui/lookandfeel/FontRoles.h"
 #include "ui/lookandfeel/Palette.h"
 #include "ui/widgets/ParameterAttachment.h"
+#include "ui/widgets/TextField.h"
 #include "ui/widgets/ValueFormatter.h"
 
 namespace quarvex::ui
@@ -87,7 +88,7 @@ void TransportBpmDisplay::beginEdit()
     if (editor != nullptr)
         return;
 
-    editor = std::make_unique<juce::TextEditor>();
+    editor = std::make_unique<widgets::TextField>();
     auto& field = *editor;
     field.setMultiLine (false);
     field.setJustification (juce::Justification::centredLeft); // the text stays where the read-out shows it

@@ -100,12 +100,16 @@ void SourceChip::mouseDown (const juce::MouseEvent&)
 {
     grabKeyboardFocus();
     dragStarted = false;
+    movedSincePress = false;
     pressed = true;
     repaint();
 }
 
 void SourceChip::mouseDrag (const juce::MouseEvent& e)
 {
+    if (e.position != e.mouseDownPosition)
+        movedSincePress = true;
+
     if (dragStarted)
         return; // one drag per press
 
@@ -125,10 +129,15 @@ void SourceChip::startDrag (juce::DragAndDropContainer& container, const juce::M
 
 void SourceChip::mouseUp (const juce::MouseEvent& e)
 {
-    if (! dragStarted && ! e.mouseWasDraggedSinceMouseDown())
+    // Decided by the pointer's movement alone: JUCE also counts a press held longer than
+    // 300 ms as a drag, which would leave a deliberate click without its menu.
+    const bool moved = movedSincePress || e.position != e.mouseDownPosition;
+
+    if (! dragStarted && ! moved)
         showAssignMenu();
 
     dragStarted = false;
+    movedSincePress = false;
     pressed = false;
     repaint();
 }

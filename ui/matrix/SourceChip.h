@@ -70,6 +70,8 @@ private:
     const juce::Colour colour;
     juce::AudioProcessorValueTreeState* valueTreeState = nullptr;
     bool hover = false, pressed = false, dragStarted = false;
+    // Whether the pointer has moved since the press: a press held still, however long, is a click.
+    bool movedSincePress = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SourceChip)
 };

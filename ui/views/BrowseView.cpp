@@ -159,7 +159,9 @@ void BrowseView::Impl::updateDetail()
 
     if (index < 0 || index >= (int) presetList.entries.size())
     {
+        // Nothing selected is nobody's favourite.
         detailPanel.setEntry (nullptr, {});
+        detailPanel.setFavourite (false);
         return;
     }
 
@@ -276,8 +278,13 @@ void BrowseView::Impl::toggleSortMode()
 
 void BrowseView::Impl::toggleFavourite()
 {
+    // The star toggled itself on the click: with nothing selected it goes back out, and
+    // nothing is stored.
     if (selectedEntry == nullptr)
+    {
+        detailPanel.setFavourite (false);
         return;
+    }
 
     const bool was = isFavourite (&settingsFile.get(), selectedEntry->xml);
     setFavourite (&settingsFile.get(), selectedEntry->xml, ! was);

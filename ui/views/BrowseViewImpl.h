@@ -22,7 +22,8 @@ public:
     // Filters the selected category by the search text, sorts, selects the first row, scrolls
     // it into view and clears the audition mark.
     void rebuildList();
-    // Shows the selected row in the detail panel, with the star set from the favourites.
+    // Shows the selected row in the detail panel, with the star set from the favourites (out
+    // while nothing is selected).
     void updateDetail();
     // Moves the selection by delta rows, clamped, and scrolls it into view.
     void moveSelection (int delta);

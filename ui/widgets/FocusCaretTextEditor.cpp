@@ -10,12 +10,12 @@ FocusCaretTextEditor::FocusCaretTextEditor()
 void FocusCaretTextEditor::focusGained (FocusChangeType cause)
 {
     setCaretVisible (true);
-    juce::TextEditor::focusGained (cause);
+    TextField::focusGained (cause);
 }
 
 void FocusCaretTextEditor::focusLost (FocusChangeType cause)
 {
-    juce::TextEditor::focusLost (cause);
+    TextField::focusLost (cause);
     setCaretVisible (false);
 }
 } // namespace quarvex::ui::widgets

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/widgets/TextField.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace quarvex::ui::widgets
@@ -7,7 +9,7 @@ namespace quarvex::ui::widgets
 // A text field with a caret only while it has the keyboard focus. JUCE's caret blinks on a
 // timer of its own for as long as it exists, focused or not, so a field that merely sits in
 // the window would wake an idle editor a few times a second.
-class FocusCaretTextEditor : public juce::TextEditor
+class FocusCaretTextEditor : public TextField
 {
 public:
     FocusCaretTextEditor();

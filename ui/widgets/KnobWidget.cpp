@@ -5,6 +5,7 @@
 #include "ui/widgets/ModulationAssignment.h"
 #include "ui/widgets/Clipboard.h"
 #include "ui/widgets/SliderAttachment.h"
+#include "ui/widgets/TextField.h"
 #include "ui/widgets/ValueFormatter.h"
 #include "ui/widgets/ValueParser.h"
 
@@ -19,6 +20,7 @@ constexpr float startAngle = 1.25f * pi;
 constexpr float endAngle = 2.75f * pi;
 constexpr float twelveOClock = 2.0f * pi;
 constexpr int numberOfSources = 7;
+constexpr int flashMs = 1000;
 
 // Menu item ids.
 enum MenuId
@@ -92,6 +94,7 @@ KnobWidget::KnobWidget (int sizeClassToUse, bool isBipolar, bool isModulated)
 KnobWidget::~KnobWidget()
 {
     pulseTimer.stopTimer();
+    flashTimer.stopTimer();
     closeEditor();
     endOpenDrags();
     attachment.reset();
@@ -255,9 +258,25 @@ void KnobWidget::advancePulse()
 void KnobWidget::flash()
 {
     flashing = true;
-    flashEnd = juce::Time::getMillisecondCounter() + 1000;
+    flashEnd = juce::Time::getMillisecondCounter() + (juce::uint32) flashMs;
+    // Nothing else need repaint the knob when the highlight runs out (a knob above the open
+    // matrix panel, or one whose ring does not change): it ends by itself.
+    flashTimer.startTimer (flashMs);
     repaint();
 }
+
+void KnobWidget::endFlash()
+{
+    flashTimer.stopTimer();
+
+    if (! flashing)
+        return; // already ended by a paint
+
+    flashing = false;
+    repaint();
+}
+
+bool KnobWidget::isFlashTimerRunning() const noexcept { return flashTimer.isTimerRunning(); }
 
 //==============================================================================
 KnobWidget::DialLayout KnobWidget::dialLayout() const
@@ -771,7 +790,7 @@ void KnobWidget::enterEditMode()
     if (inlineEditor != nullptr)
         return;
 
-    inlineEditor = std::make_unique<juce::TextEditor>();
+    inlineEditor = std::make_unique<TextField>();
     auto& editor = *inlineEditor;
     styleTextEditor (editor, makeFont (FontRole::Value), palette::controlFill, palette::focus, palette::focus,
                      palette::textPrimary, palette::accent.withAlpha ((juce::uint8) 0x4C));

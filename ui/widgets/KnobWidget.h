@@ -82,7 +82,9 @@ public:
     void setModulated (bool shouldShowRing);
     void setLiveModValue (double value); // clamped to 0..1
     void setMidiLearnArmed (bool armed); // pulses (33 ms timer) while on
-    void flash();                        // a highlight until the first paint after 1000 ms
+    // A highlight for 1000 ms; when it runs out the knob repaints itself once (its timer runs
+    // only while a flash lasts).
+    void flash();
 
     // Draw the label and value rows (the owner that changes it repaints the knob).
     bool showText = true;
@@ -92,6 +94,8 @@ public:
     bool isMidiLearnArmed() const noexcept { return midiLearnArmed; }
     double getLiveModValue() const noexcept { return liveModValue; }
     bool isPulsing() const noexcept;
+    bool isFlashing() const noexcept { return flashing; }
+    bool isFlashTimerRunning() const noexcept;
     float getPulsePhase() const noexcept { return pulsePhase; }
     void advancePulse(); // one tick of the pulse timer
     bool isRingDragging() const noexcept { return ringDragging; }
@@ -144,14 +148,17 @@ protected:
     void stoppedDragging() override { valueDragging = false; }
 
 private:
-    class PulseTimer final : public juce::Timer
+    // A timer that calls one of the knob's functions: the MIDI-learn pulse (33 ms, while armed)
+    // and the end of a flash (once, while a flash lasts).
+    class KnobTimer final : public juce::Timer
     {
     public:
-        explicit PulseTimer (KnobWidget& k) : knob (k) {}
-        void timerCallback() override { knob.advancePulse(); }
+        KnobTimer (KnobWidget& k, void (KnobWidget::*callbackToUse)()) : knob (k), callback (callbackToUse) {}
+        void timerCallback() override { (knob.*callback)(); }
 
     private:
         KnobWidget& knob;
+        void (KnobWidget::*callback)();
     };
 
     struct DialLayout
@@ -165,6 +172,7 @@ private:
     void setValueAsGesture (double newValue);
     void closeEditor();
     void endOpenDrags();
+    void endFlash();
 
     const int sizeClass;
     const bool bipolar;
@@ -194,7 +202,8 @@ private:
     std::function<void()> onMidiLearn;
     std::function<void()> onRevealInMatrix;
 
-    PulseTimer pulseTimer { *this };
+    KnobTimer pulseTimer { *this, &KnobWidget::advancePulse };
+    KnobTimer flashTimer { *this, &KnobWidget::endFlash };
     std::unique_ptr<juce::TextEditor> inlineEditor;
     std::unique_ptr<SliderAttachment> attachment;
 

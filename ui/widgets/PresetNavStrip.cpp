@@ -3,6 +3,7 @@
 #include "core/QuarvexAudioProcessor.h"
 #include "ui/lookandfeel/FontRoles.h"
 #include "ui/lookandfeel/Palette.h"
+#include "ui/widgets/TextField.h"
 
 namespace quarvex::ui::widgets
 {
@@ -294,7 +295,7 @@ void PresetNavStrip::beginRename()
 {
     removeRenameEditor();
 
-    renameEditor = std::make_unique<juce::TextEditor>();
+    renameEditor = std::make_unique<TextField>();
     auto& field = *renameEditor;
     field.setPasswordCharacter (0);
     field.setInputRestrictions (QuarvexAudioProcessor::maxPresetNameLength);

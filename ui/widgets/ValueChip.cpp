@@ -4,6 +4,7 @@
 #include "ui/lookandfeel/Palette.h"
 #include "ui/widgets/ModulationAssignment.h"
 #include "ui/widgets/ParameterAttachment.h"
+#include "ui/widgets/TextField.h"
 #include "ui/widgets/ValueFormatter.h"
 #include "ui/widgets/ValueParser.h"
 
@@ -364,7 +365,7 @@ void ValueChip::beginInlineEdit()
 {
     retireEditor();
 
-    editor = std::make_unique<juce::TextEditor>();
+    editor = std::make_unique<TextField>();
     auto* ed = editor.get();
     styleTextEditor (*ed, makeFont (FontRole::Value), palette::controlFill, palette::focus, palette::focus,
                      palette::textPrimary, palette::accent.withAlpha ((juce::uint8) 0x4C));

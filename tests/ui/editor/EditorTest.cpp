@@ -4,6 +4,7 @@
 #include "core/StateDocument.h"
 #include "core/UserSettings.h"
 #include "ui/views/BrowseViewImpl.h"
+#include "ui/widgets/ValueChip.h"
 #include "support/JuceTestEnvironment.h"
 #include "support/LogCapture.h"
 #include "support/TemporaryFiles.h"
@@ -333,59 +334,73 @@ TEST_F (EditorTest, KeysChangeTheScaleAndCloseThePanels)
 
 namespace
 {
-juce::TextEditor* findTextEditor (juce::Component& parent)
+// The text fields of the editor, each opened (and given the keyboard focus) as the user opens it.
+struct TextFieldOpener
+{
+    const char* name;
+    std::function<juce::TextEditor* (EditorTest&)> open;
+};
+
+template <typename ComponentType>
+ComponentType* findComponent (juce::Component& parent)
 {
     for (auto* child : parent.getChildren())
     {
-        if (auto* field = dynamic_cast<juce::TextEditor*> (child); field != nullptr && field->isShowing())
-            return field;
+        if (auto* found = dynamic_cast<ComponentType*> (child); found != nullptr && found->isShowing())
+            return found;
 
-        if (auto* inside = findTextEditor (*child))
+        if (auto* inside = findComponent<ComponentType> (*child))
             return inside;
     }
 
     return nullptr;
 }
+
+const TextFieldOpener editorTextFields[] {
+    { "a knob's typed value", [] (EditorTest& t)
+      {
+          auto* knob = EditorTest::wiredKnobIn (*t.editor);
+          knob->enterEditMode();
+          return knob->getInlineEditor();
+      } },
+    { "the preset name", [] (EditorTest& t)
+      {
+          t.strip().beginRename();
+          return t.strip().getRenameEditor();
+      } },
+    { "the tempo", [] (EditorTest& t)
+      {
+          auto& tempo = t.editor->getHeader().tempoDisplay;
+          uitest::doubleClick (tempo, tempo.getLocalBounds().getCentre().toFloat());
+          return tempo.getEditor();
+      } },
+    { "the search field", [] (EditorTest& t)
+      {
+          t.editor->showPanel (EditorPanel::Browse);
+          auto* field = findComponent<juce::TextEditor> (t.editor->getBrowser());
+          if (field != nullptr)
+              field->grabKeyboardFocus();
+          return field;
+      } },
+    { "a value chip's typed value", [] (EditorTest& t) -> juce::TextEditor*
+      {
+          auto* chip = findComponent<quarvex::ui::widgets::ValueChip> (t.editor->getCanvas());
+          if (chip == nullptr)
+              return nullptr;
+          chip->beginInlineEdit();
+          return chip->getInlineEditor();
+      } },
+};
 } // namespace
 
-// Ctrl + and Ctrl - typed into the window while a text field has the focus go to the field
-// (which types them, or refuses them where only digits go) and leave the scale alone; typed
-// over a knob they change the scale.
+// Ctrl + and Ctrl - typed into the window while a text field has the focus are the field's,
+// which neither types them nor changes the scale; typed over a knob they change the scale.
 TEST_F (EditorTest, ScaleKeysLeaveAFocusedTextFieldItsKeys)
 {
     uitest::HeadlessWindow window (*editor);
     const juce::KeyPress ctrlPlus ('+', ctrl, '+'), ctrlMinus ('-', ctrl, '-');
 
-    struct Case { const char* name; std::function<juce::TextEditor* (EditorTest&)> open; const char* typed; };
-    const Case cases[] {
-        { "a knob's typed value", [] (EditorTest& t)
-          {
-              auto* knob = wiredKnobIn (*t.editor);
-              knob->enterEditMode();
-              return knob->getInlineEditor();
-          }, "+-" },
-        { "the preset name", [] (EditorTest& t)
-          {
-              t.strip().beginRename();
-              return t.strip().getRenameEditor();
-          }, "+-" },
-        { "the tempo", [] (EditorTest& t)
-          {
-              auto& tempo = t.editor->getHeader().tempoDisplay;
-              uitest::doubleClick (tempo, tempo.getLocalBounds().getCentre().toFloat());
-              return tempo.getEditor();
-          }, "" },
-        { "the search field", [] (EditorTest& t)
-          {
-              t.editor->showPanel (EditorPanel::Browse);
-              auto* field = findTextEditor (t.editor->getBrowser());
-              if (field != nullptr)
-                  field->grabKeyboardFocus();
-              return field;
-          }, "+-" },
-    };
-
-    for (const auto& c : cases)
+    for (const auto& c : editorTextFields)
     {
         SCOPED_TRACE (c.name);
         editor->setScale (1.0f);
@@ -396,7 +411,7 @@ TEST_F (EditorTest, ScaleKeysLeaveAFocusedTextFieldItsKeys)
 
         EXPECT_TRUE (window.typeKey (ctrlPlus));
         EXPECT_TRUE (window.typeKey (ctrlMinus));
-        EXPECT_EQ (field->getText(), c.typed);
+        EXPECT_EQ (field->getText(), "");
         EXPECT_EQ (editor->getDisplayScale(), 1.0f);
 
         // However the key reaches the editor, the scale stays while the field has the focus.
@@ -1615,4 +1630,209 @@ TEST_F (EditorTest, EditorsComeAndGoWhileTheProcessorPlays)
     audio.join();
     editor.reset();
     uitest::runPendingMessages();
+}
+
+//==============================================================================
+namespace
+{
+// The editor's own dialogs, without a display: the queue's windows are stand-ins that are never
+// shown, and a click on one of the dialog's buttons closes it with that button's result and
+// the text typed into its field, as the program's modal window does.
+class PresentedDialogs
+{
+public:
+    explicit PresentedDialogs (DialogQueue& queueToWatch) : queue (queueToWatch)
+    {
+        queue.setPresenter ([this] (const DialogQueue::Dialog& dialog, DialogQueue::Closed closed)
+        {
+            auto window = std::make_unique<juce::Component> (dialog.title);
+            presented.push_back ({ dialog, std::move (closed), window.get(), dialog.fieldText });
+            return window;
+        });
+    }
+
+    // The title of the dialog whose window shows, or "(none)".
+    juce::String showingTitle() const
+    {
+        const auto* window = queue.getShowingWindow();
+        return window != nullptr ? window->getName() : juce::String ("(none)");
+    }
+
+    // Text typed into the field of the dialog that shows.
+    void type (const juce::String& text)
+    {
+        ASSERT_FALSE (presented.empty());
+        presented.back().typed = text;
+    }
+
+    // A click on a button of the dialog that shows, and the messages it posts.
+    void click (const juce::String& buttonText)
+    {
+        ASSERT_FALSE (presented.empty());
+        auto& shown = presented.back();
+        ASSERT_EQ (queue.getShowingWindow(), shown.window.getComponent());
+
+        for (const auto& button : shown.dialog.buttons)
+            if (button.text == buttonText)
+            {
+                shown.closed (button.result, shown.typed);
+                uitest::runPendingMessages();
+                return;
+            }
+
+        FAIL() << "no button " << buttonText << " in " << shown.dialog.title;
+    }
+
+    struct Presented
+    {
+        DialogQueue::Dialog dialog;
+        DialogQueue::Closed closed;
+        juce::Component::SafePointer<juce::Component> window;   // null once deleted
+        juce::String typed;
+    };
+    std::vector<Presented> presented;
+
+private:
+    DialogQueue& queue;
+};
+} // namespace
+
+// Reports, questions and the Save as prompt asked for while another dialog is open wait their
+// turn: each one shows after the one before it is closed, and every window is deleted once
+// (the sanitizers watch). The editor's own dialog functions make the dialogs.
+TEST_F (EditorTest, ASecondDialogWaitsForTheFirstAndBothAreShown)
+{
+    struct Step { const char* title; const char* button; const char* typed = nullptr; };
+    struct Case
+    {
+        const char* name;
+        std::function<void (Editor&, juce::StringArray& answers)> ask;
+        std::vector<Step> steps;
+        juce::StringArray answers;
+    };
+
+    const Case cases[] {
+        { "two reports in a row",
+          [] (Editor& e, juce::StringArray&)
+          {
+              e.dialogs.showError ("Preset not saved", "The disk is full.");
+              e.dialogs.showError ("Settings not read", "The settings file is damaged.");
+          },
+          { { "Preset not saved", "OK" }, { "Settings not read", "OK" } }, {} },
+        { "Reveal user folder clicked twice, and no file manager opens",
+          [] (Editor& e, juce::StringArray&)
+          {
+              e.dialogs.revealFolder = [] (const juce::File&, std::function<void (bool)> finished) { finished (false); };
+              for (int i = 0; i < 2; ++i)
+              {
+                  e.getSettingsPanel().getRevealFolderButton().triggerClick();
+                  uitest::runPendingMessages();
+              }
+          },
+          { { "Folder not opened", "OK" }, { "Folder not opened", "OK" } }, {} },
+        { "a report while Save as asks for a name",
+          [] (Editor& e, juce::StringArray&)
+          {
+              e.saveCurrentPreset (true);
+              e.dialogs.showError ("Preset not loaded", "Not a preset.");
+          },
+          { { "Save preset", "Save", "Queued" }, { "Preset not loaded", "OK" } }, {} },
+        { "a report while a question waits for its answer",
+          [] (Editor& e, juce::StringArray& answers)
+          {
+              e.dialogs.confirm ("Replace preset", "Replace it?", "Replace", [&answers] (bool yes) { answers.add (yes ? "yes" : "no"); });
+              e.dialogs.showError ("Preset not saved", "The disk is full.");
+          },
+          { { "Replace preset", "Cancel" }, { "Preset not saved", "OK" } }, { "no" } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Editor window (processor);   // with the program's own dialogs
+        PresentedDialogs dialogs (window.getDialogQueue());
+        juce::StringArray answers;
+
+        c.ask (window, answers);
+
+        for (size_t i = 0; i < c.steps.size(); ++i)
+        {
+            ASSERT_EQ (dialogs.presented.size(), i + 1);   // the next one only once the one before is closed
+            EXPECT_EQ (dialogs.showingTitle(), c.steps[i].title);
+            EXPECT_EQ (window.getDialogQueue().getNumWaiting(), (int) (c.steps.size() - i - 1));
+
+            if (c.steps[i].typed != nullptr)
+                dialogs.type (c.steps[i].typed);
+
+            dialogs.click (c.steps[i].button);
+            EXPECT_EQ (dialogs.presented[i].window.getComponent(), nullptr);   // closed and deleted
+        }
+
+        EXPECT_EQ (dialogs.presented.size(), c.steps.size());
+        EXPECT_EQ (dialogs.showingTitle(), "(none)");
+        EXPECT_EQ (answers, c.answers);
+    }
+
+    // The name typed into Save as was saved.
+    EXPECT_TRUE (userFolder().getChildFile ("Queued.xml").existsAsFile());
+    EXPECT_EQ (processor.getPresetName(), "Queued");
+}
+
+// An editor closed with a dialog open and another waiting takes the window with it and
+// answers nothing, not even when the closed window's own callback comes late.
+TEST_F (EditorTest, AnEditorClosedWithDialogsOpenTakesThemAlong)
+{
+    juce::StringArray answers;
+    std::vector<PresentedDialogs::Presented> presented;
+    {
+        Editor window (processor);
+        PresentedDialogs dialogs (window.getDialogQueue());
+        window.dialogs.confirm ("Replace preset", "Replace it?", "Replace", [&answers] (bool yes) { answers.add (yes ? "yes" : "no"); });
+        window.dialogs.showError ("Preset not saved", "The disk is full.");
+        presented = dialogs.presented;
+        ASSERT_EQ (presented.size(), 1u);
+    }
+
+    uitest::runPendingMessages();
+    EXPECT_EQ (presented[0].window.getComponent(), nullptr);
+    presented[0].closed (1, {});
+    uitest::runPendingMessages();
+    EXPECT_TRUE (answers.isEmpty()) << answers.joinIntoString (", ");
+}
+
+// Every scale chord typed into the window while a text field has the focus does nothing: the
+// field's text stays (selected, as a field holds it when opened, so that a field which takes
+// only digits would lose it) and so does the scale, from which each chord would move.
+TEST_F (EditorTest, ScaleChordsInAFocusedTextFieldNeitherEditNorZoom)
+{
+    uitest::HeadlessWindow window (*editor);
+    const std::pair<const char*, juce::KeyPress> chords[] {
+        { "Ctrl +", juce::KeyPress ('+', ctrl, '+') },
+        { "Ctrl =", juce::KeyPress ('=', ctrl, '=') },
+        { "Ctrl -", juce::KeyPress ('-', ctrl, '-') },
+        { "Ctrl _", juce::KeyPress ('_', ctrl.withFlags (juce::ModifierKeys::shiftModifier), '_') },
+        { "Ctrl 0", juce::KeyPress ('0', ctrl, '0') },
+    };
+
+    for (const auto& field : editorTextFields)
+    {
+        for (const auto& [chordName, chord] : chords)
+        {
+            SCOPED_TRACE (juce::String (field.name) + ", " + chordName);
+            editor->setScale (1.25f);
+            auto* text = field.open (*this);
+            ASSERT_NE (text, nullptr);
+            ASSERT_TRUE (text->hasKeyboardFocus (false));
+            text->setText ("120", false);
+            text->selectAll();
+
+            EXPECT_TRUE (window.typeKey (chord));
+            EXPECT_EQ (text->getText(), "120");
+            EXPECT_EQ (editor->getDisplayScale(), 1.25f);
+
+            uitest::pressKey (*text, juce::KeyPress::escapeKey);
+            editor->showPanel (EditorPanel::Main);
+            uitest::runPendingMessages();
+        }
+    }
 }

@@ -121,32 +121,60 @@ TEST_F (SourceChipTest, ADragCarriesTheTagToAKnobThatAssignsItOrRefusesIt)
     }
 }
 
+// The press, the moves and the release go through a window as the system delivers them, at
+// the times given (milliseconds after the press): the chip gets JUCE's own mouse events, whose
+// "dragged since the press" also holds for a press held longer than 300 ms.
 TEST_F (SourceChipTest, AClickWithoutMovementOpensTheMenuAMovementNever)
 {
-    struct Case { const char* name; bool inContainer; std::vector<juce::Point<float>> path; int drags; int menus; };
+    struct Move { juce::Point<float> to; int ms; };
+    struct Case { const char* name; bool inContainer; std::vector<Move> moves; int releaseMs; int drags; int menus; };
     const Case cases[] {
-        { "click in the editor", true, {}, 0, 1 },
-        { "click outside any container", false, {}, 0, 1 },
-        { "drag in the editor", true, { { 40.0f, 22.0f } }, 1, 0 },
-        { "drag outside any container", false, { { 40.0f, 22.0f } }, 0, 0 },
+        { "click in the editor", true, {}, 80, 0, 1 },
+        { "click outside any container", false, {}, 80, 0, 1 },
+        { "click held 400 ms in the editor", true, {}, 400, 0, 1 },
+        { "click held 400 ms outside any container", false, {}, 400, 0, 1 },
+        { "drag in the editor", true, { { { 40.0f, 22.0f }, 50 } }, 100, 1, 0 },
+        { "drag outside any container", false, { { { 40.0f, 22.0f }, 50 } }, 100, 0, 0 },
+        { "a one-pixel nudge in the editor", true, { { { 21.0f, 22.0f }, 50 } }, 100, 1, 0 },
+        { "a one-pixel nudge outside any container", false, { { { 21.0f, 22.0f }, 50 } }, 100, 0, 0 },
+        { "away and back outside any container", false, { { { 30.0f, 22.0f }, 50 }, { { 20.0f, 22.0f }, 100 } }, 150, 0, 0 },
     };
+
+    // Each case a second after the one before: no press is the second of a double-click.
+    auto clock = juce::Time::currentTimeMillis();
 
     for (const auto& c : cases)
     {
+        clock += 1000;
         DragHost editor;
+        editor.setSize (200, 60);
         TestChip chip ("lfo1", "LFO");
         chip.setValueTreeState (&processor.parameters);
         if (c.inContainer)
             editor.addAndMakeVisible (chip);
 
-        const juce::Point<float> from { 20.0f, 22.0f };
-        chip.mouseDown (uitest::mouseEvent (chip, from, uitest::leftButton, 1, false, from));
-        for (auto p : c.path)
-            chip.mouseDrag (uitest::mouseEvent (chip, p, uitest::leftButton, 1, true, from));
-        chip.mouseUp (uitest::mouseEvent (chip, c.path.empty() ? from : c.path.back(), uitest::leftButton, 1, ! c.path.empty(), from));
+        {
+            uitest::HeadlessWindow window (c.inContainer ? static_cast<juce::Component&> (editor) : chip);
+            const juce::Point<float> from { 20.0f, 22.0f };
+            auto last = from;
+
+            window.mouseAt (chip, from, uitest::leftButton, clock);
+            for (const auto& m : c.moves)
+            {
+                window.mouseAt (chip, m.to, uitest::leftButton, clock + m.ms);
+                last = m.to;
+            }
+            window.mouseAt (chip, last, {}, clock + c.releaseMs);
+        }
 
         EXPECT_EQ ((int) chip.drags.size(), c.drags) << c.name;
         EXPECT_EQ (chip.menusShown, c.menus) << c.name;
+
+        // The menu it opens is the assignment menu.
+        if (c.menus > 0)
+        {
+            EXPECT_EQ (uitest::flattenMenu (chip.shownMenu).size(), 15u) << c.name;
+        }
     }
 }
 

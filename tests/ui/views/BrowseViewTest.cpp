@@ -409,6 +409,59 @@ TEST_F (BrowserTest, TheStarIsWrittenAtOnceAndSurvivesANewBrowserAndProcessor)
     EXPECT_EQ (reread.getValue ("fav_acid_runner.xml"), "0");
 }
 
+// With nothing selected (a search that finds nothing) the star is out, also when the preset
+// shown before was a favourite, and a click on it leaves it out and stores nothing.
+TEST_F (BrowserTest, WithNothingSelectedTheStarStaysOutAndStoresNothing)
+{
+    const auto storedFavourites = [this]
+    {
+        juce::StringArray stored;
+        for (const auto& [key, value] : quarvex::UserSettings (home.settingsFile()).getAllValues())
+            if (key.startsWith ("fav_") && value == "1")
+                stored.add (key);
+        return stored;
+    };
+
+    // The pixels of the lit star's fill colour.
+    const auto accentPixels = [] (const juce::Image& image)
+    {
+        int n = 0;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                n += uitest::coloursClose (image.getPixelAt (x, y), palette::accent, 12) ? 1 : 0;
+        return n;
+    };
+
+    for (const bool favouriteBefore : { false, true })
+    {
+        SCOPED_TRACE (favouriteBefore ? "after a favourite" : "after a preset that is no favourite");
+        makeView();
+        auto& star = detail().starButton;
+        EXPECT_EQ (accentPixels (uitest::paintComponent (star)), 0);
+
+        if (favouriteBefore && ! star.getToggleState())
+        {
+            star.triggerClick();
+            uitest::runPendingMessages();
+        }
+        ASSERT_EQ (star.getToggleState(), favouriteBefore);
+        EXPECT_EQ (accentPixels (uitest::paintComponent (star)) > 40, favouriteBefore);   // a lit star is filled in the accent
+        const auto stored = storedFavourites();
+        EXPECT_EQ (stored.size(), favouriteBefore ? 1 : 0);
+
+        impl().setSearchText ("no such preset");
+        ASSERT_EQ (detail().entry, nullptr);
+        EXPECT_FALSE (star.getToggleState());
+
+        star.triggerClick();
+        uitest::runPendingMessages();
+
+        EXPECT_FALSE (star.getToggleState());
+        EXPECT_EQ (accentPixels (uitest::paintComponent (star)), 0);   // painted unlit: no filled star
+        EXPECT_EQ (storedFavourites(), stored);
+    }
+}
+
 //==============================================================================
 TEST_F (BrowserTest, TheSidebarSelectsOnlyAnotherRow)
 {

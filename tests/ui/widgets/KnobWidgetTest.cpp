@@ -866,6 +866,46 @@ TEST_F (KnobFixture, HaloAndRingFollowHoverPressFlashAndDragOver)
     }
 }
 
+// A flash ends by itself: nothing else need repaint the knob (its ring may never change, or
+// it may sit above the open matrix panel). When its second has passed the knob asks once to
+// be repainted and then paints as before the flash, and no timer of its is left running.
+TEST_F (KnobFixture, AFlashEndsByItselfWithOneRepaint)
+{
+    const auto differingPixels = [] (const juce::Image& a, const juce::Image& b)
+    {
+        int n = 0;
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                n += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
+        return n;
+    };
+
+    TestKnob knob (1, false, false);
+    knob.showText = false;
+    knob.setVisible (true);
+    const auto plain = uitest::paintComponent (knob);
+    EXPECT_FALSE (knob.isFlashTimerRunning());
+
+    knob.flash();
+    EXPECT_GT (differingPixels (uitest::paintComponent (knob), plain), 20); // the lime wash and its halo
+
+    {
+        const RepaintCounter repaints (knob);
+        // A generous bound: it only keeps a broken build from hanging.
+        const auto giveUp = juce::Time::getMillisecondCounter() + 30000;
+        while (repaints.get() == 0 && juce::Time::getMillisecondCounter() < giveUp)
+        {
+            uitest::runPendingMessages();
+            juce::Thread::sleep (5);
+        }
+        EXPECT_EQ (repaints.get(), 1);
+    }
+
+    EXPECT_FALSE (knob.isFlashing());
+    EXPECT_FALSE (knob.isFlashTimerRunning());
+    EXPECT_EQ (differingPixels (uitest::paintComponent (knob), plain), 0);
+}
+
 TEST_F (KnobFixture, PulseTimerRunsExactlyWhileArmed)
 {
     TestKnob knob (1, false, false);
