@@ -801,18 +801,17 @@ QUARVEX_AVX_CLONES int SynthEngine::renderSamples (const ChunkContext& context, 
         const float preNoiseGain = (1.0f - routingMix) * noiseGain;
         const float postNoiseGain = routingMix * noiseGain;
 
-        // The noise this sample draws, in the order it is used: after the filter, then before
-        // it at each oversampled step.
+        // Each source gives three values every sample, in the order they are used: one after
+        // the filter, then one before it at each oversampled step. It gives all three whatever
+        // the split: a share turned off skips its multiply, not its draws, so the pink and brown
+        // filters step at one pace and the colour and level hold at every routing.
         __m128 noiseDraws[3];
-        const int numNoiseDraws = (postNoiseGain != 0.0f ? 1 : 0) + (preNoiseGain != 0.0f ? 2 : 0);
-        if (numNoiseDraws != 0)
-            noise.next (noiseDraws, numNoiseDraws);
-        const __m128* nextNoise = noiseDraws;
+        noise.next (noiseDraws, 3);
 
         if (postNoiseGain != 0.0f)
         {
             alignas (16) float values[4];
-            _mm_store_ps (values, _mm_mul_ps (*nextNoise++, _mm_set1_ps (postNoiseGain)));
+            _mm_store_ps (values, _mm_mul_ps (noiseDraws[0], _mm_set1_ps (postNoiseGain)));
             postNoise[0][(size_t) j] = values[0];
             postNoise[1][(size_t) j] = values[1];
         }
@@ -865,7 +864,7 @@ QUARVEX_AVX_CLONES int SynthEngine::renderSamples (const ChunkContext& context, 
 
             alignas (16) float preNoise[4] {};
             if (preNoiseGain != 0.0f)
-                _mm_store_ps (preNoise, _mm_mul_ps (*nextNoise++, _mm_set1_ps (preNoiseGain)));
+                _mm_store_ps (preNoise, _mm_mul_ps (noiseDraws[1 + step], _mm_set1_ps (preNoiseGain)));
 
             float preWeight, postWeight;
             subRoutingWeights (subRoutingFade.getCurrent(), preWeight, postWeight);

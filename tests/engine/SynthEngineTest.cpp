@@ -418,6 +418,63 @@ TEST_F (EngineFixture, NoiseIsItsOwnInEachChannelBeforeAndAfterTheFilter)
     }
 }
 
+TEST_F (EngineFixture, ColouredNoiseKeepsItsBandLevelsAsTheRoutingReachesEitherEnd)
+{
+    // Pink and brown noise alone, filter and drive off. Each routing's neighbour differs from
+    // it by a thousandth of the split, so the band levels must agree to a small fraction of a
+    // dB; a noise filter stepping at another pace at the ends would move them by decibels.
+    struct Band { double lowHz, highHz; };
+    const Band bands[] = { { 100.0, 400.0 }, { 1000.0, 4000.0 } };
+
+    const auto bandLevels = [&bands] (float colour, float routing)
+    {
+        ParameterTable table;
+        table.set ("osc1Level", -120.0f);
+        table.set ("osc2Level", -120.0f);
+        table.set ("subLevel", -120.0f);
+        table.set ("noiseLevel", -6.0f);
+        table.set ("noiseColour", colour);
+        table.set ("noiseRouting", routing);
+        table.set ("filterEnabled", 0.0f);
+        table.set ("driveEnabled", 0.0f);
+        SynthEngine e { table };
+        e.prepare (48000.0, 512);
+        e.noteOn (48, 1.0f, false);
+        juce::AudioBuffer<float> out (2, 48000);
+        out.clear();
+        e.render (out, 0, 48000);
+
+        const float* left = out.getReadPointer (0) + 9600;
+        EXPECT_TRUE (analysis::allFinite (left, 32768));
+        const auto power = analysis::powerSpectrum (left, 32768);
+        const double binHz = 48000.0 / (double) ((power.size() - 1) * 2);
+        std::vector<double> levels;
+        for (const auto& band : bands)
+        {
+            double sum = 0.0;
+            for (auto b = (size_t) std::ceil (band.lowHz / binHz); (double) b * binHz < band.highHz; ++b)
+                sum += power[b];
+            levels.push_back (10.0 * std::log10 (sum + 1.0e-30));
+        }
+        return levels;
+    };
+
+    for (const float colour : { 1.0f, 2.0f })
+    {
+        SCOPED_TRACE (colour == 1.0f ? "pink" : "brown");
+        const auto allBefore = bandLevels (colour, 0.0f), nearlyAllBefore = bandLevels (colour, 0.001f);
+        const auto nearlyAllAfter = bandLevels (colour, 0.999f), allAfter = bandLevels (colour, 1.0f);
+
+        for (size_t b = 0; b < std::size (bands); ++b)
+        {
+            SCOPED_TRACE (testing::Message() << bands[b].lowHz << " to " << bands[b].highHz << " Hz");
+            EXPECT_GT (allBefore[b], -40.0) << "the band holds noise";
+            EXPECT_NEAR (allBefore[b], nearlyAllBefore[b], 0.1) << "routing 0 against 0.001, dB";
+            EXPECT_NEAR (allAfter[b], nearlyAllAfter[b], 0.1) << "routing 1 against 0.999, dB";
+        }
+    }
+}
+
 TEST_F (EngineFixture, DriveBeforeTheFilterIsDarkerThanDriveAfterIt)
 {
     // Heavy drive and a low cutoff: drive first makes harmonics that the filter then takes
