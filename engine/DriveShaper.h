@@ -25,6 +25,8 @@ public:
     // Switches at once, cancelling any fade (note-on).
     void setModeImmediately (int newMode) noexcept;
     int getMode() const noexcept { return fade.getCurrent(); }
+    // True when `other` would shape any input exactly as this one does.
+    bool hasSameState (const DriveShaper& other) const noexcept;
     bool isFading() const noexcept { return fade.isFading(); }
 
     // The curve of `curveMode` at input x, with the current pre-gain and memory.

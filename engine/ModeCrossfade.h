@@ -48,6 +48,10 @@ public:
     }
 
     int getCurrent() const noexcept  { return current; }
+    bool hasSameState (const ModeCrossfade& other) const noexcept
+    {
+        return current == other.current && previous == other.previous && length == other.length && remaining == other.remaining;
+    }
     int getPrevious() const noexcept { return previous; }
     bool isFading() const noexcept   { return remaining > 0; }
 

@@ -496,7 +496,7 @@ bool SynthEngine::updateChannelLink() noexcept
         return v.getCurrentValue() == value && v.getTargetValue() == value;
     };
 
-    bool symmetric = stereoMode == 1
+    bool symmetric = channelLinkAllowed && stereoMode == 1
                      && settledAt (smoothers[smOscDrift], 0.0f)
                      && (settledAt (smoothers[smNoiseLevel], 0.0f) || settledAt (smoothers[smNoiseRouting], 1.0f));
 
@@ -506,9 +506,11 @@ bool SynthEngine::updateChannelLink() noexcept
 
     if (symmetric && ! rightChannelStale && ! channelsIdentical && fadeInRemaining == fadeInLength)
     {
-        // A note from silence: the fade-in hides making the right channel's state the left's.
-        copyLeftStateToRight();
-        channelsIdentical = true;
+        // A note from silence: channels that ran apart may have come together again (the
+        // phases reset, the filters cleared when the last note ended). They run as one only
+        // when they have: what made them differ before, a drift that moved the phases apart
+        // or noise in the filters, is still heard in a channel whose state differs.
+        channelsIdentical = rightStateMatchesLeft();
     }
 
     const bool linked = symmetric && (rightChannelStale || channelsIdentical);
@@ -535,6 +537,16 @@ void SynthEngine::copyLeftStateToRight() noexcept
     liveFilter[1] = liveFilter[0];
     spareDrive[1] = spareDrive[0];
     spareFilter[1] = spareFilter[0];
+}
+
+bool SynthEngine::rightStateMatchesLeft() const noexcept
+{
+    // What copyLeftStateToRight would copy, less the subs: the right one only ever takes the
+    // left's phase.
+    return oscillators.lanesMatch (0, 1) && oscillators.lanesMatch (2, 3)
+           && oversampledDcBlocker[1].hasSameState (oversampledDcBlocker[0])
+           && liveDrive[1].hasSameState (liveDrive[0]) && liveFilter[1].hasSameState (liveFilter[0])
+           && spareDrive[1].hasSameState (spareDrive[0]) && spareFilter[1].hasSameState (spareFilter[0]);
 }
 
 void SynthEngine::finishDrivePositionFade() noexcept

@@ -32,6 +32,20 @@ struct EngineFixture : ::testing::Test
 };
 
 float rmsOf (const std::vector<float>& v) { return analysis::rms (v.data(), (int) v.size()); }
+
+// Both oscillators with distortion and hard sync, the sub, drive and a resonant filter: a
+// patch in which every stage of each channel has state of its own.
+void setEveryStageRunning (ParameterTable& table)
+{
+    table.set ("osc2Level", -6.0f);
+    table.set ("osc2Wave", 1.0f);
+    table.set ("osc2DcwDepth", 0.7f);
+    table.set ("syncOsc2", 1.0f);
+    table.set ("subLevel", -12.0f);
+    table.set ("drive", 9.0f);
+    table.set ("filterCutoff", 1500.0f);
+    table.set ("filterReso", 0.4f);
+}
 } // namespace
 
 TEST_F (EngineFixture, DefaultPatchPlaysA440InStereo)
@@ -312,14 +326,7 @@ TEST_F (EngineFixture, IdenticalChannelsAreComputedOnceWithoutChangingTheSound)
     {
         ParameterTable table;
         table.set ("stereoMode", stereoMode);
-        table.set ("osc2Level", -6.0f);
-        table.set ("osc2Wave", 1.0f);
-        table.set ("osc2DcwDepth", 0.7f);
-        table.set ("syncOsc2", 1.0f);
-        table.set ("subLevel", -12.0f);
-        table.set ("drive", 9.0f);
-        table.set ("filterCutoff", 1500.0f);
-        table.set ("filterReso", 0.4f);
+        setEveryStageRunning (table);
         SynthEngine e { table };
         e.prepare (48000.0, 256);
         e.noteOn (40, 0.9f, false);
@@ -358,6 +365,69 @@ TEST_F (EngineFixture, IdenticalChannelsAreComputedOnceWithoutChangingTheSound)
                 ASSERT_EQ (linked.getSample (ch, i), separate.getSample (ch, i))
                     << "channel " << ch << ", sample " << i << (prepareMidNote ? ", prepared mid-note" : "");
     }
+}
+
+TEST_F (EngineFixture, ChannelsRunAsOneOnlyWhereTheirStatesAreTheSame)
+{
+    // In "mono" the engine computes the right channel as the left's copy whenever nothing can
+    // make them differ. Drift (moving the oscillators' phases apart) or noise before the filter
+    // (filling each channel's filters with its own noise) first sets the channels apart, is
+    // turned off mid-note, the note ends and a note from silence follows, then one while it
+    // sounds. Whatever the phase mode, the engine must sound bit for bit as one made to compute
+    // both channels throughout.
+    struct Cause { const char* name; const char* id; float on, off; };
+    const Cause causes[] = { { "drift", "oscDrift", 1.0f, 0.0f }, { "noise before the filter", "noiseLevel", -20.0f, -90.0f } };
+
+    const auto renderWith = [] (const Cause& cause, float phaseMode, bool linkAllowed)
+    {
+        ParameterTable table;
+        table.set ("stereoMode", 1.0f);
+        table.set ("phaseMode", phaseMode);
+        setEveryStageRunning (table);
+        table.set ("ampRelease", 0.05f);
+        table.set (cause.id, cause.on);
+        SynthEngine e { table };
+        e.setChannelLinkAllowed (linkAllowed);
+        e.prepare (48000.0, 256);
+
+        constexpr int blocks = 200;
+        juce::AudioBuffer<float> out (2, blocks * 256);
+        out.clear();
+        for (int block = 0; block < blocks; ++block)
+        {
+            if (block == 0)
+                e.noteOn (40, 0.9f, false);
+            if (block == 60)
+                table.set (cause.id, cause.off);
+            if (block == 100)
+                e.releaseAll();
+            if (block == 130)
+            {
+                EXPECT_FALSE (e.isSounding());
+                e.noteOn (45, 0.9f, false);
+            }
+            if (block == 170)
+                e.noteOn (47, 0.9f, false);
+            e.render (out, block * 256, 256);
+        }
+        return out;
+    };
+
+    for (const auto& cause : causes)
+        for (const float phaseMode : { 0.0f, 1.0f, 2.0f })
+        {
+            SCOPED_TRACE (testing::Message() << cause.name << ", phase mode " << phaseMode);
+            const auto linked = renderWith (cause, phaseMode, true);
+            const auto separate = renderWith (cause, phaseMode, false);
+            ASSERT_GT (rmsOf (channel (separate, 1, 130 * 256)), 0.01f);
+
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                const auto a = channel (linked, ch), b = channel (separate, ch);
+                const auto mismatch = std::mismatch (a.begin(), a.end(), b.begin());
+                EXPECT_TRUE (mismatch.first == a.end()) << "channel " << ch << " differs from sample " << (mismatch.first - a.begin());
+            }
+        }
 }
 
 TEST_F (EngineFixture, NoiseRoutingSplitsNoiseBeforeAndAfterTheFilter)
