@@ -173,15 +173,13 @@ TEST (SubOscillator, AWaveChangeInTheEngineSoundsAsTheNewWave)
 {
     const auto render = [] (float firstWave, float laterWave)
     {
+        // Oscillator 1 silent, the sub loud; the filter stays open and the drive at 0 dB.
         ParameterTable params;
         params.set ("osc1Level", -120.0f);
-        params.set ("osc2Level", -120.0f);
         params.set ("subLevel", 0.0f);
         params.set ("subMode", 1.0f);   // pd
         params.set ("subDcwDepth", 0.6f);
         params.set ("subWave", firstWave);
-        params.set ("filterEnabled", 0.0f);
-        params.set ("driveEnabled", 0.0f);
 
         SynthEngine engine { params };
         engine.prepare (48000.0, 512);

@@ -33,6 +33,18 @@ struct EngineFixture : ::testing::Test
 
 float rmsOf (const std::vector<float>& v) { return analysis::rms (v.data(), (int) v.size()); }
 
+// A fresh engine on `table`, prepared at 48 kHz, plays `note` from silence at full velocity.
+juce::AudioBuffer<float> playFromSilence (const ParameterTable& table, int note, int numSamples)
+{
+    SynthEngine e { table };
+    e.prepare (48000.0, 512);
+    e.noteOn (note, 1.0f, false);
+    juce::AudioBuffer<float> out (2, numSamples);
+    out.clear();
+    e.render (out, 0, numSamples);
+    return out;
+}
+
 // Both oscillators with distortion and hard sync, the sub, drive and a resonant filter: a
 // patch in which every stage of each channel has state of its own.
 void setEveryStageRunning (ParameterTable& table)
@@ -440,12 +452,7 @@ TEST_F (EngineFixture, NoiseRoutingSplitsNoiseBeforeAndAfterTheFilter)
         table.set ("noiseLevel", 0.0f);
         table.set ("noiseRouting", routing);
         table.set ("filterCutoff", 40.0f);
-        SynthEngine e { table };
-        e.prepare (48000.0, 512);
-        e.noteOn (60, 1.0f, false);
-        juce::AudioBuffer<float> out (2, 9600);
-        out.clear();
-        e.render (out, 0, 9600);
+        const auto out = playFromSilence (table, 60, 9600);
         EXPECT_TRUE (analysis::allFinite (out.getReadPointer (0), 9600));
         return analysis::rms (out.getReadPointer (0) + 4800, 4800);
     };
@@ -467,12 +474,7 @@ TEST_F (EngineFixture, NoiseIsItsOwnInEachChannelBeforeAndAfterTheFilter)
         table.set ("osc1Level", -60.0f);
         table.set ("noiseLevel", 0.0f);
         table.set ("noiseRouting", routing);
-        SynthEngine e { table };
-        e.prepare (48000.0, 512);
-        e.noteOn (60, 1.0f, false);
-        juce::AudioBuffer<float> out (2, 24000);
-        out.clear();
-        e.render (out, 0, 24000);
+        const auto out = playFromSilence (table, 60, 24000);
 
         const float* left = out.getReadPointer (0) + 4800;
         const float* right = out.getReadPointer (1) + 4800;
@@ -507,12 +509,7 @@ TEST_F (EngineFixture, ColouredNoiseKeepsItsBandLevelsAsTheRoutingReachesEitherE
         table.set ("noiseRouting", routing);
         table.set ("filterEnabled", 0.0f);
         table.set ("driveEnabled", 0.0f);
-        SynthEngine e { table };
-        e.prepare (48000.0, 512);
-        e.noteOn (48, 1.0f, false);
-        juce::AudioBuffer<float> out (2, 48000);
-        out.clear();
-        e.render (out, 0, 48000);
+        const auto out = playFromSilence (table, 48, 48000);
 
         const float* left = out.getReadPointer (0) + 9600;
         EXPECT_TRUE (analysis::allFinite (left, 32768));
@@ -558,12 +555,7 @@ TEST_F (EngineFixture, DriveBeforeTheFilterIsDarkerThanDriveAfterIt)
         table.set ("filterCutoff", 300.0f);
         table.set ("filterEnvAmount", 0.0f);
         table.set ("drivePosition", drivePosition);
-        SynthEngine e { table };
-        e.prepare (48000.0, 512);
-        e.noteOn (36, 1.0f, false);
-        juce::AudioBuffer<float> out (2, 24000);
-        out.clear();
-        e.render (out, 0, 24000);
+        const auto out = playFromSilence (table, 36, 24000);
 
         return analysis::powerShareAbove (out.getReadPointer (0) + 8192, 8192, 48000.0, 2000.0);
     };
