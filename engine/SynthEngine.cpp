@@ -662,6 +662,7 @@ QUARVEX_AVX_CLONES int SynthEngine::renderSamples (const ChunkContext& context, 
     const bool linked = context.linked;
     const int channels = context.channels;
     const bool anyPhaseFilter = context.anyPhaseFilter;
+    const bool noiseSilent = context.noiseSilent;
     DriveShaper* const* runningShapers = context.runningShapers;
     VoiceFilter* const* runningFilters = context.runningFilters;
     const int numRunning = context.numRunning;
@@ -809,18 +810,21 @@ QUARVEX_AVX_CLONES int SynthEngine::renderSamples (const ChunkContext& context, 
 
         // 17. Noise split before and after the filter.
         const float routingMix = std::clamp (smoothed<smoothersAtRest> (smNoiseRouting), 0.0f, 1.0f);
-        const float noiseGain = applyDecibelModulation (smoothed<smoothersAtRest> (smNoiseLevel), mod.sums[modDestNoiseLevel]);
+        const float noiseLevel = smoothed<smoothersAtRest> (smNoiseLevel);
+        const float noiseGain = noiseSilent ? 0.0f : applyDecibelModulation (noiseLevel, mod.sums[modDestNoiseLevel]);
         const float preNoiseGain = (1.0f - routingMix) * noiseGain;
         const float postNoiseGain = routingMix * noiseGain;
 
         // Each source gives three values every sample, in the order they are used: one after
         // the filter, then one before it at each oversampled step. It gives all three whatever
         // the split: a share turned off skips its multiply, not its draws, so the pink and brown
-        // filters step at one pace and the colour and level hold at every routing.
+        // filters step at one pace and the colour and level hold at every routing. (While the
+        // level rests at 0 the chunk's draws are all made after the loop, in one go.)
         __m128 noiseDraws[3];
-        noise.next (noiseDraws, 3);
+        if (! noiseSilent)
+            noise.next (noiseDraws, 3);
 
-        if (postNoiseGain != 0.0f)
+        if (! noiseSilent && postNoiseGain != 0.0f)
         {
             alignas (16) float values[4];
             _mm_store_ps (values, _mm_mul_ps (noiseDraws[0], _mm_set1_ps (postNoiseGain)));
@@ -875,7 +879,7 @@ QUARVEX_AVX_CLONES int SynthEngine::renderSamples (const ChunkContext& context, 
             }
 
             alignas (16) float preNoise[4] {};
-            if (preNoiseGain != 0.0f)
+            if (! noiseSilent && preNoiseGain != 0.0f)
                 _mm_store_ps (preNoise, _mm_mul_ps (noiseDraws[1 + step], _mm_set1_ps (preNoiseGain)));
 
             float preWeight, postWeight;
@@ -1057,7 +1061,14 @@ void SynthEngine::renderBlock (juce::AudioBuffer<float>& buffer, int startSample
     for (int index = 0; index < smFilterAttack; ++index)
         atRest = atRest && ! smoothers[index].isSmoothing();
 
+    // A noise level at rest at 0 keeps both shares silent whatever the matrix does: the loop
+    // then takes no noise, and the sources move on by what it would have taken afterwards.
+    context.noiseSilent = ! smoothers[smNoiseLevel].isSmoothing() && smoothers[smNoiseLevel].getTargetValue() == 0.0f;
+
     const int rendered = atRest ? renderSamples<true> (context, n) : renderSamples<false> (context, n);
+
+    if (context.noiseSilent)
+        noise.discard (3 * rendered);
 
     // Back to the base rate. When the voice ended inside the chunk, the signal state is
     // cleared below, so what would follow its end need not be filtered.

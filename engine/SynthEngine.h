@@ -120,6 +120,7 @@ private:
         bool linked = false;
         int channels = 2;
         bool anyPhaseFilter = false;
+        bool noiseSilent = false;   // the noise level is 0 for the whole chunk
         DriveShaper* runningShapers[4] {};
         VoiceFilter* runningFilters[4] {};
         int numRunning = 0;

@@ -82,3 +82,36 @@ TEST (NoiseSourcePair, ABatchGivesWhatSingleCallsGive)
             EXPECT_EQ (largest, 0.0f);
     }
 }
+
+// The engine skips the noise while its level is 0 and moves the sources on afterwards: that
+// must leave them exactly where drawing every value would have, in every colour and for
+// counts of every size (white noise jumps there without drawing).
+TEST (NoiseSourcePair, DiscardingLeavesThePairWhereDrawingWould)
+{
+    for (const int colour : { (int) NoiseSource::white, (int) NoiseSource::pink, (int) NoiseSource::brown, 7 })
+        for (const int count : { 0, 1, 3, 17, 291, 768, 100001 })
+        {
+            SCOPED_TRACE (testing::Message() << "colour " << colour << ", count " << count);
+            NoiseSourcePair discarded, drawn;
+            for (auto* pair : { &discarded, &drawn })
+            {
+                pair->prepare (48000.0);
+                pair->setSeeds (0xa1b2c3d4u, 0xd4c3b2a1u);
+                pair->setColour (colour);
+                pair->next();   // filters under way
+            }
+
+            discarded.discard (count);
+            for (int i = 0; i < count; ++i)
+                drawn.next();
+
+            for (int i = 0; i < 4; ++i)
+            {
+                alignas (16) float got[4], expected[4];
+                _mm_store_ps (got, discarded.next());
+                _mm_store_ps (expected, drawn.next());
+                ASSERT_EQ (got[0], expected[0]) << "draw " << i;
+                ASSERT_EQ (got[1], expected[1]) << "draw " << i;
+            }
+        }
+}
