@@ -18,6 +18,9 @@ public:
 
     void reset() noexcept { previousInput = previousOutput = 0.0f; }
 
+    // True when `other` would filter any input exactly as this one does.
+    bool hasSameState (const DcBlocker& other) const noexcept;
+
 private:
     double sampleRate = 44100.0;
     float cutoff = 10.0f;

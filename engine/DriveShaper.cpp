@@ -1,4 +1,5 @@
 #include "DriveShaper.h"
+#include "SameBits.h"
 #include "SimdConstant.h"
 
 #include <algorithm>
@@ -139,6 +140,11 @@ void DriveShaper::prepare (int newFadeLength) noexcept
 {
     fade.setLength (newFadeLength);
     clear();
+}
+
+bool DriveShaper::hasSameState (const DriveShaper& other) const noexcept
+{
+    return fade.hasSameState (other.fade) && sameBits (preGain, other.preGain) && sameBits (lastInput, other.lastInput);
 }
 
 void DriveShaper::clear() noexcept

@@ -26,6 +26,8 @@ public:
     void setModeImmediately (int newMode) noexcept;
     int getMode() const noexcept { return fade.getCurrent(); }
     bool isFading() const noexcept { return fade.isFading(); }
+    // True when `other` would shape any input exactly as this one does.
+    bool hasSameState (const DriveShaper& other) const noexcept;
 
     // The curve of `curveMode` at input x, with the current pre-gain and memory.
     float shape (int curveMode, float x) const noexcept;

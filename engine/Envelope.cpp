@@ -1,4 +1,5 @@
 #include "Envelope.h"
+#include "SameBits.h"
 
 void Envelope::setSampleRate (double newRate) noexcept
 {
@@ -76,4 +77,13 @@ void Envelope::noteOff() noexcept
     {
         reset();
     }
+}
+
+bool Envelope::hasSameState (const Envelope& other) const noexcept
+{
+    const auto& p = parameters;
+    const auto& o = other.parameters;
+    return state == other.state && sameBits (p.attack, o.attack) && sameBits (p.decay, o.decay) && sameBits (p.sustain, o.sustain)
+           && sameBits (p.release, o.release) && sameBits (sampleRate, other.sampleRate) && sameBits (value, other.value)
+           && sameBits (attackRate, other.attackRate) && sameBits (decayRate, other.decayRate) && sameBits (releaseRate, other.releaseRate);
 }

@@ -23,6 +23,8 @@ public:
     float getNextSample() noexcept;
     bool isActive() const noexcept { return state != State::idle; }
     float getCurrentValue() const noexcept { return value; }
+    // True when `other` would give exactly the samples this one gives, note for note.
+    bool hasSameState (const Envelope& other) const noexcept;
 
 private:
     enum class State { idle, attack, decay, sustain, release };

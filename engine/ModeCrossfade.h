@@ -50,6 +50,10 @@ public:
     int getCurrent() const noexcept  { return current; }
     int getPrevious() const noexcept { return previous; }
     bool isFading() const noexcept   { return remaining > 0; }
+    bool hasSameState (const ModeCrossfade& other) const noexcept
+    {
+        return current == other.current && previous == other.previous && length == other.length && remaining == other.remaining;
+    }
 
     // The weights for the next sample (the first is all previous value), then one step on.
     Weights next() noexcept

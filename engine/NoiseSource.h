@@ -50,6 +50,10 @@ public:
     // The next `count` samples, as `count` calls of next() give them.
     void next (__m128* out, int count) noexcept;
 
+    // Moves on by `count` samples without giving them: afterwards the pair is where `count`
+    // calls of next() would leave it. White noise jumps there at once.
+    void discard (int count) noexcept;
+
 private:
     __m128i seed = _mm_set1_epi32 ((int) 0xc0ffee13u);
     int colour = NoiseSource::white;

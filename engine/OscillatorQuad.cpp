@@ -1,5 +1,6 @@
 #include "OscillatorQuad.h"
 #include "FastTrig.h"
+#include "SameBits.h"
 #include "SimdConstant.h"
 
 #include <algorithm>
@@ -128,6 +129,16 @@ void OscillatorQuad::copyLane (int from, int to) noexcept
 
     const int fromBit = 1 << from, toBit = 1 << to;
     wrappedLanes = (wrappedLanes & ~toBit) | ((wrappedLanes & fromBit) != 0 ? toBit : 0);
+}
+
+bool OscillatorQuad::lanesMatch (int a, int b) const noexcept
+{
+    const bool wrappedA = (wrappedLanes & (1 << a)) != 0, wrappedB = (wrappedLanes & (1 << b)) != 0;
+    return wrappedA == wrappedB && sameBits (phase[a], phase[b]) && sameBits (normGain[a], normGain[b])
+           && sameBits (wrapFraction[a], wrapFraction[b]) && sameBits (delayedOutput[a], delayedOutput[b])
+           && sameBits (currentDcw[a], currentDcw[b]) && sameBits (settingDcw[a], settingDcw[b]) && settingWave[a] == settingWave[b]
+           && sameBits (settingA[a], settingA[b]) && sameBits (settingB[a], settingB[b])
+           && dcwEnvelope[a].hasSameState (dcwEnvelope[b]);
 }
 
 void OscillatorQuad::refreshSetting (int lane) noexcept

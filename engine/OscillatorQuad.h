@@ -39,6 +39,12 @@ public:
     // As PdOscillator::copyStateFrom from one lane to another (drift generator and state stay).
     void copyLane (int from, int to) noexcept;
 
+    // True when lane `b` would go on giving exactly what lane `a` gives, for as long as both
+    // get the same settings and neither drifts: they share all the state that carries from one
+    // sample to the next. Frequency, depth, width, drift amount and increment are set afresh
+    // every sample, and the drift's own state counts only while drifting.
+    bool lanesMatch (int a, int b) const noexcept;
+
     // The next sample of every lane; oscillator 1's lanes are computed only when audible1,
     // oscillator 2's when audible2 (0 otherwise), as nextSample (audible) does.
     void nextSamples (bool audible1, bool audible2, float (&out)[numLanes]) noexcept;

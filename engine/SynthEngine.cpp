@@ -496,7 +496,7 @@ bool SynthEngine::updateChannelLink() noexcept
         return v.getCurrentValue() == value && v.getTargetValue() == value;
     };
 
-    bool symmetric = stereoMode == 1
+    bool symmetric = channelLinkAllowed && stereoMode == 1
                      && settledAt (smoothers[smOscDrift], 0.0f)
                      && (settledAt (smoothers[smNoiseLevel], 0.0f) || settledAt (smoothers[smNoiseRouting], 1.0f));
 
@@ -506,9 +506,11 @@ bool SynthEngine::updateChannelLink() noexcept
 
     if (symmetric && ! rightChannelStale && ! channelsIdentical && fadeInRemaining == fadeInLength)
     {
-        // A note from silence: the fade-in hides making the right channel's state the left's.
-        copyLeftStateToRight();
-        channelsIdentical = true;
+        // A note from silence: channels that ran apart may have come together again (the
+        // phases reset, the filters cleared when the last note ended). They run as one only
+        // when they have: what made them differ before, a drift that moved the phases apart
+        // or noise in the filters, is still heard in a channel whose state differs.
+        channelsIdentical = rightStateMatchesLeft();
     }
 
     const bool linked = symmetric && (rightChannelStale || channelsIdentical);
@@ -535,6 +537,16 @@ void SynthEngine::copyLeftStateToRight() noexcept
     liveFilter[1] = liveFilter[0];
     spareDrive[1] = spareDrive[0];
     spareFilter[1] = spareFilter[0];
+}
+
+bool SynthEngine::rightStateMatchesLeft() const noexcept
+{
+    // What copyLeftStateToRight would copy, less the subs: the right one only ever takes the
+    // left's phase.
+    return oscillators.lanesMatch (0, 1) && oscillators.lanesMatch (2, 3)
+           && oversampledDcBlocker[1].hasSameState (oversampledDcBlocker[0])
+           && liveDrive[1].hasSameState (liveDrive[0]) && liveFilter[1].hasSameState (liveFilter[0])
+           && spareDrive[1].hasSameState (spareDrive[0]) && spareFilter[1].hasSameState (spareFilter[0]);
 }
 
 void SynthEngine::finishDrivePositionFade() noexcept
@@ -650,6 +662,7 @@ QUARVEX_AVX_CLONES int SynthEngine::renderSamples (const ChunkContext& context, 
     const bool linked = context.linked;
     const int channels = context.channels;
     const bool anyPhaseFilter = context.anyPhaseFilter;
+    const bool noiseSilent = context.noiseSilent;
     DriveShaper* const* runningShapers = context.runningShapers;
     VoiceFilter* const* runningFilters = context.runningFilters;
     const int numRunning = context.numRunning;
@@ -797,22 +810,24 @@ QUARVEX_AVX_CLONES int SynthEngine::renderSamples (const ChunkContext& context, 
 
         // 17. Noise split before and after the filter.
         const float routingMix = std::clamp (smoothed<smoothersAtRest> (smNoiseRouting), 0.0f, 1.0f);
-        const float noiseGain = applyDecibelModulation (smoothed<smoothersAtRest> (smNoiseLevel), mod.sums[modDestNoiseLevel]);
+        const float noiseLevel = smoothed<smoothersAtRest> (smNoiseLevel);
+        const float noiseGain = noiseSilent ? 0.0f : applyDecibelModulation (noiseLevel, mod.sums[modDestNoiseLevel]);
         const float preNoiseGain = (1.0f - routingMix) * noiseGain;
         const float postNoiseGain = routingMix * noiseGain;
 
-        // The noise this sample draws, in the order it is used: after the filter, then before
-        // it at each oversampled step.
+        // Each source gives three values every sample, in the order they are used: one after
+        // the filter, then one before it at each oversampled step. It gives all three whatever
+        // the split: a share turned off skips its multiply, not its draws, so the pink and brown
+        // filters step at one pace and the colour and level hold at every routing. (While the
+        // level rests at 0 the chunk's draws are all made after the loop, in one go.)
         __m128 noiseDraws[3];
-        const int numNoiseDraws = (postNoiseGain != 0.0f ? 1 : 0) + (preNoiseGain != 0.0f ? 2 : 0);
-        if (numNoiseDraws != 0)
-            noise.next (noiseDraws, numNoiseDraws);
-        const __m128* nextNoise = noiseDraws;
+        if (! noiseSilent)
+            noise.next (noiseDraws, 3);
 
-        if (postNoiseGain != 0.0f)
+        if (! noiseSilent && postNoiseGain != 0.0f)
         {
             alignas (16) float values[4];
-            _mm_store_ps (values, _mm_mul_ps (*nextNoise++, _mm_set1_ps (postNoiseGain)));
+            _mm_store_ps (values, _mm_mul_ps (noiseDraws[0], _mm_set1_ps (postNoiseGain)));
             postNoise[0][(size_t) j] = values[0];
             postNoise[1][(size_t) j] = values[1];
         }
@@ -864,8 +879,8 @@ QUARVEX_AVX_CLONES int SynthEngine::renderSamples (const ChunkContext& context, 
             }
 
             alignas (16) float preNoise[4] {};
-            if (preNoiseGain != 0.0f)
-                _mm_store_ps (preNoise, _mm_mul_ps (*nextNoise++, _mm_set1_ps (preNoiseGain)));
+            if (! noiseSilent && preNoiseGain != 0.0f)
+                _mm_store_ps (preNoise, _mm_mul_ps (noiseDraws[1 + step], _mm_set1_ps (preNoiseGain)));
 
             float preWeight, postWeight;
             subRoutingWeights (subRoutingFade.getCurrent(), preWeight, postWeight);
@@ -1046,7 +1061,14 @@ void SynthEngine::renderBlock (juce::AudioBuffer<float>& buffer, int startSample
     for (int index = 0; index < smFilterAttack; ++index)
         atRest = atRest && ! smoothers[index].isSmoothing();
 
+    // A noise level at rest at 0 keeps both shares silent whatever the matrix does: the loop
+    // then takes no noise, and the sources move on by what it would have taken afterwards.
+    context.noiseSilent = ! smoothers[smNoiseLevel].isSmoothing() && smoothers[smNoiseLevel].getTargetValue() == 0.0f;
+
     const int rendered = atRest ? renderSamples<true> (context, n) : renderSamples<false> (context, n);
+
+    if (context.noiseSilent)
+        noise.discard (3 * rendered);
 
     // Back to the base rate. When the voice ended inside the chunk, the signal state is
     // cleared below, so what would follow its end need not be filtered.

@@ -43,6 +43,10 @@ public:
     void releaseAll() noexcept;
 
     bool isSounding() const noexcept { return ampEnvelope.isActive(); }
+
+    // For tests: false makes every chunk compute both channels, even where the right one could
+    // be the left's copy, as a reference for the linked rendering (which must sound the same).
+    void setChannelLinkAllowed (bool allowed) noexcept { channelLinkAllowed = allowed; }
     int getCurrentNote() const noexcept { return currentNote.load (std::memory_order_relaxed); }
 
     // Written by the processor on the audio thread between engine calls.
@@ -116,6 +120,7 @@ private:
         bool linked = false;
         int channels = 2;
         bool anyPhaseFilter = false;
+        bool noiseSilent = false;   // the noise level is 0 for the whole chunk
         DriveShaper* runningShapers[4] {};
         VoiceFilter* runningFilters[4] {};
         int numRunning = 0;
@@ -141,6 +146,7 @@ private:
     bool updateChannelLink() noexcept;
     void clearSignalState() noexcept;
     void copyLeftStateToRight() noexcept;
+    bool rightStateMatchesLeft() const noexcept;
 
     // 2^(x) for an exponent that rarely changes from one sample to the next.
     struct Exp2Cache
@@ -202,6 +208,7 @@ private:
     // Left and right run as one while nothing can make them differ (see updateChannelLink).
     bool channelsIdentical = true;   // the right channel's state equals the left's
     bool rightChannelStale = false;  // the last chunk computed only the left channel
+    bool channelLinkAllowed = true;
 
     float lastLfoRateValue = -1.0f, lastLfoNormalisedRate = 0.0f;
     float lastLfoFreeRate = 0.0f, lastLfoPhase = 0.0f, lastLfoAppliedRate = 0.0f;

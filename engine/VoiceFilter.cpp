@@ -1,4 +1,5 @@
 #include "VoiceFilter.h"
+#include "SameBits.h"
 #include "SimdConstant.h"
 #include "FastTrig.h"
 
@@ -118,6 +119,18 @@ void VoiceFilter::prepare (double newSampleRate, int newFadeLength) noexcept
     sampleRate = newSampleRate;
     fade.setLength (newFadeLength);
     clear();
+}
+
+bool VoiceFilter::hasSameState (const VoiceFilter& other) const noexcept
+{
+    const auto& c = coefficients;
+    const auto& o = other.coefficients;
+    return fade.hasSameState (other.fade) && sameBits (sampleRate, other.sampleRate)
+           && sameBits (c.g, o.g) && sameBits (c.bigG, o.bigG) && sameBits (c.highPass, o.highPass) && sameBits (c.allPass, o.allPass)
+           && sameBits (ladderK, other.ladderK) && sameBits (diodeK, other.diodeK) && sameBits (stateK, other.stateK)
+           && sameBits (phaseFeedback, other.phaseFeedback) && sameBits (ladderS, other.ladderS) && sameBits (diodeS, other.diodeS)
+           && sameBits (stateS, other.stateS) && sameBits (diodeHighPassState, other.diodeHighPassState)
+           && sameBits (phaseLastOutput, other.phaseLastOutput) && sameBits (phaseS, other.phaseS);
 }
 
 void VoiceFilter::clear() noexcept

@@ -55,6 +55,8 @@ public:
     void setModel (int newModel) noexcept;             // starts a crossfade when it differs
     void setModelImmediately (int newModel) noexcept;  // note-on: no fade
     int getModel() const noexcept { return fade.getCurrent(); }
+    // True when `other` would filter any input exactly as this one does.
+    bool hasSameState (const VoiceFilter& other) const noexcept;
     // True when `whichModel` runs now: selected, or being faded out.
     bool runsModel (int whichModel) const noexcept
     {

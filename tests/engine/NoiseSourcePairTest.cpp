@@ -44,6 +44,19 @@ TEST (NoiseSourcePair, EachLaneIsTheSourceWithItsSeedBitForBit)
     }
 }
 
+namespace
+{
+// A pair prepared at 48 kHz with the engine's seeds, in `colour`.
+NoiseSourcePair preparedPair (int colour)
+{
+    NoiseSourcePair pair;
+    pair.prepare (48000.0);
+    pair.setSeeds (0xa1b2c3d4u, 0xd4c3b2a1u);
+    pair.setColour (colour);
+    return pair;
+}
+} // namespace
+
 // The engine draws a sample's noise in one call: a batch must give what as many single calls
 // give, in every colour.
 TEST (NoiseSourcePair, ABatchGivesWhatSingleCallsGive)
@@ -51,13 +64,7 @@ TEST (NoiseSourcePair, ABatchGivesWhatSingleCallsGive)
     for (const int colour : { (int) NoiseSource::white, (int) NoiseSource::pink, (int) NoiseSource::brown, 7 })
     {
         SCOPED_TRACE (colour);
-        NoiseSourcePair batched, single;
-        for (auto* pair : { &batched, &single })
-        {
-            pair->prepare (48000.0);
-            pair->setSeeds (0xa1b2c3d4u, 0xd4c3b2a1u);
-            pair->setColour (colour);
-        }
+        auto batched = preparedPair (colour), single = preparedPair (colour);
 
         float largest = 0.0f;
         for (int i = 0; i < 3000; ++i)
@@ -81,4 +88,32 @@ TEST (NoiseSourcePair, ABatchGivesWhatSingleCallsGive)
         else
             EXPECT_EQ (largest, 0.0f);
     }
+}
+
+// The engine skips the noise while its level is 0 and moves the sources on afterwards: that
+// must leave them exactly where drawing every value would have, in every colour and for
+// counts of every size (white noise jumps there without drawing).
+TEST (NoiseSourcePair, DiscardingLeavesThePairWhereDrawingWould)
+{
+    for (const int colour : { (int) NoiseSource::white, (int) NoiseSource::pink, (int) NoiseSource::brown, 7 })
+        for (const int count : { 0, 1, 3, 17, 291, 768, 100001 })
+        {
+            SCOPED_TRACE (testing::Message() << "colour " << colour << ", count " << count);
+            auto discarded = preparedPair (colour), drawn = preparedPair (colour);
+            discarded.next();   // filters under way
+            drawn.next();
+
+            discarded.discard (count);
+            for (int i = 0; i < count; ++i)
+                drawn.next();
+
+            for (int i = 0; i < 4; ++i)
+            {
+                alignas (16) float got[4], expected[4];
+                _mm_store_ps (got, discarded.next());
+                _mm_store_ps (expected, drawn.next());
+                ASSERT_EQ (got[0], expected[0]) << "draw " << i;
+                ASSERT_EQ (got[1], expected[1]) << "draw " << i;
+            }
+        }
 }

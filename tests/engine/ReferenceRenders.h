@@ -2,8 +2,9 @@
 
 // Short renders of the benchmark patches and of a spread of factory presets through the
 // engine's public interface, kept as reference data (tests/engine/reference/*.f32): the
-// engine's optimised paths must keep producing the same output. The data was written by
-// bench/ReferenceRenderWriter.cpp from the plain scalar engine.
+// engine's optimised paths must keep producing the same output. The data is written by
+// bench/ReferenceRenderWriter.cpp (first from the plain scalar engine), and written again
+// only for a change that is meant to change the sound.
 //
 // Each render: prepare, note 36 at velocity 100, a second note (43, velocity 0.6) at 0.2 s,
 // release at 0.4 s, 0.6 s in all; every `stride`-th sample of both channels is kept,

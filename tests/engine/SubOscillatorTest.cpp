@@ -113,3 +113,103 @@ TEST (SubOscillator, TickTwiceGivesWhatTwoTicksGive)
             EXPECT_GT (largest, 0.5f);
         }
 }
+
+// In "pd" mode a change of wave alone, the distortion unchanged, is heard from the next tick:
+// the sub must give what a sub that had the new wave all along gives at the same phases.
+TEST (SubOscillator, AChangeOfWaveAloneTakesEffectAtOnce)
+{
+    struct Change { int from, to; };
+    const Change changes[] = { { waveSaw, waveSquare }, { waveResTrapezoid, waveHalfSine }, { waveSaw, wavePwm } };
+
+    for (const bool inPairs : { false, true })
+        for (const auto& change : changes)
+        {
+            SCOPED_TRACE (testing::Message() << (inPairs ? "tickTwice" : "tick") << ", wave " << change.from << " to " << change.to);
+            SubOscillator switched, reference;
+            for (auto* sub : { &switched, &reference })
+            {
+                sub->prepare (96000.0);
+                sub->mode = SubOscillator::pd;
+                sub->dcw = 0.6f;
+                sub->increment = 0.0123f;
+                sub->gain = 0.8f;
+            }
+            switched.wave = change.from;
+            reference.wave = change.to;
+
+            const auto next = [inPairs] (SubOscillator& sub, float (&out)[2])
+            {
+                if (inPairs)
+                    sub.tickTwice (out);
+                else
+                    out[0] = sub.tick(), out[1] = sub.tick();
+            };
+
+            float before[2], after[2], expected[2];
+            float largestChange = 0.0f;
+            for (int pair = 0; pair < 100; ++pair)
+            {
+                if (pair == 50)
+                    switched.wave = change.to;
+                next (switched, pair < 50 ? before : after);
+                next (reference, expected);
+
+                if (pair < 50)
+                {
+                    largestChange = std::max ({ largestChange, std::abs (before[0] - expected[0]), std::abs (before[1] - expected[1]) });
+                    continue;
+                }
+                ASSERT_EQ (after[0], expected[0]) << "pair " << pair;
+                ASSERT_EQ (after[1], expected[1]) << "pair " << pair;
+            }
+
+            EXPECT_GT (largestChange, 0.2f) << "the two waves sound alike";
+        }
+}
+
+// Through the engine: a sub wave changed while a note sounds, its DCW held, sounds as the new
+// wave played from the note's start.
+TEST (SubOscillator, AWaveChangeInTheEngineSoundsAsTheNewWave)
+{
+    const auto render = [] (float firstWave, float laterWave)
+    {
+        // Oscillator 1 silent, the sub loud; the filter stays open and the drive at 0 dB.
+        ParameterTable params;
+        params.set ("osc1Level", -120.0f);
+        params.set ("subLevel", 0.0f);
+        params.set ("subMode", 1.0f);   // pd
+        params.set ("subDcwDepth", 0.6f);
+        params.set ("subWave", firstWave);
+
+        SynthEngine engine { params };
+        engine.prepare (48000.0, 512);
+        engine.noteOn (45, 1.0f, false);
+
+        juce::AudioBuffer<float> out (2, 24576);
+        out.clear();
+        for (int start = 0; start < out.getNumSamples(); start += 512)
+        {
+            if (start == 4608)
+                params.set ("subWave", laterWave);
+            engine.render (out, start, 512);
+        }
+        return std::vector<float> (out.getReadPointer (0) + 14400, out.getReadPointer (0) + 24576);
+    };
+
+    const auto switched = render (waveSaw, waveSquare);
+    const auto squareThroughout = render (waveSquare, waveSquare);
+    const auto sawThroughout = render (waveSaw, waveSaw);
+
+    const auto rmsDifference = [] (const std::vector<float>& a, const std::vector<float>& b)
+    {
+        std::vector<float> d (a.size());
+        for (size_t i = 0; i < a.size(); ++i)
+            d[i] = a[i] - b[i];
+        return analysis::rms (d.data(), (int) d.size());
+    };
+
+    const float level = analysis::rms (squareThroughout.data(), (int) squareThroughout.size());
+    ASSERT_GT (level, 0.05f);
+    ASSERT_GT (rmsDifference (sawThroughout, squareThroughout), 0.3f * level) << "the two waves sound alike";
+    EXPECT_LT (rmsDifference (switched, squareThroughout), 0.01f * level);
+}

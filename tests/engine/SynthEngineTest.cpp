@@ -32,6 +32,32 @@ struct EngineFixture : ::testing::Test
 };
 
 float rmsOf (const std::vector<float>& v) { return analysis::rms (v.data(), (int) v.size()); }
+
+// A fresh engine on `table`, prepared at 48 kHz, plays `note` from silence at full velocity.
+juce::AudioBuffer<float> playFromSilence (const ParameterTable& table, int note, int numSamples)
+{
+    SynthEngine e { table };
+    e.prepare (48000.0, 512);
+    e.noteOn (note, 1.0f, false);
+    juce::AudioBuffer<float> out (2, numSamples);
+    out.clear();
+    e.render (out, 0, numSamples);
+    return out;
+}
+
+// Both oscillators with distortion and hard sync, the sub, drive and a resonant filter: a
+// patch in which every stage of each channel has state of its own.
+void setEveryStageRunning (ParameterTable& table)
+{
+    table.set ("osc2Level", -6.0f);
+    table.set ("osc2Wave", 1.0f);
+    table.set ("osc2DcwDepth", 0.7f);
+    table.set ("syncOsc2", 1.0f);
+    table.set ("subLevel", -12.0f);
+    table.set ("drive", 9.0f);
+    table.set ("filterCutoff", 1500.0f);
+    table.set ("filterReso", 0.4f);
+}
 } // namespace
 
 TEST_F (EngineFixture, DefaultPatchPlaysA440InStereo)
@@ -312,14 +338,7 @@ TEST_F (EngineFixture, IdenticalChannelsAreComputedOnceWithoutChangingTheSound)
     {
         ParameterTable table;
         table.set ("stereoMode", stereoMode);
-        table.set ("osc2Level", -6.0f);
-        table.set ("osc2Wave", 1.0f);
-        table.set ("osc2DcwDepth", 0.7f);
-        table.set ("syncOsc2", 1.0f);
-        table.set ("subLevel", -12.0f);
-        table.set ("drive", 9.0f);
-        table.set ("filterCutoff", 1500.0f);
-        table.set ("filterReso", 0.4f);
+        setEveryStageRunning (table);
         SynthEngine e { table };
         e.prepare (48000.0, 256);
         e.noteOn (40, 0.9f, false);
@@ -360,6 +379,69 @@ TEST_F (EngineFixture, IdenticalChannelsAreComputedOnceWithoutChangingTheSound)
     }
 }
 
+TEST_F (EngineFixture, ChannelsRunAsOneOnlyWhereTheirStatesAreTheSame)
+{
+    // In "mono" the engine computes the right channel as the left's copy whenever nothing can
+    // make them differ. Drift (moving the oscillators' phases apart) or noise before the filter
+    // (filling each channel's filters with its own noise) first sets the channels apart, is
+    // turned off mid-note, the note ends and a note from silence follows, then one while it
+    // sounds. Whatever the phase mode, the engine must sound bit for bit as one made to compute
+    // both channels throughout.
+    struct Cause { const char* name; const char* id; float on, off; };
+    const Cause causes[] = { { "drift", "oscDrift", 1.0f, 0.0f }, { "noise before the filter", "noiseLevel", -20.0f, -90.0f } };
+
+    const auto renderWith = [] (const Cause& cause, float phaseMode, bool linkAllowed)
+    {
+        ParameterTable table;
+        table.set ("stereoMode", 1.0f);
+        table.set ("phaseMode", phaseMode);
+        setEveryStageRunning (table);
+        table.set ("ampRelease", 0.05f);
+        table.set (cause.id, cause.on);
+        SynthEngine e { table };
+        e.setChannelLinkAllowed (linkAllowed);
+        e.prepare (48000.0, 256);
+
+        constexpr int blocks = 200;
+        juce::AudioBuffer<float> out (2, blocks * 256);
+        out.clear();
+        for (int block = 0; block < blocks; ++block)
+        {
+            if (block == 0)
+                e.noteOn (40, 0.9f, false);
+            if (block == 60)
+                table.set (cause.id, cause.off);
+            if (block == 100)
+                e.releaseAll();
+            if (block == 130)
+            {
+                EXPECT_FALSE (e.isSounding());
+                e.noteOn (45, 0.9f, false);
+            }
+            if (block == 170)
+                e.noteOn (47, 0.9f, false);
+            e.render (out, block * 256, 256);
+        }
+        return out;
+    };
+
+    for (const auto& cause : causes)
+        for (const float phaseMode : { 0.0f, 1.0f, 2.0f })
+        {
+            SCOPED_TRACE (testing::Message() << cause.name << ", phase mode " << phaseMode);
+            const auto linked = renderWith (cause, phaseMode, true);
+            const auto separate = renderWith (cause, phaseMode, false);
+            ASSERT_GT (rmsOf (channel (separate, 1, 130 * 256)), 0.01f);
+
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                const auto a = channel (linked, ch), b = channel (separate, ch);
+                const auto mismatch = std::mismatch (a.begin(), a.end(), b.begin());
+                EXPECT_TRUE (mismatch.first == a.end()) << "channel " << ch << " differs from sample " << (mismatch.first - a.begin());
+            }
+        }
+}
+
 TEST_F (EngineFixture, NoiseRoutingSplitsNoiseBeforeAndAfterTheFilter)
 {
     // With the filter nearly closed, only noise routed after it stays loud.
@@ -370,12 +452,7 @@ TEST_F (EngineFixture, NoiseRoutingSplitsNoiseBeforeAndAfterTheFilter)
         table.set ("noiseLevel", 0.0f);
         table.set ("noiseRouting", routing);
         table.set ("filterCutoff", 40.0f);
-        SynthEngine e { table };
-        e.prepare (48000.0, 512);
-        e.noteOn (60, 1.0f, false);
-        juce::AudioBuffer<float> out (2, 9600);
-        out.clear();
-        e.render (out, 0, 9600);
+        const auto out = playFromSilence (table, 60, 9600);
         EXPECT_TRUE (analysis::allFinite (out.getReadPointer (0), 9600));
         return analysis::rms (out.getReadPointer (0) + 4800, 4800);
     };
@@ -397,12 +474,7 @@ TEST_F (EngineFixture, NoiseIsItsOwnInEachChannelBeforeAndAfterTheFilter)
         table.set ("osc1Level", -60.0f);
         table.set ("noiseLevel", 0.0f);
         table.set ("noiseRouting", routing);
-        SynthEngine e { table };
-        e.prepare (48000.0, 512);
-        e.noteOn (60, 1.0f, false);
-        juce::AudioBuffer<float> out (2, 24000);
-        out.clear();
-        e.render (out, 0, 24000);
+        const auto out = playFromSilence (table, 60, 24000);
 
         const float* left = out.getReadPointer (0) + 4800;
         const float* right = out.getReadPointer (1) + 4800;
@@ -415,6 +487,58 @@ TEST_F (EngineFixture, NoiseIsItsOwnInEachChannelBeforeAndAfterTheFilter)
         }
         ASSERT_GT (ll, 1.0) << "routing " << routing;
         EXPECT_LT (std::abs (lr / std::sqrt (ll * rr)), 0.1) << "left and right noise correlate, routing " << routing;
+    }
+}
+
+TEST_F (EngineFixture, ColouredNoiseKeepsItsBandLevelsAsTheRoutingReachesEitherEnd)
+{
+    // Pink and brown noise alone, filter and drive off. Each routing's neighbour differs from
+    // it by a thousandth of the split, so the band levels must agree to a small fraction of a
+    // dB; a noise filter stepping at another pace at the ends would move them by decibels.
+    struct Band { double lowHz, highHz; };
+    const Band bands[] = { { 100.0, 400.0 }, { 1000.0, 4000.0 } };
+
+    const auto bandLevels = [&bands] (float colour, float routing)
+    {
+        ParameterTable table;
+        table.set ("osc1Level", -120.0f);
+        table.set ("osc2Level", -120.0f);
+        table.set ("subLevel", -120.0f);
+        table.set ("noiseLevel", -6.0f);
+        table.set ("noiseColour", colour);
+        table.set ("noiseRouting", routing);
+        table.set ("filterEnabled", 0.0f);
+        table.set ("driveEnabled", 0.0f);
+        const auto out = playFromSilence (table, 48, 48000);
+
+        const float* left = out.getReadPointer (0) + 9600;
+        EXPECT_TRUE (analysis::allFinite (left, 32768));
+        const auto power = analysis::powerSpectrum (left, 32768);
+        const double binHz = 48000.0 / (double) ((power.size() - 1) * 2);
+        std::vector<double> levels;
+        for (const auto& band : bands)
+        {
+            double sum = 0.0;
+            for (auto b = (size_t) std::ceil (band.lowHz / binHz); (double) b * binHz < band.highHz; ++b)
+                sum += power[b];
+            levels.push_back (10.0 * std::log10 (sum + 1.0e-30));
+        }
+        return levels;
+    };
+
+    for (const float colour : { 1.0f, 2.0f })
+    {
+        SCOPED_TRACE (colour == 1.0f ? "pink" : "brown");
+        const auto allBefore = bandLevels (colour, 0.0f), nearlyAllBefore = bandLevels (colour, 0.001f);
+        const auto nearlyAllAfter = bandLevels (colour, 0.999f), allAfter = bandLevels (colour, 1.0f);
+
+        for (size_t b = 0; b < std::size (bands); ++b)
+        {
+            SCOPED_TRACE (testing::Message() << bands[b].lowHz << " to " << bands[b].highHz << " Hz");
+            EXPECT_GT (allBefore[b], -40.0) << "the band holds noise";
+            EXPECT_NEAR (allBefore[b], nearlyAllBefore[b], 0.1) << "routing 0 against 0.001, dB";
+            EXPECT_NEAR (allAfter[b], nearlyAllAfter[b], 0.1) << "routing 1 against 0.999, dB";
+        }
     }
 }
 
@@ -431,12 +555,7 @@ TEST_F (EngineFixture, DriveBeforeTheFilterIsDarkerThanDriveAfterIt)
         table.set ("filterCutoff", 300.0f);
         table.set ("filterEnvAmount", 0.0f);
         table.set ("drivePosition", drivePosition);
-        SynthEngine e { table };
-        e.prepare (48000.0, 512);
-        e.noteOn (36, 1.0f, false);
-        juce::AudioBuffer<float> out (2, 24000);
-        out.clear();
-        e.render (out, 0, 24000);
+        const auto out = playFromSilence (table, 36, 24000);
 
         return analysis::powerShareAbove (out.getReadPointer (0) + 8192, 8192, 48000.0, 2000.0);
     };
