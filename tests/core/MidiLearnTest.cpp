@@ -210,7 +210,7 @@ TEST_F (MidiLearnFixture, LoadsWhileControllersArriveNeverHandOverAStrayValue)
     {
         p.applyStateXml (*preset);
         seen.insert (treeValue ("drive"));
-        uitest::runPendingMessages();
+        uitest::runDisplayTick();   // hands over what the audio thread queued meanwhile
         seen.insert (treeValue ("drive"));
     }
     stop = true;
@@ -254,8 +254,10 @@ TEST_F (MidiLearnFixture, LoadsDropValuesNotYetHandedOver)
     QuarvexAudioProcessor().getStateInformation (fresh);
     p.setStateInformation (fresh.getData(), (int) fresh.getSize());
 
-    const auto until = juce::Time::getMillisecondCounter() + 200;   // several timer ticks
-    runMessagesUntil ([until] { return juce::Time::getMillisecondCounter() >= until; });
+    // Several ticks of the hand-off's clock, however busy the machine is.
+    for (int tick = 0; tick < 6; ++tick)
+        uitest::runDisplayTick();
+
     EXPECT_EQ (treeValue ("drive"), 0.0f);
 }
 
