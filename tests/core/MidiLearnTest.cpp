@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <set>
 #include <thread>
@@ -209,7 +210,7 @@ TEST_F (MidiLearnFixture, LoadsWhileControllersArriveNeverHandOverAStrayValue)
     {
         p.applyStateXml (*preset);
         seen.insert (treeValue ("drive"));
-        uitest::runPendingMessages();
+        uitest::runDisplayTick();   // hands over what the audio thread queued meanwhile
         seen.insert (treeValue ("drive"));
     }
     stop = true;
@@ -253,8 +254,10 @@ TEST_F (MidiLearnFixture, LoadsDropValuesNotYetHandedOver)
     QuarvexAudioProcessor().getStateInformation (fresh);
     p.setStateInformation (fresh.getData(), (int) fresh.getSize());
 
-    const auto until = juce::Time::getMillisecondCounter() + 200;   // several timer ticks
-    runMessagesUntil ([until] { return juce::Time::getMillisecondCounter() >= until; });
+    // Several ticks of the hand-off's clock, however busy the machine is.
+    for (int tick = 0; tick < 6; ++tick)
+        uitest::runDisplayTick();
+
     EXPECT_EQ (treeValue ("drive"), 0.0f);
 }
 
@@ -317,5 +320,63 @@ TEST (MidiLearn, ALoadThatLeavesTheTreeAloneStillDropsTheLearnedValue)
         controller (p, 21, 127);
         ASSERT_TRUE (runMessagesUntil ([&] { return p.parameters.getRawParameterValue ("filterReso")->load() == 1.0f; }));
         EXPECT_EQ (p.parameters.getRawParameterValue ("outputGain")->load(), -6.0f);
+    }
+}
+
+// A learned controller's value goes to the host once. A later change by the mouse (a gesture
+// on the message thread) or by host automation (from another thread) then stays: the ticks
+// that follow hand nothing over again.
+TEST_F (MidiLearnFixture, ALearnedValueIsHandedOverOnceAndLaterChangesStay)
+{
+    auto& drive = *p.parameters.getParameter ("drive");
+    const float sixDb = drive.convertTo0to1 (6.0f);
+
+    struct Case { const char* name; std::function<void()> change; const char* heard; };
+    const Case cases[] {
+        { "a mouse gesture", [&]
+          {
+              drive.beginChangeGesture();
+              drive.setValueNotifyingHost (sixDb);
+              drive.endChangeGesture();
+          }, "drive:1.000 drive:begin drive:0.250 drive:end" },
+        { "host automation", [&]
+          {
+              // As a plug-in wrapper applies it, on a thread of the host's.
+              std::thread ([&]
+              {
+                  drive.setValue (sixDb);
+                  drive.sendValueChangedMessageToListeners (sixDb);
+              }).join();
+          }, "drive:1.000 drive:0.250" },
+    };
+
+    p.armMidiLearn ("drive");
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        drive.setValueNotifyingHost (0.0f);
+        uitest::runDisplayTick();
+        uitest::HostRecorder host (p);
+
+        controller (20, 127);
+        uitest::runDisplayTick();
+        ASSERT_EQ (treeValue ("drive"), 24.0f);
+
+        c.change();
+        ASSERT_EQ (treeValue ("drive"), 6.0f);
+
+        for (int tick = 0; tick < 12; ++tick)   // 400 ms of the 33 ms clock
+            uitest::runDisplayTick();
+
+        EXPECT_EQ (treeValue ("drive"), 6.0f);
+        EXPECT_EQ (host.summary(), juce::String (c.heard));
+
+        juce::MemoryBlock state;
+        p.getStateInformation (state);
+        const auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+        ASSERT_NE (xml, nullptr);
+        ASSERT_NE (xml->getChildByAttribute ("id", "drive"), nullptr);
+        EXPECT_EQ (xml->getChildByAttribute ("id", "drive")->getDoubleAttribute ("value"), 6.0);
     }
 }

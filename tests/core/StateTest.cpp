@@ -325,6 +325,14 @@ TEST (State, EveryLoadedValueIsOneItsParameterCanTake)
         { "osc2Level", "-1e999", "-60" },
         { "lfoSyncBpm", "0x10", "120" },
         { "noSuchParameter", "abc", "abc" },
+        // Continuous parameters whose default or nearest legal value lies between two whole
+        // numbers: written as that value, never rounded.
+        { "osc1PulseWidth", "nan", "0.5" },
+        { "filterSustain", "abc", "0.6" },
+        { "osc2PulseWidth", "2", "0.95" },
+        { "osc1PulseWidth", "-1", "0.05" },
+        { "ampAttack", "0", "0.001" },
+        { "mod1Amount", "inf", "0.5" },
     };
 
     QuarvexAudioProcessor p;
@@ -339,7 +347,7 @@ TEST (State, EveryLoadedValueIsOneItsParameterCanTake)
         if (juce::String (c.in) == c.out)
             EXPECT_TRUE (value.isString() && value.toString() == c.out) << c.id << " " << c.in << " became " << value.toString();
         else
-            EXPECT_EQ ((double) value, juce::String (c.out).getDoubleValue()) << c.id << " " << c.in << " became " << value.toString();
+            EXPECT_EQ ((float) (double) value, juce::String (c.out).getFloatValue()) << c.id << " " << c.in << " became " << value.toString();
 
         // A choice, a switch or a whole number is written as one, as the stored presets have them.
         if (const auto* parameter = p.parameters.getParameter (c.id); parameter != nullptr && parameter->getNormalisableRange().interval > 0.0f)
@@ -348,7 +356,8 @@ TEST (State, EveryLoadedValueIsOneItsParameterCanTake)
 
     // A host state with such values plays them and saves them in range. Loaded twice: the
     // tree writes back a parameter's value on its first change anyway.
-    const auto bytes = stateBytes (R"(<?xml version="1.0"?><PARAMS><PARAM id="filterModel" value="-5"/><PARAM id="osc1Wave" value="9"/><PARAM id="legato" value="0.7"/></PARAMS>)");
+    const auto bytes = stateBytes (R"(<?xml version="1.0"?><PARAMS><PARAM id="filterModel" value="-5"/><PARAM id="osc1Wave" value="9"/><PARAM id="legato" value="0.7"/>)"
+                                   R"(<PARAM id="osc1PulseWidth" value="nan"/><PARAM id="filterSustain" value="abc"/></PARAMS>)");
     for (int round = 0; round < 2; ++round)
         p.setStateInformation (bytes.getData(), (int) bytes.getSize());
     const auto saved = documentOf (stateOf (p));
@@ -357,6 +366,8 @@ TEST (State, EveryLoadedValueIsOneItsParameterCanTake)
     EXPECT_EQ (saved->getChildByAttribute ("id", "osc1Wave")->getDoubleAttribute ("value"), 8.0);
     EXPECT_EQ (saved->getChildByAttribute ("id", "legato")->getDoubleAttribute ("value"), 1.0);
     EXPECT_EQ (valueOf (p, "osc1Wave"), 8.0f);
+    EXPECT_NEAR (valueOf (p, "osc1PulseWidth"), 0.5f, 1.0e-6f);   // defaults between whole numbers
+    EXPECT_NEAR (valueOf (p, "filterSustain"), 0.6f, 1.0e-6f);
 }
 
 TEST (State, ApplyingAPresetDocument)

@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <gtest/gtest.h>
+#include <cstdlib>
 #include <memory>
 
 namespace juce
@@ -13,9 +14,24 @@ bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 
 // One JUCE message thread for a whole test program (registered once, however many files
 // include this); no window is shown and the loop never runs on its own.
+//
+// The tests paint into images and never use a display, on a desktop as on a server. JUCE
+// opens the X display that DISPLAY names (":0" when it names none, so also whenever anyone on
+// the machine runs an X server there) as soon as anything asks for the desktop; with one, it
+// reads the real pointer and asks the server about the native window behind a test's own
+// window peer, which has none, and X ends the program for that; it also starts gsettings for
+// the desktop's scale. So DISPLAY names a display that cannot be there (a local socket only,
+// nothing over the network): every test program runs as on a machine without a display,
+// whatever the machine has.
 struct JuceTestEnvironment : ::testing::Environment
 {
-    void SetUp() override { initialiser = std::make_unique<juce::ScopedJuceInitialiser_GUI>(); }
+    static constexpr const char* noDisplay = "unix:59999";
+
+    void SetUp() override
+    {
+        ::setenv ("DISPLAY", noDisplay, 1);
+        initialiser = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
+    }
     void TearDown() override { initialiser.reset(); }
 
     std::unique_ptr<juce::ScopedJuceInitialiser_GUI> initialiser;

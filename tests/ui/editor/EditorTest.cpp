@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <csignal>
@@ -473,6 +474,9 @@ TEST_F (EditorTest, EachPanelShowsLightsAndFocusesWhatItShould)
           EditorPanel::Main, canvas | footer, false, [] (Editor&) -> juce::Component* { return nullptr; } },
     };
 
+    // In a window, so that the keyboard focus can go where the panel sends it.
+    uitest::HeadlessWindow window (*editor);
+
     for (const auto& c : cases)
     {
         c.act (*this);
@@ -487,6 +491,13 @@ TEST_F (EditorTest, EachPanelShowsLightsAndFocusesWhatItShould)
         EXPECT_TRUE (editor->getHeader().isVisible()) << c.name;
         EXPECT_EQ (editor->getFooter().isMatrixOpen(), c.matrixLit) << c.name;
         EXPECT_EQ (editor->getPanelFocusTarget(), c.focus (*editor)) << c.name;
+
+        // The panel has the keys: typed keys go to it first.
+        if (auto* target = c.focus (*editor))
+        {
+            EXPECT_TRUE (target->hasKeyboardFocus (false)) << c.name;
+            EXPECT_EQ (juce::Component::getCurrentlyFocusedComponent(), target) << c.name;
+        }
     }
 
     // Panels lie in front of the canvas.
@@ -758,6 +769,81 @@ TEST_F (EditorTest, AnAuditionedSoundShowsAsChangedUnderItsName)
     EXPECT_EQ (strip().positionText(), "USER PRESET");
 }
 
+// A preset chosen in the open editor's browser is the one the header names, the one whose
+// name and source the host's state keeps, and where the arrows go on from; the first and the
+// last of the factory list as well as one between them.
+TEST_F (EditorTest, APresetChosenInTheBrowserIsTheOneTheHeaderAndTheSavedStateName)
+{
+    const auto entries = editor->getCatalogue().allEntries();
+    ASSERT_EQ (entries.size(), 64u);
+
+    struct Way { const char* name; std::function<void (views::PresetList&, int row)> choose; };
+    const Way ways[] {
+        { "double click", [] (views::PresetList& list, int row)
+          {
+              uitest::doubleClick (list, list.rowBounds (row).getTopLeft().translated (100, 20).toFloat());
+          } },
+        { "Return", [this] (views::PresetList& list, int row)
+          {
+              uitest::click (list, list.rowBounds (row).getTopLeft().translated (100, 20).toFloat());
+              uitest::pressKey (editor->getBrowser(), juce::KeyPress::returnKey);
+          } },
+        { "LOAD", [this] (views::PresetList& list, int row)
+          {
+              uitest::click (list, list.rowBounds (row).getTopLeft().translated (100, 20).toFloat());
+              click (editor->getBrowser().getImpl().detailPanel.loadButton);
+          } },
+    };
+
+    for (const int position : { 1, 30, 64 })
+    {
+        const auto& entry = *entries[(size_t) position - 1];
+
+        for (const auto& way : ways)
+        {
+            SCOPED_TRACE (entry.displayName + ", " + way.name);
+            editor->loadFactoryPresetByIndex (position == 30 ? 31 : 30);   // another preset first
+            editor->showPanel (EditorPanel::Browse);
+
+            auto& list = editor->getBrowser().getImpl().presetList;
+            const auto found = std::find (list.entries.begin(), list.entries.end(), &entry);
+            ASSERT_NE (found, list.entries.end());
+            const int row = (int) (found - list.entries.begin());
+            list.scrollToRow (row);
+
+            way.choose (list, row);
+            uitest::runPendingMessages();
+            ASSERT_EQ (editor->getActivePanel(), EditorPanel::Main);
+
+            // The header.
+            EXPECT_EQ (shownName(), entry.displayName);
+            EXPECT_EQ (strip().positionText(), juce::String::formatted ("PRESET %02d / 64", position));
+
+            // The sound is that preset's.
+            QuarvexAudioProcessor reference;
+            const auto document = quarvex::presets::embeddedPresetDocument (entry.xml);
+            ASSERT_NE (document, nullptr);
+            ASSERT_TRUE (reference.applyStateXml (*document));
+            std::vector<float> expected;
+            for (auto* p : reference.getParameterList())
+                expected.push_back (p->getValue());
+            EXPECT_EQ (allValues(), expected);
+
+            // The state the host saves names it.
+            juce::MemoryBlock state;
+            processor.getStateInformation (state);
+            QuarvexAudioProcessor restored;
+            restored.setStateInformation (state.getData(), (int) state.getSize());
+            EXPECT_EQ (restored.getPresetName(), entry.displayName);
+            EXPECT_EQ (restored.getPresetSource(), "factory:" + entry.xml);
+
+            // The arrows go on from it.
+            click (strip().nextButton);
+            EXPECT_EQ (strip().getPresetIndex(), juce::jmin (position + 1, 64));
+        }
+    }
+}
+
 TEST_F (EditorTest, AStateLoadedWhileTheEditorIsOpenShowsInTheStrip)
 {
     ASSERT_EQ (editor->getCatalogue().allEntries()[4]->xml, "murk_line.xml");
@@ -951,8 +1037,10 @@ private:
     std::string previousPath;
 };
 
-// The processes this process started that have not been reaped yet, running or defunct.
-juce::StringArray childProcesses()
+// The folder openers this process started that have not been reaped yet, running or defunct:
+// its children named xdg-open. Only those: JUCE itself starts other programs (gsettings, to
+// read the desktop's scale and theme, where it is installed) and may leave them unreaped.
+juce::StringArray unreapedFolderOpeners()
 {
     juce::StringArray children;
     const auto self = juce::String ((int) getpid());
@@ -961,9 +1049,10 @@ juce::StringArray childProcesses()
     {
         // "pid (name) state ppid ...": the name may hold spaces, so read from its closing bracket.
         const auto stat = entry.getFile().getChildFile ("stat").loadFileAsString();
+        const auto name = stat.fromFirstOccurrenceOf ("(", false, false).upToLastOccurrenceOf (")", false, false);
         const auto fields = juce::StringArray::fromTokens (stat.fromLastOccurrenceOf (")", false, false).trim(), " ", "");
 
-        if (fields.size() > 1 && fields[1] == self)
+        if (fields.size() > 1 && fields[1] == self && name == "xdg-open")
             children.add (stat.upToLastOccurrenceOf (")", true, false) + " " + fields[0]);
     }
 
@@ -1001,7 +1090,7 @@ TEST_F (EditorTest, RevealingTheUserFolderReapsItsHelperAndSaysWhereTheFolderIsW
         { "no xdg-open", std::nullopt, false, true },
     };
 
-    ASSERT_TRUE (childProcesses().isEmpty()) << childProcesses().joinIntoString ("\n");
+    ASSERT_TRUE (unreapedFolderOpeners().isEmpty()) << unreapedFolderOpeners().joinIntoString ("\n");
 
     for (const auto& c : cases)
     {
@@ -1018,8 +1107,8 @@ TEST_F (EditorTest, RevealingTheUserFolderReapsItsHelperAndSaysWhereTheFolderIsW
 
         if (c.exitStatus.has_value())
         {
-            ASSERT_TRUE (runMessagesFor ([&] { return xdgOpen.hasRun() && childProcesses().isEmpty(); }))
-                << "still there: " << childProcesses().joinIntoString ("\n");
+            ASSERT_TRUE (runMessagesFor ([&] { return xdgOpen.hasRun() && unreapedFolderOpeners().isEmpty(); }))
+                << "still there: " << unreapedFolderOpeners().joinIntoString ("\n");
             EXPECT_EQ (xdgOpen.argument(), userFolder().getFullPathName());
         }
 
@@ -1035,7 +1124,7 @@ TEST_F (EditorTest, RevealingTheUserFolderReapsItsHelperAndSaysWhereTheFolderIsW
         }
 
         EXPECT_TRUE (userFolder().isDirectory());
-        EXPECT_TRUE (childProcesses().isEmpty());
+        EXPECT_TRUE (unreapedFolderOpeners().isEmpty());
     }
 }
 

@@ -4,6 +4,7 @@
 #include "core/QuarvexAudioProcessor.h"
 #include "ui/lookandfeel/FontRoles.h"
 #include "ui/lookandfeel/Palette.h"
+#include "ui/widgets/SliderAttachment.h"
 #include "EditorTestSupport.h"
 #include "support/JuceTestEnvironment.h"
 #include "support/UiTestSupport.h"
@@ -161,14 +162,15 @@ TEST (HeaderButtons, ChipsDrawTheirTextCentredInTheLabelFont)
 }
 
 //==============================================================================
-// Master slider, bound to "outputGain" as the header binds it
+// Master slider, bound to "outputGain" as the header binds it: through the program's own
+// slider attachment
 
 struct MasterSliderTest : ::testing::Test
 {
     MasterSliderTest()
     {
         slider.setBounds (0, 0, 132, 24);
-        attachment = std::make_unique<juce::SliderParameterAttachment> (gain, slider, processor.parameters.undoManager);
+        attachment = widgets::attachSliderToParameter (processor.parameters, "outputGain", slider);
     }
 
     ~MasterSliderTest() override { attachment.reset(); }
@@ -186,7 +188,7 @@ struct MasterSliderTest : ::testing::Test
     QuarvexAudioProcessor processor;
     juce::RangedAudioParameter& gain = *processor.parameters.getParameter ("outputGain");
     MasterSlider slider;
-    std::unique_ptr<juce::SliderParameterAttachment> attachment;
+    std::unique_ptr<widgets::SliderAttachment> attachment;
     uitest::GestureRecorder recorder { processor };
 };
 
@@ -327,7 +329,7 @@ TEST_F (MasterSliderTest, FollowsTheParameterFromTheHostAnotherThreadAndAPreset)
         gain.setValueNotifyingHost (gain.convertTo0to1 (-3.0f));
     });
     automation.join();
-    uitest::runPendingMessages();
+    uitest::runDisplayTick();   // a change from another thread shows at the display clock's next tick
     EXPECT_NEAR (slider.getValue(), -3.0, 1.0e-3);
 
     auto state = processor.getStateXml();

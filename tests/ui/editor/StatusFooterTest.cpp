@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+
 using namespace quarvex::ui;
 using quarvex::ui::widgets::StatusFooter;
 
@@ -229,10 +232,25 @@ TEST_F (StatusFooterTest, SettersRepaintOnlyOnAChange)
         EXPECT_EQ (repaints.get(), 0);
     }
 
-    // Values within JUCE's approximately-equal tolerance count as the same.
-    RepaintCounter repaints (footer);
-    footer.setSampleRate (44100.0 * (1.0 + 1.0e-17));
-    footer.setCpuLoad (0.1f);
-    EXPECT_EQ (repaints.get(), 0);
+    // A value within JUCE's approximately-equal tolerance of the shown one (a step of one unit
+    // in the last place) counts as the same; a few steps more is a change.
+    struct Near { const char* name; std::function<void()> set; bool repaints; };
+    const Near near[] {
+        { "sample rate, one step up", [this] { footer.setSampleRate (std::nextafter (44100.0, 1.0e9)); }, false },
+        { "sample rate, one step down", [this] { footer.setSampleRate (std::nextafter (44100.0, 0.0)); }, false },
+        { "sample rate, four steps up", [this] { footer.setSampleRate (44100.0 + 4.0 * (std::nextafter (44100.0, 1.0e9) - 44100.0)); }, true },
+        { "cpu load, one step up", [this] { footer.setCpuLoad (std::nextafter (0.1f, 1.0f)); }, false },
+        { "cpu load, four steps up", [this] { footer.setCpuLoad (0.1f + 4.0f * (std::nextafter (0.1f, 1.0f) - 0.1f)); }, true },
+    };
+
+    ASSERT_EQ (footer.getSampleRate(), 44100.0);
+
+    for (const auto& c : near)
+    {
+        SCOPED_TRACE (c.name);
+        RepaintCounter repaints (footer);
+        c.set();
+        EXPECT_EQ (repaints.get() > 0, c.repaints);
+    }
 }
 } // namespace

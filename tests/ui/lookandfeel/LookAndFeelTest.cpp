@@ -139,12 +139,25 @@ TEST (LookAndFeelTest, FontGettersUseTheirRoles)
     juce::Slider slider;
     juce::ComboBox box;
 
-    EXPECT_TRUE (isRoleFont (laf.getSliderPopupFont (slider), FontRole::Value));
-    EXPECT_TRUE (isRoleFont (laf.getComboBoxFont (box), FontRole::Value));
-    EXPECT_TRUE (isRoleFont (laf.getAlertWindowTitleFont(), FontRole::DialogTitle));
-    EXPECT_TRUE (isRoleFont (laf.getAlertWindowMessageFont(), FontRole::Body));
-    EXPECT_TRUE (isRoleFont (laf.getAlertWindowFont(), FontRole::Body));
-    EXPECT_TRUE (isRoleFont (laf.getPopupMenuFont(), FontRole::Body));
+    // The role's face, kerning and height: Body and Caption share a face and a kerning and
+    // differ only in height.
+    struct Case { const char* getter; juce::Font font; FontRole role; };
+    const Case cases[] {
+        { "slider pop-up", laf.getSliderPopupFont (slider), FontRole::Value },
+        { "combo box", laf.getComboBoxFont (box), FontRole::Value },
+        { "alert window title", laf.getAlertWindowTitleFont(), FontRole::DialogTitle },
+        { "alert window message", laf.getAlertWindowMessageFont(), FontRole::Body },
+        { "alert window", laf.getAlertWindowFont(), FontRole::Body },
+        { "pop-up menu", laf.getPopupMenuFont(), FontRole::Body },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.getter);
+        EXPECT_TRUE (isRoleFont (c.font, c.role));
+        EXPECT_EQ (c.font.getHeight(), makeFont (c.role).getHeight());
+    }
+
     EXPECT_EQ (laf.getAlertWindowTitleFont().getHeight(), 20.0f);
 
     juce::Label label;

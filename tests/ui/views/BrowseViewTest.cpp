@@ -326,6 +326,58 @@ TEST_F (BrowserTest, AnAuditionSetsTheParametersOnly)
     EXPECT_TRUE (holdsPreset (processor, "concrete_edge.xml"));
 }
 
+// The rows whose AUDITION box is painted lit, among those fully in view.
+static std::vector<int> litAuditionBoxes (PresetList& list)
+{
+    const auto image = uitest::paintComponent (list, 1.0f, palette::background);
+    std::vector<int> lit;
+
+    for (int row = 0; row < (int) list.entries.size(); ++row)
+    {
+        const auto box = list.auditionBounds (row);
+
+        // Inside the box, clear of its border and its text.
+        if (list.rowArea().contains (box) && ! uitest::coloursClose (image.getPixelAt (box.getX() + 4, box.getY() + 4), palette::controlFill, 3))
+            lit.push_back (row);
+    }
+
+    return lit;
+}
+
+// The mark belongs to the row that was auditioned: a new list (sorted, searched, another
+// category) starts without one, so it never lights another preset.
+TEST_F (BrowserTest, TheAuditionMarkGoesWhenTheListIsRebuilt)
+{
+    struct Case { const char* name; std::function<void (BrowserTest&)> rebuild; };
+    const Case cases[] {
+        { "sort button", [] (BrowserTest& t)
+          {
+              t.list().sortButton.triggerClick();
+              uitest::runPendingMessages();
+          } },
+        { "typed search", [] (BrowserTest& t)
+          {
+              t.list().searchField.keyPressed (juce::KeyPress ('e', {}, (juce::juce_wchar) 'e'));
+              uitest::runPendingMessages();
+          } },
+        { "another category", [] (BrowserTest& t) { t.clickCategory (1); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        makeView();
+        uitest::click (list(), auditionPoint (2));
+        ASSERT_EQ (list().auditionIndex, 2);
+        ASSERT_EQ (litAuditionBoxes (list()), std::vector<int> { 2 });
+
+        c.rebuild (*this);
+        ASSERT_GT (list().entries.size(), 3u);
+        EXPECT_EQ (list().auditionIndex, -1);
+        EXPECT_EQ (litAuditionBoxes (list()), std::vector<int>());
+    }
+}
+
 TEST_F (BrowserTest, DoubleClickReturnAndLoadChooseThePreset)
 {
     struct Case { const char* name; int row; std::function<void (BrowserTest&)> act; const char* xml; };
