@@ -56,7 +56,18 @@ bool processRuns (int pid)
     return ::kill ((pid_t) pid, 0) == 0 || errno != ESRCH;
 }
 
-// Writes all bytes, retrying short writes and interruptions.
+void syncFolder (const juce::File& folder)
+{
+    const int fd = ::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+
+    if (fd >= 0)
+    {
+        ::fsync (fd);
+        ::close (fd);
+    }
+}
+} // namespace
+
 bool writeAll (int fd, const char* data, size_t numBytes, int& error)
 {
     while (numBytes > 0)
@@ -78,18 +89,6 @@ bool writeAll (int fd, const char* data, size_t numBytes, int& error)
 
     return true;
 }
-
-void syncFolder (const juce::File& folder)
-{
-    const int fd = ::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-
-    if (fd >= 0)
-    {
-        ::fsync (fd);
-        ::close (fd);
-    }
-}
-} // namespace
 
 juce::File makeTemporaryFileFor (const juce::File& target)
 {

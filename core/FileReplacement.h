@@ -16,6 +16,10 @@ namespace quarvex::files
 // The marker every temporary file name carries.
 inline constexpr const char* temporaryMarker = ".quarvex-tmp-";
 
+// Writes all the bytes to an open file, retrying short writes and interruptions; false, with
+// the system's error number in `error`, when a write fails.
+bool writeAll (int fd, const char* data, size_t numBytes, int& error);
+
 // The temporary file for a write to `target` by this process.
 juce::File makeTemporaryFileFor (const juce::File& target);
 

@@ -381,53 +381,6 @@ namespace
 {
 const juce::Identifier midiLearnTag ("MIDILEARN"), mapTag ("MAP"), uiStateTag ("UISTATE");
 
-// A decimal number as the state's "value" attributes hold it: white space around it, a sign,
-// digits with an optional decimal point and an optional exponent. Nothing for any other text
-// ("nan", "inf", "abc", "3 dB", an empty text) and for a number too large for a double.
-std::optional<double> readStateNumber (const juce::String& text)
-{
-    const auto trimmed = text.trim();
-    auto p = trimmed.getCharPointer();
-
-    if (*p == '+' || *p == '-')
-        ++p;
-
-    int digits = 0;
-
-    for (; juce::CharacterFunctions::isDigit (*p); ++p)
-        ++digits;
-
-    if (*p == '.')
-        for (++p; juce::CharacterFunctions::isDigit (*p); ++p)
-            ++digits;
-
-    if (digits == 0)
-        return std::nullopt;
-
-    if (*p == 'e' || *p == 'E')
-    {
-        ++p;
-
-        if (*p == '+' || *p == '-')
-            ++p;
-
-        if (! juce::CharacterFunctions::isDigit (*p))
-            return std::nullopt;
-
-        while (juce::CharacterFunctions::isDigit (*p))
-            ++p;
-    }
-
-    if (! p.isEmpty())
-        return std::nullopt;
-
-    const auto value = trimmed.getDoubleValue();
-
-    if (! std::isfinite (value))
-        return std::nullopt;
-
-    return value;
-}
 
 // The text without the characters that XML 1.0 cannot hold (control characters other than tab,
 // line feed and carriage return, and the two non-characters U+FFFE and U+FFFF).
@@ -627,7 +580,7 @@ void QuarvexAudioProcessor::sanitiseStateValues (juce::ValueTree& tree) const
             continue;
 
         const auto& range = parameter->getNormalisableRange();
-        const auto number = readStateNumber (child.getProperty ("value").toString());
+        const auto number = quarvex::state::readNumber (child.getProperty ("value").toString());
 
         // Whole items for choices and switches, as the stored presets write them.
         const auto write = [&child, &range] (float value)

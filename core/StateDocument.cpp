@@ -368,6 +368,51 @@ bool isParameterDocument (const juce::XmlElement& xml)
     return xml.getTagName() == parametersTag;
 }
 
+std::optional<double> readNumber (const juce::String& text)
+{
+    const auto trimmed = text.trim();
+    auto p = trimmed.getCharPointer();
+
+    if (*p == '+' || *p == '-')
+        ++p;
+
+    int digits = 0;
+
+    for (; juce::CharacterFunctions::isDigit (*p); ++p)
+        ++digits;
+
+    if (*p == '.')
+        for (++p; juce::CharacterFunctions::isDigit (*p); ++p)
+            ++digits;
+
+    if (digits == 0)
+        return std::nullopt;
+
+    if (*p == 'e' || *p == 'E')
+    {
+        ++p;
+
+        if (*p == '+' || *p == '-')
+            ++p;
+
+        if (! juce::CharacterFunctions::isDigit (*p))
+            return std::nullopt;
+
+        while (juce::CharacterFunctions::isDigit (*p))
+            ++p;
+    }
+
+    if (! p.isEmpty())
+        return std::nullopt;
+
+    const auto value = trimmed.getDoubleValue();
+
+    if (! std::isfinite (value))
+        return std::nullopt;
+
+    return value;
+}
+
 juce::String limitName (const juce::String& name)
 {
     // Counted in characters, so a cut never splits one; the length of a long name is only

@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 #include <cstddef>
 #include <memory>
+#include <optional>
 
 // Reading the program's XML documents from outside input: the settings file, preset files, host
 // state bytes, the standalone program's stored sound and the embedded presets all go through
@@ -34,6 +35,11 @@ inline constexpr int maxStateBytes = 128 * 1024;
 // The largest state bytes around such a text: "VC2!", its length, the text and a zero byte. The
 // standalone program's state files hold exactly these bytes.
 inline constexpr size_t maxStateFileBytes = (size_t) maxStateBytes + 9;
+
+// A decimal number as the program writes one into its documents: white space around it, a
+// sign, digits with an optional decimal point and an optional exponent. Nothing for any other
+// text ("nan", "inf", "abc", "3 dB", an empty text) and for a number too large for a double.
+std::optional<double> readNumber (const juce::String& text);
 
 // The most characters a preset's name keeps, wherever it comes from (a stored state, a preset
 // file's "displayName", the rename field); a longer name is cut to its first maxNameLength.

@@ -543,23 +543,8 @@ juce::File UserSettings::copyCurrentFile (juce::String& error)
             return {};
         }
 
-        const auto* data = static_cast<const char*> (lastFileContent->getData());
-        size_t written = 0;
-
-        while (written < lastFileContent->getSize())
-        {
-            const auto count = ::write (fd, data + written, lastFileContent->getSize() - written);
-
-            if (count < 0 && errno == EINTR)
-                continue;
-
-            if (count <= 0)
-                break;
-
-            written += (size_t) count;
-        }
-
-        const int writeError = written == lastFileContent->getSize() ? 0 : (errno != 0 ? errno : EIO);
+        int writeError = 0;
+        files::writeAll (fd, static_cast<const char*> (lastFileContent->getData()), lastFileContent->getSize(), writeError);
         const bool closed = ::close (fd) == 0;
 
         if (writeError != 0 || ! closed)

@@ -1,6 +1,7 @@
 #include "ui/editor/Editor.h"
 
 #include "core/QuarvexAudioProcessor.h"
+#include "core/StateDocument.h"
 #include "ui/editor/UserPresets.h"
 #include "ui/lookandfeel/Palette.h"
 #include "ui/widgets/TextField.h"
@@ -53,46 +54,13 @@ float computeSnappedScale (float scale)
 
 float storedDisplayScale (const juce::String& storedText)
 {
-    // Plain decimal text only: a sign, digits with an optional point, an optional exponent.
-    const auto text = storedText.trim();
-    auto p = text.getCharPointer();
-    int digits = 0;
-
-    if (*p == '+' || *p == '-')
-        ++p;
-
-    for (; juce::CharacterFunctions::isDigit (*p); ++p)
-        ++digits;
-
-    if (*p == '.')
-        for (++p; juce::CharacterFunctions::isDigit (*p); ++p)
-            ++digits;
-
-    if (digits > 0 && (*p == 'e' || *p == 'E'))
-    {
-        ++p;
-
-        if (*p == '+' || *p == '-')
-            ++p;
-
-        if (! juce::CharacterFunctions::isDigit (*p))
-            digits = 0;
-
-        while (juce::CharacterFunctions::isDigit (*p))
-            ++p;
-    }
-
     constexpr float defaultScale = 1.0f;
+    const auto value = quarvex::state::readNumber (storedText);
 
-    if (digits == 0 || ! p.isEmpty())
+    if (! value.has_value() || *value < (double) kScaleSteps.front() || *value > (double) kScaleSteps.back())
         return defaultScale;
 
-    const auto value = text.getDoubleValue();
-
-    if (! std::isfinite (value) || value < (double) kScaleSteps.front() || value > (double) kScaleSteps.back())
-        return defaultScale;
-
-    return computeSnappedScale ((float) value);
+    return computeSnappedScale ((float) *value);
 }
 
 float scaleForSize (int width, int height)

@@ -17,11 +17,6 @@ juce::String failure (const juce::String& what, const juce::String& why)
 {
     return why.isEmpty() ? what : what + ": " + why;
 }
-
-juce::uint32 readLittleEndian32 (const juce::uint8* bytes)
-{
-    return (juce::uint32) bytes[0] | ((juce::uint32) bytes[1] << 8) | ((juce::uint32) bytes[2] << 16) | ((juce::uint32) bytes[3] << 24);
-}
 } // namespace
 
 juce::PopupMenu StateFileActions::buildOptionsMenu()
@@ -179,7 +174,7 @@ juce::Result StateFileActions::readStateFile (const juce::File& file, juce::Memo
     if (size < 9 || std::memcmp (data, "VC2!", 4) != 0)
         return juce::Result::fail (failure (what, "it is not a Quarvex state file"));
 
-    const auto textLength = (size_t) readLittleEndian32 (data + 4);
+    const auto textLength = (size_t) juce::ByteOrder::littleEndianInt (data + 4);
 
     if (textLength != size - 9 || data[size - 1] != 0)
         return juce::Result::fail (failure (what, "it is damaged or cut short (its header gives " + juce::String ((juce::int64) textLength)

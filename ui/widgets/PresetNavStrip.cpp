@@ -1,6 +1,6 @@
 #include "ui/widgets/PresetNavStrip.h"
 
-#include "core/QuarvexAudioProcessor.h"
+#include "core/StateDocument.h"
 #include "ui/lookandfeel/FontRoles.h"
 #include "ui/lookandfeel/Palette.h"
 #include "ui/widgets/TextField.h"
@@ -298,7 +298,7 @@ void PresetNavStrip::beginRename()
     renameEditor = std::make_unique<TextField>();
     auto& field = *renameEditor;
     field.setPasswordCharacter (0);
-    field.setInputRestrictions (QuarvexAudioProcessor::maxPresetNameLength);
+    field.setInputRestrictions (quarvex::state::maxNameLength);
     field.setText (withoutUnsavedMark (presetName), false);
     styleTextEditor (field, makeFont (FontRole::Body), palette::panel, palette::accent, palette::accent,
                      palette::textPrimary, palette::accent.withAlpha ((juce::uint8) 76));

@@ -243,7 +243,9 @@ TEST_F (StateFileActionsTest, AFailedSaveSaysWhyAndKeepsTheOldFile)
         {
             EXPECT_EQ (after.st_mode, before.st_mode);
             if (c.file.existsAsFile())
+            {
                 EXPECT_EQ (bytesOf (c.file), bytesBefore);
+            }
         }
     }
 
