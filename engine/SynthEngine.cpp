@@ -948,6 +948,12 @@ QUARVEX_AVX_CLONES int SynthEngine::renderSamples (const ChunkContext& context, 
                     if (! drivePositionFade.isFading())
                         finishDrivePositionFade();
                 }
+                else if (channels == 2)
+                {
+                    // A fade of odd length (441 steps at 44.1 kHz) ends on a base sample's
+                    // first step: both channels run the second.
+                    runChainPair (chainInput, drivePositionFade.getCurrent(), false, driveMix, filterMix, driveOutGain, y);
+                }
                 else
                 {
                     y[0] = runChain (0, chainInput[0], drivePositionFade.getCurrent(), false, driveMix, filterMix, driveOutGain);

@@ -297,6 +297,46 @@ TEST_F (EngineFixture, DrivePositionChangeCrossfadesWithoutAClick)
     EXPECT_LT (analysis::maxStep (back2.getReadPointer (0), 4800), steadyStep * 1.5f + 0.01f);
 }
 
+TEST_F (EngineFixture, BothChannelsRunEveryStepOfACrossfadeAtEitherRate)
+{
+    // "wide" without detune or drift: the two channels take the same input, so they must
+    // come out the same, through a crossfade and after it. A 5 ms fade at the oversampled
+    // rate is 441 steps at 44.1 kHz: it ends halfway through a base sample.
+    struct Fade { const char* name; const char* id; float from, to; };
+    const Fade fades[] = { { "drive position", "drivePosition", 0.0f, 1.0f },
+                           { "drive curve", "driveMode", 0.0f, 1.0f },
+                           { "sub routing", "subRouting", 0.0f, 1.0f } };
+
+    for (const double rate : { 44100.0, 48000.0 })
+        for (const auto& fade : fades)
+        {
+            SCOPED_TRACE (testing::Message() << fade.name << " at " << rate << " Hz");
+            ParameterTable table;
+            table.set ("stereoMode", 0.0f);
+            table.set ("filterCutoff", 800.0f);
+            table.set ("filterReso", 0.5f);
+            table.set ("drive", 12.0f);
+            table.set ("subLevel", -6.0f);
+            table.set (fade.id, fade.from);
+            SynthEngine e { table };
+            e.prepare (rate, 512);
+            e.noteOn (40, 1.0f, false);
+
+            constexpr int before = 4096, after = 8192;
+            juce::AudioBuffer<float> out (2, before + after);
+            out.clear();
+            e.render (out, 0, before);
+            table.set (fade.id, fade.to);
+            for (int start = before; start < before + after; start += 512)
+                e.render (out, start, 512);
+
+            ASSERT_GT (rmsOf (channel (out, 0, before)), 0.05f);
+            const auto left = channel (out, 0), right = channel (out, 1);
+            const auto mismatch = std::mismatch (left.begin(), left.end(), right.begin());
+            EXPECT_TRUE (mismatch.first == left.end()) << "left and right differ from sample " << (mismatch.first - left.begin());
+        }
+}
+
 TEST_F (EngineFixture, RandomParametersAndNotesStayFinite)
 {
     juce::Random random (1234);
