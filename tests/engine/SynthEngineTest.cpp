@@ -423,63 +423,79 @@ TEST_F (EngineFixture, ChannelsRunAsOneOnlyWhereTheirStatesAreTheSame)
 {
     // In "mono" the engine computes the right channel as the left's copy whenever nothing can
     // make them differ. Drift (moving the oscillators' phases apart) or noise before the filter
-    // (filling each channel's filters with its own noise) first sets the channels apart, is
-    // turned off mid-note, the note ends and a note from silence follows, then one while it
-    // sounds. Whatever the phase mode, the engine must sound bit for bit as one made to compute
-    // both channels throughout.
+    // (filling each channel's filters with its own noise) first sets the channels apart and is
+    // turned off mid-note; the note ends, a note from silence follows, then one while it sounds.
+    // A note released over its release time leaves its drive, filter and DC blocker states
+    // cleared; one cut off at once (no release) leaves them as they were, apart, while the
+    // phases of the next note may start together again. On every curve, in both drive
+    // positions and whatever the phase mode, the engine must sound bit for bit as one made to
+    // compute both channels throughout.
     struct Cause { const char* name; const char* id; float on, off; };
-    const Cause causes[] = { { "drift", "oscDrift", 1.0f, 0.0f }, { "noise before the filter", "noiseLevel", -20.0f, -90.0f } };
+    const Cause drift { "drift", "oscDrift", 1.0f, 0.0f }, noise { "noise before the filter", "noiseLevel", -20.0f, -90.0f };
 
-    const auto renderWith = [] (const Cause& cause, float phaseMode, bool linkAllowed)
+    struct Row { int curve; float position; const Cause& cause; float phaseMode; bool cut; };
+    const Row rows[] = {
+        { DriveShaper::soft, 0.0f, drift, 0.0f, false }, { DriveShaper::soft, 0.0f, noise, 1.0f, true },
+        { DriveShaper::soft, 1.0f, noise, 2.0f, false }, { DriveShaper::soft, 1.0f, noise, 0.0f, true },
+        { DriveShaper::diode, 0.0f, drift, 1.0f, false }, { DriveShaper::diode, 0.0f, noise, 2.0f, true },
+        { DriveShaper::diode, 1.0f, noise, 0.0f, false }, { DriveShaper::diode, 1.0f, noise, 1.0f, true },
+        { DriveShaper::fold, 0.0f, drift, 2.0f, false }, { DriveShaper::fold, 0.0f, noise, 0.0f, true },
+        { DriveShaper::fold, 1.0f, noise, 1.0f, false }, { DriveShaper::fold, 1.0f, noise, 2.0f, true },
+    };
+
+    const auto renderWith = [] (const Row& row, bool linkAllowed)
     {
         ParameterTable table;
         table.set ("stereoMode", 1.0f);
-        table.set ("phaseMode", phaseMode);
+        table.set ("phaseMode", row.phaseMode);
         setEveryStageRunning (table);
-        table.set ("ampRelease", 0.05f);
-        table.set (cause.id, cause.on);
+        table.set ("drive", 15.0f);
+        table.set ("driveMode", (float) row.curve);
+        table.set ("drivePosition", row.position);
+        table.set ("ampRelease", row.cut ? 0.0f : 0.05f);
+        table.set (row.cause.id, row.cause.on);
         SynthEngine e { table };
         e.setChannelLinkAllowed (linkAllowed);
         e.prepare (48000.0, 256);
 
-        constexpr int blocks = 200;
+        constexpr int blocks = 150;
         juce::AudioBuffer<float> out (2, blocks * 256);
         out.clear();
         for (int block = 0; block < blocks; ++block)
         {
             if (block == 0)
                 e.noteOn (40, 0.9f, false);
-            if (block == 60)
-                table.set (cause.id, cause.off);
-            if (block == 100)
+            if (block == 40)
+                table.set (row.cause.id, row.cause.off);
+            if (block == 44)
                 e.releaseAll();
-            if (block == 130)
+            if (block == 90)
             {
                 EXPECT_FALSE (e.isSounding());
                 e.noteOn (45, 0.9f, false);
             }
-            if (block == 170)
+            if (block == 120)
                 e.noteOn (47, 0.9f, false);
             e.render (out, block * 256, 256);
         }
         return out;
     };
 
-    for (const auto& cause : causes)
-        for (const float phaseMode : { 0.0f, 1.0f, 2.0f })
-        {
-            SCOPED_TRACE (testing::Message() << cause.name << ", phase mode " << phaseMode);
-            const auto linked = renderWith (cause, phaseMode, true);
-            const auto separate = renderWith (cause, phaseMode, false);
-            ASSERT_GT (rmsOf (channel (separate, 1, 130 * 256)), 0.01f);
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (testing::Message() << "curve " << row.curve << ", drive position " << row.position << ", " << row.cause.name
+                                         << ", phase mode " << row.phaseMode << (row.cut ? ", cut off" : ", released"));
+        const auto linked = renderWith (row, true);
+        const auto separate = renderWith (row, false);
+        ASSERT_GT (rmsOf (channel (separate, 1, 90 * 256)), 0.01f);
 
-            for (int ch = 0; ch < 2; ++ch)
-            {
-                const auto a = channel (linked, ch), b = channel (separate, ch);
-                const auto mismatch = std::mismatch (a.begin(), a.end(), b.begin());
-                EXPECT_TRUE (mismatch.first == a.end()) << "channel " << ch << " differs from sample " << (mismatch.first - a.begin());
-            }
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            const auto a = channel (linked, ch), b = channel (separate, ch);
+            const auto mismatch = std::mismatch (a.begin(), a.end(), b.begin());
+            EXPECT_TRUE (mismatch.first == a.end()) << "channel " << ch << " differs from sample " << (mismatch.first - a.begin());
         }
+    }
 }
 
 TEST_F (EngineFixture, NoiseRoutingSplitsNoiseBeforeAndAfterTheFilter)
