@@ -546,6 +546,45 @@ TEST_F (EngineFixture, NoiseIsItsOwnInEachChannelBeforeAndAfterTheFilter)
     }
 }
 
+TEST_F (EngineFixture, NoiseTurnedDownMidNoteFadesOverTheSmoothingTime)
+{
+    // Noise alone at 0 dB, after the filter, turned down to -90 dB (silence) between two
+    // blocks: its level falls in a straight line to 0 over the next 240 samples (5 ms), as
+    // every level does, rather than stopping at once. An engine whose noise stays on gives
+    // the noise the fade is measured against.
+    const auto renderWith = [] (bool turnedDown)
+    {
+        ParameterTable table;
+        table.set ("osc1Level", -120.0f);
+        table.set ("noiseLevel", 0.0f);
+        table.set ("noiseRouting", 1.0f);
+        SynthEngine e { table };
+        e.prepare (48000.0, 480);
+        e.noteOn (48, 1.0f, false);
+        juce::AudioBuffer<float> out (2, 9600);
+        out.clear();
+        e.render (out, 0, 4800);
+        if (turnedDown)
+            table.set ("noiseLevel", -90.0f);
+        e.render (out, 4800, 4800);
+        return out;
+    };
+
+    const auto steady = renderWith (false), faded = renderWith (true);
+    constexpr int fadeStart = 4800, fadeLength = 240;
+
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        SCOPED_TRACE (testing::Message() << "channel " << ch);
+        std::vector<float> expected;
+        for (int i = 0; i < fadeLength; ++i)
+            expected.push_back (steady.getSample (ch, fadeStart + i) * (1.0f - (float) (i + 1) / (float) fadeLength));
+
+        ASSERT_GT (rmsOf (channel (steady, ch, fadeStart, fadeLength)), 0.1f);
+        EXPECT_NEAR (rmsOf (channel (faded, ch, fadeStart, fadeLength)), rmsOf (expected), 0.01f * rmsOf (expected));
+    }
+}
+
 TEST_F (EngineFixture, ColouredNoiseKeepsItsBandLevelsAsTheRoutingReachesEitherEnd)
 {
     // Pink and brown noise alone, filter and drive off. Each routing's neighbour differs from
