@@ -589,9 +589,14 @@ TEST_F (EngineFixture, ColouredNoiseKeepsItsBandLevelsAsTheRoutingReachesEitherE
 {
     // Pink and brown noise alone, filter and drive off. Each routing's neighbour differs from
     // it by a thousandth of the split, so the band levels must agree to a small fraction of a
-    // dB; a noise filter stepping at another pace at the ends would move them by decibels.
+    // dB; a noise filter stepping at another pace at the ends would move them. Brown's low-pass
+    // shows its pace everywhere, by decibels. Pink looks much the same at any pace through the
+    // middle of the range (its level falls alike in every octave), but not at the top: the
+    // faster its filter steps, the more of what lies above the rate folds back in there, so a
+    // source drawing two values a sample in place of three is half a decibel quieter at the
+    // top, one drawing one value a sample two or three decibels.
     struct Band { double lowHz, highHz; };
-    const Band bands[] = { { 100.0, 400.0 }, { 1000.0, 4000.0 } };
+    const Band bands[] = { { 100.0, 400.0 }, { 1000.0, 4000.0 }, { 12000.0, 20000.0 } };
 
     const auto bandLevels = [&bands] (float colour, float routing)
     {
