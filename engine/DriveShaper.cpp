@@ -7,14 +7,6 @@
 
 namespace
 {
-// asinh through one logarithm; far out, where x^2 would overflow, asinh x = ln 2|x|.
-inline float fastAsinh (float x) noexcept
-{
-    const float a = std::abs (x);
-    const float r = a < 1.0e8f ? std::log (a + std::sqrt (a * a + 1.0f)) : std::log (2.0f * a);
-    return std::copysign (r, x);
-}
-
 // e^x for lanes 0 and 1 of x (|x| <= 30), computed in double precision to within 1e-8 and
 // rounded once to float: within 7e-8 of e^x (std::exp's float, or the one next to it).
 inline __m128 expPair (__m128 x) noexcept
@@ -84,7 +76,7 @@ inline __m128 logLanes (__m128 x, bool fourLanes) noexcept
     return fourLanes ? _mm_movelh_ps (low, logPair (_mm_movehl_ps (x, x))) : low;
 }
 
-// The solution's start and the curve's constants, shared by the scalar and the paired form.
+// The diode curve's constants.
 constexpr float inverseVt = 38.461536f;
 constexpr float restVoltage = -0.0040132557f;
 constexpr float restSlope = 7.4376967f;
@@ -92,9 +84,17 @@ constexpr float restSlope = 7.4376967f;
 
 QUARVEX_AVX_CLONES __m128 DriveShaper::diodeLanes (float g, __m128 x, bool fourLanes) noexcept
 {
+    // A diode pair with unequal saturation currents: the voltage y across it solves
+    // y + 0.1 (e^(y/Vt) - 0.7 e^(-y/Vt)) = v. Without the linear term the equation is
+    // 0.16733 sinh(y/Vt + 0.17834) = v, whose solution is a start from which two Newton
+    // steps converge for any input. The result is measured from the pair's rest voltage and
+    // scaled by the slope there, so quiet signals pass at unity gain and silence stays silence.
+    // Every diode curve runs through here, one lane or four, so that each lane's result is the
+    // same bits whichever way it was computed.
     const __m128 sign = QUARVEX_SPLAT_PS (-0.0f);
 
-    // v = 0.5 g x; the start from asinh (v / 0.16733201), as fastAsinh computes it.
+    // v = 0.5 g x; the start from asinh (v / 0.16733201), through one logarithm (far out, where
+    // the square would overflow, asinh a = ln 2a).
     const __m128 v = _mm_mul_ps (_mm_set1_ps (0.5f * g), x);
     const __m128 w = _mm_mul_ps (v, QUARVEX_SPLAT_PS (1.0f / 0.16733201f));
     const __m128 a = _mm_andnot_ps (sign, w);
@@ -176,26 +176,7 @@ float DriveShaper::shape (int curveMode, float x) const noexcept
             return std::tanh (g * x) / g;
 
         case diode:
-        {
-            // A diode pair with unequal saturation currents: the voltage y across it solves
-            // y + 0.1 (e^(y/Vt) - 0.7 e^(-y/Vt)) = v. Without the linear term the equation is
-            // 0.16733 sinh(y/Vt + 0.17834) = v, whose solution is a start from which two Newton
-            // steps converge for any input. The result is measured from the pair's rest
-            // voltage and scaled by the slope there, so quiet signals pass at unity gain and
-            // silence stays silence.
-            const float v = 0.5f * g * x;
-            float y = (fastAsinh (v * (1.0f / 0.16733201f)) - 0.17833747f) / inverseVt;
-
-            for (int step = 0; step < 2; ++step)
-            {
-                const float b = std::clamp (inverseVt * y, -30.0f, 30.0f);
-                const float c = std::exp (b);
-                const float d = 0.7f / c;
-                y -= ((c - d) * 0.1f + (y - v)) / ((c + d) * 3.8461537f + 1.0f);
-            }
-
-            return 2.0f / g * restSlope * (y - restVoltage);
-        }
+            return _mm_cvtss_f32 (diodeLanes (g, _mm_set_ss (x), false));
 
         case fold:
         {

@@ -44,15 +44,16 @@ public:
     }
 
     // One sample of each of two shapers (the engine's left and right): exactly what `process`
-    // gives for each, within the rounding of its exponential and logarithm. Two diode curves
-    // with the same pre-gain, the common case, run as two lanes of one vector.
+    // gives for each. Two diode curves with the same pre-gain, the common case, run as two
+    // lanes of one vector.
     static void processPair (DriveShaper& first, DriveShaper& second, float& x1, float& x2) noexcept;
 
     // Two samples of each, in the order first, second, first, second: as four calls of `process`
     // in that order, the four diode curves as four lanes.
     static void processTwoSteps (DriveShaper& first, DriveShaper& second, float (&x)[4]) noexcept;
 
-    // The diode curve at pre-gain g > 1.000001 for lanes 0 and 1 of x, or all four.
+    // The diode curve at pre-gain g > 1.000001 for lanes 0 and 1 of x, or all four; `shape`
+    // takes lane 0 of it, so one lane gives the same bits alone as beside the others.
     static __m128 diodeLanes (float g, __m128 x, bool fourLanes) noexcept;
 
 private:

@@ -917,45 +917,64 @@ QUARVEX_AVX_CLONES int SynthEngine::renderSamples (const ChunkContext& context, 
                 frame[1] = y[step][1] + postShares[step][1];
             }
         }
-        else
+        else if (channels == 2)
         {
+            // A drive-position fade: the live pair runs the order being left, the spare pair the
+            // new one. A fade of odd length (441 steps at 44.1 kHz) ends on a base sample's first
+            // step; both channels then take the second through the live pair alone.
             for (int step = 0; step < 2; ++step)
             {
-                const float (&chainInput)[2] = chainInputs[step];
-                const float (&postShare)[2] = postShares[step];
-                float y[2] {};
-
+                float y[2];
                 if (drivePositionFade.isFading())
                 {
-                    // The live pair runs the order being left, the spare pair the new one.
                     const int oldOrder = drivePositionFade.getPrevious();
                     const int newOrder = drivePositionFade.getCurrent();
                     const auto w = drivePositionFade.next();
-                    if (channels == 2)
-                    {
-                        float yOld[2], yNew[2];
-                        runChainPair (chainInput, oldOrder, false, driveMix, filterMix, driveOutGain, yOld);
-                        runChainPair (chainInput, newOrder, true, driveMix, filterMix, driveOutGain, yNew);
-                        for (int ch = 0; ch < 2; ++ch)
-                            y[ch] = yOld[ch] * w.previous + yNew[ch] * w.current;
-                    }
-                    else
-                    {
-                        y[0] = runChain (0, chainInput[0], oldOrder, false, driveMix, filterMix, driveOutGain) * w.previous
-                               + runChain (0, chainInput[0], newOrder, true, driveMix, filterMix, driveOutGain) * w.current;
-                    }
+                    float yOld[2], yNew[2];
+                    runChainPair (chainInputs[step], oldOrder, false, driveMix, filterMix, driveOutGain, yOld);
+                    runChainPair (chainInputs[step], newOrder, true, driveMix, filterMix, driveOutGain, yNew);
+                    for (int ch = 0; ch < 2; ++ch)
+                        y[ch] = yOld[ch] * w.previous + yNew[ch] * w.current;
 
                     if (! drivePositionFade.isFading())
                         finishDrivePositionFade();
                 }
                 else
                 {
-                    y[0] = runChain (0, chainInput[0], drivePositionFade.getCurrent(), false, driveMix, filterMix, driveOutGain);
+                    runChainPair (chainInputs[step], drivePositionFade.getCurrent(), false, driveMix, filterMix, driveOutGain, y);
                 }
 
                 float* const frame = frames + 4 * j + 2 * step;
-                frame[0] = y[0] + postShare[0];
-                frame[1] = linked ? frame[0] : y[1] + postShare[1];
+                frame[0] = y[0] + postShares[step][0];
+                frame[1] = y[1] + postShares[step][1];
+            }
+        }
+        else
+        {
+            // One channel, the right a copy of the left.
+            for (int step = 0; step < 2; ++step)
+            {
+                const float u = chainInputs[step][0];
+                float y;
+
+                if (drivePositionFade.isFading())
+                {
+                    const int oldOrder = drivePositionFade.getPrevious();
+                    const int newOrder = drivePositionFade.getCurrent();
+                    const auto w = drivePositionFade.next();
+                    y = runChain (0, u, oldOrder, false, driveMix, filterMix, driveOutGain) * w.previous
+                        + runChain (0, u, newOrder, true, driveMix, filterMix, driveOutGain) * w.current;
+
+                    if (! drivePositionFade.isFading())
+                        finishDrivePositionFade();
+                }
+                else
+                {
+                    y = runChain (0, u, drivePositionFade.getCurrent(), false, driveMix, filterMix, driveOutGain);
+                }
+
+                float* const frame = frames + 4 * j + 2 * step;
+                frame[0] = frame[1] = y + postShares[step][0];
             }
         }
 

@@ -5,21 +5,20 @@
 #include <cmath>
 #include <random>
 
-// The engine runs its left and right drive shapers through processPair: each must give what
-// its own process gives, diode curves within the rounding of their exponential and
-// logarithm, every other case exactly (those run the scalar curve).
+// The engine runs its left and right drive shapers through processPair, and the one-channel
+// path runs the left alone through process: each must give what its own process gives, bit
+// for bit, or a linked right channel would differ from one computed on its own.
 TEST (DriveShaperPair, EachShaperGivesWhatItsOwnProcessGives)
 {
     struct Case
     {
         int mode;
         float preGain;
-        bool exact;
     };
 
     const Case cases[] = {
-        { DriveShaper::diode, 15.848932f, false }, { DriveShaper::diode, 2.0f, false }, { DriveShaper::diode, 1.0000005f, true },
-        { DriveShaper::soft, 7.9f, true },         { DriveShaper::fold, 3.2f, true },
+        { DriveShaper::diode, 15.848932f }, { DriveShaper::diode, 2.0f }, { DriveShaper::diode, 1.0000005f },
+        { DriveShaper::soft, 7.9f },        { DriveShaper::fold, 3.2f },
     };
 
     std::mt19937 random (7);
@@ -44,17 +43,8 @@ TEST (DriveShaperPair, EachShaperGivesWhatItsOwnProcessGives)
             float x2 = i % 89 == 0 ? 40.0f : input (random);
             const float expected1 = left.process (x1), expected2 = right.process (x2);
             DriveShaper::processPair (pairLeft, pairRight, x1, x2);
-
-            if (c.exact)
-            {
-                ASSERT_EQ (x1, expected1) << "sample " << i;
-                ASSERT_EQ (x2, expected2) << "sample " << i;
-            }
-            else
-            {
-                ASSERT_NEAR (x1, expected1, 1.0e-6f * std::max (1.0f, std::abs (expected1))) << "sample " << i;
-                ASSERT_NEAR (x2, expected2, 1.0e-6f * std::max (1.0f, std::abs (expected2))) << "sample " << i;
-            }
+            ASSERT_EQ (x1, expected1) << "sample " << i;
+            ASSERT_EQ (x2, expected2) << "sample " << i;
             largest = std::max (largest, std::abs (expected1));
         }
         EXPECT_GT (largest, 0.1f);
@@ -68,11 +58,10 @@ TEST (DriveShaperPair, TwoStepsOfBothShapersGiveWhatFourCallsGive)
     {
         int mode;
         float preGain;
-        bool exact;
     };
 
-    const Case cases[] = { { DriveShaper::diode, 15.848932f, false }, { DriveShaper::diode, 1.5f, false },
-                           { DriveShaper::fold, 3.2f, true }, { DriveShaper::soft, 1.0f, true } };
+    const Case cases[] = { { DriveShaper::diode, 15.848932f }, { DriveShaper::diode, 1.5f },
+                           { DriveShaper::fold, 3.2f }, { DriveShaper::soft, 1.0f } };
 
     std::mt19937 random (11);
     std::uniform_real_distribution<float> input (-3.0f, 3.0f);
@@ -95,18 +84,13 @@ TEST (DriveShaperPair, TwoStepsOfBothShapersGiveWhatFourCallsGive)
             DriveShaper::processTwoSteps (quadLeft, quadRight, x);
 
             for (int lane = 0; lane < 4; ++lane)
-            {
-                if (c.exact)
-                    ASSERT_EQ (x[lane], expected[lane]) << "sample " << i << ", lane " << lane;
-                else
-                    ASSERT_NEAR (x[lane], expected[lane], 1.0e-6f * std::max (1.0f, std::abs (expected[lane])))
-                        << "sample " << i << ", lane " << lane;
-            }
+                ASSERT_EQ (x[lane], expected[lane]) << "sample " << i << ", lane " << lane;
         }
     }
 }
 
-// A mode change fades inside each shaper; the pair then runs each on its own and stays exact.
+// A mode change fades inside each shaper; the pair then runs each on its own, and after the
+// fade both together, exact throughout.
 TEST (DriveShaperPair, AFadingShaperRunsOnItsOwn)
 {
     DriveShaper pairLeft, pairRight, left, right;
@@ -123,15 +107,7 @@ TEST (DriveShaperPair, AFadingShaperRunsOnItsOwn)
         float x1 = 0.3f * std::sin (0.01f * (float) i), x2 = 0.5f * std::cos (0.013f * (float) i);
         const float expected1 = left.process (x1), expected2 = right.process (x2);
         DriveShaper::processPair (pairLeft, pairRight, x1, x2);
-        if (i < 480)
-        {
-            ASSERT_EQ (x1, expected1) << "sample " << i;
-            ASSERT_EQ (x2, expected2) << "sample " << i;
-        }
-        else
-        {
-            ASSERT_NEAR (x1, expected1, 1.0e-6f) << "sample " << i;
-            ASSERT_NEAR (x2, expected2, 1.0e-6f) << "sample " << i;
-        }
+        ASSERT_EQ (x1, expected1) << "sample " << i;
+        ASSERT_EQ (x2, expected2) << "sample " << i;
     }
 }

@@ -92,7 +92,9 @@ TEST (NoiseSourcePair, ABatchGivesWhatSingleCallsGive)
 
 // The engine skips the noise while its level is 0 and moves the sources on afterwards: that
 // must leave them exactly where drawing every value would have, in every colour and for
-// counts of every size (white noise jumps there without drawing).
+// counts of every size (white noise jumps there without drawing). The draws that follow, in
+// the colour and then in white, show the filters' states and the generators' positions; an
+// unknown colour draws silence, so only the white draws show where it left the generators.
 TEST (NoiseSourcePair, DiscardingLeavesThePairWhereDrawingWould)
 {
     for (const int colour : { (int) NoiseSource::white, (int) NoiseSource::pink, (int) NoiseSource::brown, 7 })
@@ -107,13 +109,21 @@ TEST (NoiseSourcePair, DiscardingLeavesThePairWhereDrawingWould)
             for (int i = 0; i < count; ++i)
                 drawn.next();
 
-            for (int i = 0; i < 4; ++i)
+            for (int i = 0; i < 8; ++i)
             {
+                if (i == 4)
+                {
+                    discarded.setColour (NoiseSource::white);
+                    drawn.setColour (NoiseSource::white);
+                }
+
                 alignas (16) float got[4], expected[4];
                 _mm_store_ps (got, discarded.next());
                 _mm_store_ps (expected, drawn.next());
                 ASSERT_EQ (got[0], expected[0]) << "draw " << i;
                 ASSERT_EQ (got[1], expected[1]) << "draw " << i;
+                if (i >= 4)
+                    ASSERT_NE (expected[0], 0.0f) << "draw " << i;
             }
         }
 }

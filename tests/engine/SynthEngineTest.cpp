@@ -297,6 +297,46 @@ TEST_F (EngineFixture, DrivePositionChangeCrossfadesWithoutAClick)
     EXPECT_LT (analysis::maxStep (back2.getReadPointer (0), 4800), steadyStep * 1.5f + 0.01f);
 }
 
+TEST_F (EngineFixture, BothChannelsRunEveryStepOfACrossfadeAtEitherRate)
+{
+    // "wide" without detune or drift: the two channels take the same input, so they must
+    // come out the same, through a crossfade and after it. A 5 ms fade at the oversampled
+    // rate is 441 steps at 44.1 kHz: it ends halfway through a base sample.
+    struct Fade { const char* name; const char* id; float from, to; };
+    const Fade fades[] = { { "drive position", "drivePosition", 0.0f, 1.0f },
+                           { "drive curve", "driveMode", 0.0f, 1.0f },
+                           { "sub routing", "subRouting", 0.0f, 1.0f } };
+
+    for (const double rate : { 44100.0, 48000.0 })
+        for (const auto& fade : fades)
+        {
+            SCOPED_TRACE (testing::Message() << fade.name << " at " << rate << " Hz");
+            ParameterTable table;
+            table.set ("stereoMode", 0.0f);
+            table.set ("filterCutoff", 800.0f);
+            table.set ("filterReso", 0.5f);
+            table.set ("drive", 12.0f);
+            table.set ("subLevel", -6.0f);
+            table.set (fade.id, fade.from);
+            SynthEngine e { table };
+            e.prepare (rate, 512);
+            e.noteOn (40, 1.0f, false);
+
+            constexpr int before = 4096, after = 8192;
+            juce::AudioBuffer<float> out (2, before + after);
+            out.clear();
+            e.render (out, 0, before);
+            table.set (fade.id, fade.to);
+            for (int start = before; start < before + after; start += 512)
+                e.render (out, start, 512);
+
+            ASSERT_GT (rmsOf (channel (out, 0, before)), 0.05f);
+            const auto left = channel (out, 0), right = channel (out, 1);
+            const auto mismatch = std::mismatch (left.begin(), left.end(), right.begin());
+            EXPECT_TRUE (mismatch.first == left.end()) << "left and right differ from sample " << (mismatch.first - left.begin());
+        }
+}
+
 TEST_F (EngineFixture, RandomParametersAndNotesStayFinite)
 {
     juce::Random random (1234);
@@ -383,63 +423,79 @@ TEST_F (EngineFixture, ChannelsRunAsOneOnlyWhereTheirStatesAreTheSame)
 {
     // In "mono" the engine computes the right channel as the left's copy whenever nothing can
     // make them differ. Drift (moving the oscillators' phases apart) or noise before the filter
-    // (filling each channel's filters with its own noise) first sets the channels apart, is
-    // turned off mid-note, the note ends and a note from silence follows, then one while it
-    // sounds. Whatever the phase mode, the engine must sound bit for bit as one made to compute
-    // both channels throughout.
+    // (filling each channel's filters with its own noise) first sets the channels apart and is
+    // turned off mid-note; the note ends, a note from silence follows, then one while it sounds.
+    // A note released over its release time leaves its drive, filter and DC blocker states
+    // cleared; one cut off at once (no release) leaves them as they were, apart, while the
+    // phases of the next note may start together again. On every curve, in both drive
+    // positions and whatever the phase mode, the engine must sound bit for bit as one made to
+    // compute both channels throughout.
     struct Cause { const char* name; const char* id; float on, off; };
-    const Cause causes[] = { { "drift", "oscDrift", 1.0f, 0.0f }, { "noise before the filter", "noiseLevel", -20.0f, -90.0f } };
+    const Cause drift { "drift", "oscDrift", 1.0f, 0.0f }, noise { "noise before the filter", "noiseLevel", -20.0f, -90.0f };
 
-    const auto renderWith = [] (const Cause& cause, float phaseMode, bool linkAllowed)
+    struct Row { int curve; float position; const Cause& cause; float phaseMode; bool cut; };
+    const Row rows[] = {
+        { DriveShaper::soft, 0.0f, drift, 0.0f, false }, { DriveShaper::soft, 0.0f, noise, 1.0f, true },
+        { DriveShaper::soft, 1.0f, noise, 2.0f, false }, { DriveShaper::soft, 1.0f, noise, 0.0f, true },
+        { DriveShaper::diode, 0.0f, drift, 1.0f, false }, { DriveShaper::diode, 0.0f, noise, 2.0f, true },
+        { DriveShaper::diode, 1.0f, noise, 0.0f, false }, { DriveShaper::diode, 1.0f, noise, 1.0f, true },
+        { DriveShaper::fold, 0.0f, drift, 2.0f, false }, { DriveShaper::fold, 0.0f, noise, 0.0f, true },
+        { DriveShaper::fold, 1.0f, noise, 1.0f, false }, { DriveShaper::fold, 1.0f, noise, 2.0f, true },
+    };
+
+    const auto renderWith = [] (const Row& row, bool linkAllowed)
     {
         ParameterTable table;
         table.set ("stereoMode", 1.0f);
-        table.set ("phaseMode", phaseMode);
+        table.set ("phaseMode", row.phaseMode);
         setEveryStageRunning (table);
-        table.set ("ampRelease", 0.05f);
-        table.set (cause.id, cause.on);
+        table.set ("drive", 15.0f);
+        table.set ("driveMode", (float) row.curve);
+        table.set ("drivePosition", row.position);
+        table.set ("ampRelease", row.cut ? 0.0f : 0.05f);
+        table.set (row.cause.id, row.cause.on);
         SynthEngine e { table };
         e.setChannelLinkAllowed (linkAllowed);
         e.prepare (48000.0, 256);
 
-        constexpr int blocks = 200;
+        constexpr int blocks = 150;
         juce::AudioBuffer<float> out (2, blocks * 256);
         out.clear();
         for (int block = 0; block < blocks; ++block)
         {
             if (block == 0)
                 e.noteOn (40, 0.9f, false);
-            if (block == 60)
-                table.set (cause.id, cause.off);
-            if (block == 100)
+            if (block == 40)
+                table.set (row.cause.id, row.cause.off);
+            if (block == 44)
                 e.releaseAll();
-            if (block == 130)
+            if (block == 90)
             {
                 EXPECT_FALSE (e.isSounding());
                 e.noteOn (45, 0.9f, false);
             }
-            if (block == 170)
+            if (block == 120)
                 e.noteOn (47, 0.9f, false);
             e.render (out, block * 256, 256);
         }
         return out;
     };
 
-    for (const auto& cause : causes)
-        for (const float phaseMode : { 0.0f, 1.0f, 2.0f })
-        {
-            SCOPED_TRACE (testing::Message() << cause.name << ", phase mode " << phaseMode);
-            const auto linked = renderWith (cause, phaseMode, true);
-            const auto separate = renderWith (cause, phaseMode, false);
-            ASSERT_GT (rmsOf (channel (separate, 1, 130 * 256)), 0.01f);
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (testing::Message() << "curve " << row.curve << ", drive position " << row.position << ", " << row.cause.name
+                                         << ", phase mode " << row.phaseMode << (row.cut ? ", cut off" : ", released"));
+        const auto linked = renderWith (row, true);
+        const auto separate = renderWith (row, false);
+        ASSERT_GT (rmsOf (channel (separate, 1, 90 * 256)), 0.01f);
 
-            for (int ch = 0; ch < 2; ++ch)
-            {
-                const auto a = channel (linked, ch), b = channel (separate, ch);
-                const auto mismatch = std::mismatch (a.begin(), a.end(), b.begin());
-                EXPECT_TRUE (mismatch.first == a.end()) << "channel " << ch << " differs from sample " << (mismatch.first - a.begin());
-            }
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            const auto a = channel (linked, ch), b = channel (separate, ch);
+            const auto mismatch = std::mismatch (a.begin(), a.end(), b.begin());
+            EXPECT_TRUE (mismatch.first == a.end()) << "channel " << ch << " differs from sample " << (mismatch.first - a.begin());
         }
+    }
 }
 
 TEST_F (EngineFixture, NoiseRoutingSplitsNoiseBeforeAndAfterTheFilter)
@@ -490,13 +546,57 @@ TEST_F (EngineFixture, NoiseIsItsOwnInEachChannelBeforeAndAfterTheFilter)
     }
 }
 
+TEST_F (EngineFixture, NoiseTurnedDownMidNoteFadesOverTheSmoothingTime)
+{
+    // Noise alone at 0 dB, after the filter, turned down to -90 dB (silence) between two
+    // blocks: its level falls in a straight line to 0 over the next 240 samples (5 ms), as
+    // every level does, rather than stopping at once. An engine whose noise stays on gives
+    // the noise the fade is measured against.
+    const auto renderWith = [] (bool turnedDown)
+    {
+        ParameterTable table;
+        table.set ("osc1Level", -120.0f);
+        table.set ("noiseLevel", 0.0f);
+        table.set ("noiseRouting", 1.0f);
+        SynthEngine e { table };
+        e.prepare (48000.0, 480);
+        e.noteOn (48, 1.0f, false);
+        juce::AudioBuffer<float> out (2, 9600);
+        out.clear();
+        e.render (out, 0, 4800);
+        if (turnedDown)
+            table.set ("noiseLevel", -90.0f);
+        e.render (out, 4800, 4800);
+        return out;
+    };
+
+    const auto steady = renderWith (false), faded = renderWith (true);
+    constexpr int fadeStart = 4800, fadeLength = 240;
+
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        SCOPED_TRACE (testing::Message() << "channel " << ch);
+        std::vector<float> expected;
+        for (int i = 0; i < fadeLength; ++i)
+            expected.push_back (steady.getSample (ch, fadeStart + i) * (1.0f - (float) (i + 1) / (float) fadeLength));
+
+        ASSERT_GT (rmsOf (channel (steady, ch, fadeStart, fadeLength)), 0.1f);
+        EXPECT_NEAR (rmsOf (channel (faded, ch, fadeStart, fadeLength)), rmsOf (expected), 0.01f * rmsOf (expected));
+    }
+}
+
 TEST_F (EngineFixture, ColouredNoiseKeepsItsBandLevelsAsTheRoutingReachesEitherEnd)
 {
     // Pink and brown noise alone, filter and drive off. Each routing's neighbour differs from
     // it by a thousandth of the split, so the band levels must agree to a small fraction of a
-    // dB; a noise filter stepping at another pace at the ends would move them by decibels.
+    // dB; a noise filter stepping at another pace at the ends would move them. Brown's low-pass
+    // shows its pace everywhere, by decibels. Pink looks much the same at any pace through the
+    // middle of the range (its level falls alike in every octave), but not at the top: the
+    // faster its filter steps, the more of what lies above the rate folds back in there, so a
+    // source drawing two values a sample in place of three is half a decibel quieter at the
+    // top, one drawing one value a sample two or three decibels.
     struct Band { double lowHz, highHz; };
-    const Band bands[] = { { 100.0, 400.0 }, { 1000.0, 4000.0 } };
+    const Band bands[] = { { 100.0, 400.0 }, { 1000.0, 4000.0 }, { 12000.0, 20000.0 } };
 
     const auto bandLevels = [&bands] (float colour, float routing)
     {

@@ -689,3 +689,48 @@ TEST_F (PluginHostTest, OpensItsOwnEditorAtTheDesignSize)
     editor.reset();
     dispatchPendingMessages();
 }
+
+TEST_F (PluginHostTest, LeftEqualsRightThroughADrivePositionFadeAtEitherRate)
+{
+    // "wide" stereo without detune or drift: both channels take the same signal, so they must
+    // come out the same, through the drive position's 5 ms fade (441 oversampled steps at
+    // 44.1 kHz, so it ends halfway through a sample) and after it.
+    for (const double rate : { 44100.0, 48000.0 })
+    {
+        SCOPED_TRACE (testing::Message() << rate << " Hz");
+        auto target = createFreshInstance();
+        ASSERT_NE (target, nullptr);
+        const auto set = [&target] (const char* id, float value)
+        {
+            const auto& d = definitionOf (id);
+            target->getParameters()[(int) (&d - parameterDefinitions().data())]->setValue (d.range.convertTo0to1 (value));
+        };
+        set ("stereoMode", 0.0f);
+        set ("filterCutoff", 800.0f);
+        set ("filterReso", 0.5f);
+        set ("drive", 12.0f);
+        target->prepareToPlay (rate, blockSize);
+
+        constexpr int blocks = 24;
+        juce::AudioBuffer<float> buffer (2, blockSize), out (2, blocks * blockSize);
+        for (int b = 0; b < blocks; ++b)
+        {
+            juce::MidiBuffer midi;
+            if (b == 0)
+                midi.addEvent (juce::MidiMessage::noteOn (1, 45, (juce::uint8) 100), 0);
+            if (b == 8)
+                set ("drivePosition", 1.0f);
+            buffer.clear();
+            target->processBlock (buffer, midi);
+            for (int ch = 0; ch < 2; ++ch)
+                out.copyFrom (ch, b * blockSize, buffer, ch, 0, blockSize);
+        }
+        target->releaseResources();
+
+        ASSERT_GT (analysis::rms (out.getReadPointer (0, 8 * blockSize), 16 * blockSize), 0.02f);
+        const float* left = out.getReadPointer (0);
+        const float* right = out.getReadPointer (1);
+        const auto mismatch = std::mismatch (left, left + out.getNumSamples(), right);
+        EXPECT_TRUE (mismatch.first == left + out.getNumSamples()) << "left and right differ from sample " << (mismatch.first - left);
+    }
+}
