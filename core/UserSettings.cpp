@@ -3,6 +3,7 @@
 #include "core/FileReading.h"
 #include "core/FileReplacement.h"
 #include "core/StateDocument.h"
+#include "core/UserDataFolder.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -30,9 +31,7 @@ constexpr const char* valueAttribute = "val";
 juce::String settingsFolderName()
 {
    #if JUCE_LINUX || JUCE_BSD
-    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
-               .getChildFile ("Quarvex")
-               .getFullPathName();
+    return userDataFolder().getChildFile ("Quarvex").getFullPathName();
    #else
     return {};
    #endif
