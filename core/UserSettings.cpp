@@ -570,8 +570,14 @@ juce::File UserSettings::copyCurrentFile (juce::String& error)
             return {};
         }
 
+        // On the disk before the file is written without the key: a crash in between must not
+        // leave the key gone and its copy empty.
         int writeError = 0;
-        files::writeAll (fd, static_cast<const char*> (lastFileContent->getData()), lastFileContent->getSize(), writeError);
+
+        if (files::writeAll (fd, static_cast<const char*> (lastFileContent->getData()), lastFileContent->getSize(), writeError)
+            && ::fsync (fd) != 0)
+            writeError = errno;
+
         const bool closed = ::close (fd) == 0;
 
         if (writeError != 0 || ! closed)
@@ -581,6 +587,7 @@ juce::File UserSettings::copyCurrentFile (juce::String& error)
             return {};
         }
 
+        files::syncFolder (copy.getParentDirectory());
         return copy;
     }
 

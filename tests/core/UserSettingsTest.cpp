@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 #include <cstdlib>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <functional>
 #include <map>
@@ -23,6 +24,25 @@
 #include <vector>
 
 extern char** environ;
+
+namespace
+{
+// Called with every file descriptor that this test program flushes to the disk, while set.
+std::function<void (int fd)> fsyncObserver;
+} // namespace
+
+// Every fsync of the test program comes through here (a definition in the program itself is
+// the one its code calls), so that a test can see what was on its way to the disk at the time.
+extern "C" int fsync (int fd)
+{
+    using Fsync = int (*) (int);
+    static const auto systemFsync = reinterpret_cast<Fsync> (::dlsym (RTLD_NEXT, "fsync"));
+
+    if (fsyncObserver)
+        fsyncObserver (fd);
+
+    return systemFsync (fd);
+}
 
 using quarvex::SharedUserSettings;
 using quarvex::UserSettings;
@@ -903,6 +923,54 @@ TEST_F (UserSettingsTest, TheStandaloneWindowGetsXmlValuesAsTheReaderWritesThem)
 
     // Nothing was written back from the window.
     EXPECT_TRUE (readStoredValues (file).at ("audioSetup") == loose.toStdString());
+}
+
+// The settings file kept as a copy before a value is set aside is on the disk, whole, before
+// the file is written again without the value: the copy's bytes and then its folder are
+// flushed while the settings file still holds the value.
+TEST_F (UserSettingsTest, TheKeptCopyIsOnTheDiskBeforeTheFileIsWrittenWithoutTheValue)
+{
+    writeStoredValues (file, { { "displayScale", "1.25" }, { "filterState", "bad" } });
+    const auto original = bytesOf (file);
+    const auto copy = folder.getChildFile ("Quarvex.settings.unreadable");
+
+    struct Flush
+    {
+        juce::String path;
+        juce::int64 size;
+        bool settingsFileUnchanged;
+    };
+    std::vector<Flush> flushes;
+
+    UserSettings settings (file);
+    fsyncObserver = [&] (int fd)
+    {
+        char path[4096] = {};
+        const auto length = ::readlink (("/proc/self/fd/" + juce::String (fd)).toRawUTF8(), path, sizeof (path) - 1);
+        struct stat info {};
+        ::fstat (fd, &info);
+        flushes.push_back ({ juce::String::fromUTF8 (path, (int) juce::jmax ((ssize_t) 0, length)), (juce::int64) info.st_size,
+                             bytesOf (file) == original });
+    };
+    const ScopedLogCapture log;
+    settings.setValueAside ("filterState", "Sound not restored", "It could not be read.");
+    fsyncObserver = nullptr;
+
+    EXPECT_EQ (readStoredValues (file), (StoredValues { { "displayScale", "1.25" } }));
+    ASSERT_TRUE (bytesOf (copy) == original);
+
+    const auto flushOf = [&] (const juce::File& f)
+    {
+        return std::find_if (flushes.begin(), flushes.end(), [&] (const Flush& x) { return x.path == f.getFullPathName(); });
+    };
+    const auto copyFlush = flushOf (copy);
+    ASSERT_NE (copyFlush, flushes.end()) << "the copy was never flushed";
+    EXPECT_EQ (copyFlush->size, (juce::int64) original.getSize());
+    EXPECT_TRUE (copyFlush->settingsFileUnchanged);
+
+    const auto folderFlush = std::find_if (copyFlush, flushes.end(), [&] (const Flush& x) { return x.path == folder.getFullPathName(); });
+    ASSERT_NE (folderFlush, flushes.end()) << "the folder was not flushed after the copy";
+    EXPECT_TRUE (folderFlush->settingsFileUnchanged);
 }
 
 namespace
