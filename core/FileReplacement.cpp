@@ -55,6 +55,7 @@ bool processRuns (int pid)
 {
     return ::kill ((pid_t) pid, 0) == 0 || errno != ESRCH;
 }
+} // namespace
 
 void syncFolder (const juce::File& folder)
 {
@@ -66,7 +67,6 @@ void syncFolder (const juce::File& folder)
         ::close (fd);
     }
 }
-} // namespace
 
 bool writeAll (int fd, const char* data, size_t numBytes, int& error)
 {

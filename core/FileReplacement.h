@@ -32,6 +32,10 @@ int temporaryFileOwner (const juce::String& fileName);
 // folders are never removed. Returns how many were removed.
 int removeLeftoverTemporaries (const juce::File& folder);
 
+// Flushes the folder's list of files to the disk (a file made or renamed in it stays so after a
+// crash); failures are ignored.
+void syncFolder (const juce::File& folder);
+
 // The file that a chain of links ends at (the file itself when it is not a link); relative
 // links are taken from the folder of the link. An empty File for a loop or a chain longer than
 // the system would follow.

@@ -1,8 +1,10 @@
 #include "core/UserSettings.h"
 
+#include "core/FileLock.h"
 #include "core/FileReading.h"
 #include "core/FileReplacement.h"
 #include "core/StateDocument.h"
+#include "core/UserDataFolder.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -30,9 +32,7 @@ constexpr const char* valueAttribute = "val";
 juce::String settingsFolderName()
 {
    #if JUCE_LINUX || JUCE_BSD
-    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
-               .getChildFile ("Quarvex")
-               .getFullPathName();
+    return userDataFolder().getChildFile ("Quarvex").getFullPathName();
    #else
     return {};
    #endif
@@ -200,6 +200,18 @@ juce::String settingsFileText (const std::vector<std::pair<juce::String, juce::S
     return layout == Layout::lines ? document.toString() : document.toString (juce::XmlElement::TextFormat().singleLine());
 }
 
+// Every read-merge-write of the file takes the lock on this file beside it, so that two
+// processes saving at once each merge the other's keys. A save waits at most lockWaitMs for
+// the lock: only a process that is stopped or stuck in the middle of its own save holds it
+// that long (the system drops the lock of a process that ends), and this save then goes ahead
+// without it, which puts its change on the disk now rather than risk losing it at quit.
+constexpr int lockWaitMs = 2000;
+
+juce::File lockFileFor (const juce::File& file)
+{
+    return file.getSiblingFile ("." + file.getFileName() + ".lock");
+}
+
 // Where an unreadable settings file is kept: beside it, under its name followed by
 // ".unreadable", and "-2", "-3" and so on while that name is taken.
 juce::File keptCopyName (const juce::File& original, int attempt)
@@ -322,6 +334,7 @@ UserSettings::~UserSettings()
 
     if (! unsavedValues.empty() || ! unsavedRemovals.empty())
     {
+        const auto otherProcesses = lockOtherProcessesOut();
         reloadLocked();
         saveLocked();
     }
@@ -373,6 +386,7 @@ bool UserSettings::setValue (const juce::String& key, const juce::var& value)
         return true;
 
     const juce::ScopedLock sl (lock);
+    const auto otherProcesses = lockOtherProcessesOut();
 
     reloadLocked();
     const auto text = value.toString();
@@ -391,6 +405,7 @@ bool UserSettings::setValue (const juce::String& key, const juce::var& value)
 bool UserSettings::removeValue (const juce::String& key)
 {
     const juce::ScopedLock sl (lock);
+    const auto otherProcesses = lockOtherProcessesOut();
 
     reloadLocked();
     unsavedValues.erase (key);
@@ -408,6 +423,18 @@ std::map<juce::String, juce::String> UserSettings::getAllValues() const
 {
     const juce::ScopedLock sl (lock);
     return { values.entries().begin(), values.entries().end() };
+}
+
+std::unique_ptr<files::ScopedFileLock> UserSettings::lockOtherProcessesOut()
+{
+    lockProblem.clear();
+
+    if (file == juce::File())
+        return nullptr;
+
+    auto held = std::make_unique<files::ScopedFileLock> (lockFileFor (file), lockWaitMs);
+    lockProblem = held->getProblem();
+    return held;
 }
 
 bool UserSettings::reload()
@@ -543,8 +570,14 @@ juce::File UserSettings::copyCurrentFile (juce::String& error)
             return {};
         }
 
+        // On the disk before the file is written without the key: a crash in between must not
+        // leave the key gone and its copy empty.
         int writeError = 0;
-        files::writeAll (fd, static_cast<const char*> (lastFileContent->getData()), lastFileContent->getSize(), writeError);
+
+        if (files::writeAll (fd, static_cast<const char*> (lastFileContent->getData()), lastFileContent->getSize(), writeError)
+            && ::fsync (fd) != 0)
+            writeError = errno;
+
         const bool closed = ::close (fd) == 0;
 
         if (writeError != 0 || ! closed)
@@ -554,6 +587,7 @@ juce::File UserSettings::copyCurrentFile (juce::String& error)
             return {};
         }
 
+        files::syncFolder (copy.getParentDirectory());
         return copy;
     }
 
@@ -564,6 +598,7 @@ juce::File UserSettings::copyCurrentFile (juce::String& error)
 void UserSettings::setValueAside (const juce::String& key, const juce::String& title, const juce::String& text)
 {
     const juce::ScopedLock sl (lock);
+    const auto otherProcesses = lockOtherProcessesOut();
 
     reloadLocked();
     auto message = text;
@@ -634,6 +669,9 @@ bool UserSettings::saveLocked()
 
     if (written.failed())
         return saveFailed (written.getErrorMessage());
+
+    if (lockProblem.isNotEmpty())
+        logSettingsProblem ("saved without the lock: " + lockProblem);
 
     lastFileContent.emplace (text.toRawUTF8(), text.getNumBytesAsUTF8());
     unsavedValues.clear();

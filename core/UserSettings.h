@@ -3,16 +3,22 @@
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <vector>
 
 namespace quarvex
 {
+namespace files
+{
+class ScopedFileLock;
+}
 
 // Where the per-user settings file lives, as the options of a juce::PropertiesFile:
-// "Quarvex.settings", XML, per user, case-sensitive keys, no inter-process lock. On Linux the
-// file is ~/.config/Quarvex/Quarvex.settings. The file keeps JUCE's XML properties format, so
+// "Quarvex.settings", XML, per user, case-sensitive keys, no inter-process lock of JUCE's
+// (UserSettings takes its own). On Linux the file is ~/.config/Quarvex/Quarvex.settings (see
+// userDataFolder). The file keeps JUCE's XML properties format, so
 // JUCE's PropertiesFile and earlier versions of the program read it as it is; the program
 // itself reads and writes it through UserSettings.
 juce::PropertiesFile::Options userSettingsOptions();
@@ -22,7 +28,9 @@ juce::PropertiesFile::Options userSettingsOptions();
 // standalone window's keys) goes through one shared object, SharedUserSettings, so no two
 // in-memory copies overwrite each other. Before every write it reads the file again, so keys
 // that another process (another plug-in host, the standalone program) saved in the meantime
-// are kept; every change is saved at once.
+// are kept; every change is saved at once. The reading again, merging and writing is done under
+// an advisory lock on the file ".Quarvex.settings.lock" beside it, so that two processes saving
+// at the same moment each keep the other's change.
 //
 // The file is outside input: it is read only when it is a regular file (links followed) of at
 // most maxFileBytes, of UTF-8 text that the program's guarded XML reader accepts. Anything else
@@ -100,6 +108,8 @@ private:
         std::map<juce::String, size_t> positions;
     };
 
+    // Held around every read-merge-write; nullptr when there is no file.
+    std::unique_ptr<files::ScopedFileLock> lockOtherProcessesOut();
     bool reloadLocked();
     bool saveLocked();
     bool keepUnreadableFile (const juce::String& problem);
@@ -116,6 +126,7 @@ private:
     std::set<juce::String> unsavedRemovals;               // removed here, still in the file
     bool unreadableFileInTheWay = false;   // an unreadable file that could not be moved aside yet
     bool lastSaveFailed = false;
+    juce::String lockProblem;   // why the current save holds no lock (logged if it writes)
     std::vector<MessageForUser> messages;
 
     JUCE_DECLARE_NON_COPYABLE (UserSettings)

@@ -182,6 +182,14 @@ TEST_F (MidiLearnFixture, ControllerMovesAreHeardInTheNextBlockWithoutTheMessage
 
     // The sound stays where the controller left it.
     EXPECT_NEAR (brightness (render ({})), previous, 1.0);
+
+    // The knob turned back to where it stood when the controller was learned: the knob now
+    // has the say, and the filter closes again.
+    auto& cutoff = *p.parameters.getParameter ("filterCutoff");
+    cutoff.setValueNotifyingHost (cutoff.convertTo0to1 (80.0f));
+    for (int i = 0; i < 8; ++i)
+        render ({});
+    EXPECT_NEAR (brightness (render ({})), closed, 1.0);
 }
 
 TEST_F (MidiLearnFixture, LoadsWhileControllersArriveNeverHandOverAStrayValue)

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 using quarvex::PacedTimer;
@@ -108,4 +110,121 @@ TEST (PacedTimer, TheFirstPulseAfterAStartTicksOnlyOnceTheIntervalIsUp)
     ticker.startPacedTimer (33);
     ticker.pulseAt (3033);
     EXPECT_EQ (ticker.tickTimes, std::vector<juce::uint32> { 3033 });
+}
+
+namespace
+{
+// A paced timer on the real clock, pulsed while the message loop runs.
+struct LiveTicker final : PacedTimer
+{
+    ~LiveTicker() override { stopPacedTimer(); }
+
+    void pacedTick() override
+    {
+        const auto now = juce::Time::getMillisecondCounter();
+
+        if (insidePulse)
+            ++pulsedTicks;
+        else
+            ownTickDelays.push_back ((int) (now - lastPulse));
+    }
+
+    void pulseNow()
+    {
+        noteWakeUps();
+        const auto now = juce::Time::getMillisecondCounter();
+        gapBeforeLastPulse = (int) (now - lastPulse);
+        lastPulse = now;
+        insidePulse = true;
+        pulse();
+        insidePulse = false;
+    }
+
+    // Counts the timer's own wake-ups since the last look that came between two regular
+    // refreshes, at 60 Hz (neither pulse more than regularGapMs after the one before).
+    void noteWakeUps()
+    {
+        constexpr int regularGapMs = 25;
+        const int count = getOwnWakeUps();
+        const int sinceLastPulse = (int) (juce::Time::getMillisecondCounter() - lastPulse);
+
+        if (count > wakeUps && gapBeforeLastPulse < regularGapMs && sinceLastPulse < regularGapMs)
+            wakeUpsBetweenRegularPulses += count - wakeUps;
+
+        wakeUps = count;
+    }
+
+    bool insidePulse = false;
+    juce::uint32 lastPulse = juce::Time::getMillisecondCounter();
+    int gapBeforeLastPulse = 0;
+    int pulsedTicks = 0;
+    std::vector<int> ownTickDelays;   // for each tick of the timer's own, the time since the last pulse
+    int wakeUps = 0, wakeUpsBetweenRegularPulses = 0;
+};
+
+// What runs between pulses: every message that is waiting (the test looks for new ones every
+// 0.2 ms, so a message is handled about when it comes, as in a program's own loop).
+void dispatchWaitingMessages()
+{
+    while (juce::dispatchNextMessageOnSystemQueue (true))
+    {
+    }
+}
+
+// How an open window's refresh paces the timer on Linux: a JUCE timer of its own.
+struct RefreshTimer final : juce::Timer
+{
+    explicit RefreshTimer (LiveTicker& t) : ticker (t) {}
+    ~RefreshTimer() override { stopTimer(); }
+    void timerCallback() override { ticker.pulseNow(); }
+    LiveTicker& ticker;
+};
+} // namespace
+
+// Pulses at 60 Hz with the message loop running between them, from a JUCE timer (as a window's
+// refresh comes on Linux) or from anything else that wakes the message thread: every tick comes
+// from a pulse, and the timer's own countdown never runs out while the pulses come regularly.
+// Only a pulse late by a whole interval (a busy machine) may let the timer tick by itself.
+// Once the pulses stop, the timer ticks by itself again.
+TEST (PacedTimer, AtSixtyHzWithMessagesRunningEveryTickComesFromAPulse)
+{
+    constexpr int interval = 33;
+    constexpr double runMs = 300.0, periodMs = 1000.0 / 60.0;
+
+    for (const bool fromJuceTimer : { false, true })
+    {
+        SCOPED_TRACE (fromJuceTimer ? "pulses from a JUCE timer" : "pulses from the message loop");
+        LiveTicker ticker;
+        RefreshTimer refresh (ticker);
+
+        ticker.startPacedTimer (interval);
+        ticker.pulseNow();
+        const double start = juce::Time::getMillisecondCounterHiRes();
+
+        if (fromJuceTimer)
+            refresh.startTimer ((int) periodMs);
+
+        for (int n = 1; n * periodMs < runMs; ++n)
+        {
+            while (juce::Time::getMillisecondCounterHiRes() < start + n * periodMs)
+            {
+                dispatchWaitingMessages();
+                ticker.noteWakeUps();
+                std::this_thread::sleep_for (std::chrono::microseconds (200));
+            }
+
+            if (! fromJuceTimer)
+                ticker.pulseNow();
+        }
+
+        refresh.stopTimer();
+        EXPECT_GE (ticker.pulsedTicks, 5);
+        EXPECT_EQ (ticker.wakeUpsBetweenRegularPulses, 0) << "own wake-ups in all: " << ticker.wakeUps;
+
+        for (const int delay : ticker.ownTickDelays)
+            EXPECT_GE (delay, interval) << "the timer ticked by itself " << delay << " ms after a pulse";
+
+        const auto ownTicksBefore = ticker.ownTickDelays.size();
+        EXPECT_TRUE (runMessagesUntil ([&] { return ticker.ownTickDelays.size() >= ownTicksBefore + 2; }));
+    }
 }

@@ -5,17 +5,44 @@
 #include "support/StateBytes.h"
 #include "support/TemporaryFiles.h"
 
+#include "core/FileLock.h"
 #include "core/FileReplacement.h"
 
 #include <gtest/gtest.h>
 #include <cstdlib>
+#include <dlfcn.h>
+#include <fcntl.h>
 #include <functional>
 #include <map>
 #include <optional>
+#include <spawn.h>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace
+{
+// Called with every file descriptor that this test program flushes to the disk, while set.
+std::function<void (int fd)> fsyncObserver;
+} // namespace
+
+// Every fsync of the test program comes through here (a definition in the program itself is
+// the one its code calls), so that a test can see what was on its way to the disk at the time.
+extern "C" int fsync (int fd)
+{
+    using Fsync = int (*) (int);
+    static const auto systemFsync = reinterpret_cast<Fsync> (::dlsym (RTLD_NEXT, "fsync"));
+
+    if (fsyncObserver)
+        fsyncObserver (fd);
+
+    return systemFsync (fd);
+}
 
 using quarvex::SharedUserSettings;
 using quarvex::UserSettings;
@@ -67,6 +94,16 @@ juce::MemoryBlock bytesOf (const juce::File& file)
     if (fileType (file) == S_IFREG)
         file.loadFileAsData (data);
     return data;
+}
+
+// The names in a folder, sorted.
+juce::StringArray namesIn (const juce::File& folder)
+{
+    juce::StringArray names;
+    for (const auto& child : folder.findChildFiles (juce::File::findFilesAndDirectories, false))
+        names.add (child.getFileName());
+    names.sort (false);
+    return names;
 }
 
 // A settings document of the given size exactly, of as many tiny keys as fit.
@@ -706,7 +743,7 @@ TEST_F (UserSettingsTest, TheNextSaveRemovesWhatAKilledSaveLeft)
 
     EXPECT_FALSE (leftover.exists());
     EXPECT_TRUE (other.exists());
-    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 2);
+    EXPECT_EQ (namesIn (folder), juce::StringArray ({ ".Quarvex.settings.lock", "Quarvex.settings", "Quarvex_temp1a2b3c4d.settings" }));
 }
 
 // A key set again after a removal that could not be saved is set, not removed, by the next
@@ -786,7 +823,8 @@ TEST_F (UserSettingsTest, AnUnreadableFileThatCannotBeMovedAsideIsNeverWrittenOv
     EXPECT_FALSE (settings.setValue ("displayScale", 1.5));
     EXPECT_FALSE (settings.takeMessageForUser().has_value());
     EXPECT_EQ (file.loadFileAsString(), "garbage");
-    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1001);
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1002);   // with the lock file
+    EXPECT_TRUE (folder.getChildFile (".Quarvex.settings.lock").existsAsFile());
 }
 
 // The standalone program's stored sound reaches JUCE's decoder only when it is a state the
@@ -885,4 +923,214 @@ TEST_F (UserSettingsTest, TheStandaloneWindowGetsXmlValuesAsTheReaderWritesThem)
 
     // Nothing was written back from the window.
     EXPECT_TRUE (readStoredValues (file).at ("audioSetup") == loose.toStdString());
+}
+
+// The settings file kept as a copy before a value is set aside is on the disk, whole, before
+// the file is written again without the value: the copy's bytes and then its folder are
+// flushed while the settings file still holds the value.
+TEST_F (UserSettingsTest, TheKeptCopyIsOnTheDiskBeforeTheFileIsWrittenWithoutTheValue)
+{
+    writeStoredValues (file, { { "displayScale", "1.25" }, { "filterState", "bad" } });
+    const auto original = bytesOf (file);
+    const auto copy = folder.getChildFile ("Quarvex.settings.unreadable");
+
+    struct Flush
+    {
+        juce::String path;
+        juce::int64 size;
+        bool settingsFileUnchanged;
+    };
+    std::vector<Flush> flushes;
+
+    UserSettings settings (file);
+    fsyncObserver = [&] (int fd)
+    {
+        char path[4096] = {};
+        const auto length = ::readlink (("/proc/self/fd/" + juce::String (fd)).toRawUTF8(), path, sizeof (path) - 1);
+        struct stat info {};
+        ::fstat (fd, &info);
+        flushes.push_back ({ juce::String::fromUTF8 (path, (int) juce::jmax ((ssize_t) 0, length)), (juce::int64) info.st_size,
+                             bytesOf (file) == original });
+    };
+    const ScopedLogCapture log;
+    settings.setValueAside ("filterState", "Sound not restored", "It could not be read.");
+    fsyncObserver = nullptr;
+
+    EXPECT_EQ (readStoredValues (file), (StoredValues { { "displayScale", "1.25" } }));
+    ASSERT_TRUE (bytesOf (copy) == original);
+
+    const auto flushOf = [&] (const juce::File& f)
+    {
+        return std::find_if (flushes.begin(), flushes.end(), [&] (const Flush& x) { return x.path == f.getFullPathName(); });
+    };
+    const auto copyFlush = flushOf (copy);
+    ASSERT_NE (copyFlush, flushes.end()) << "the copy was never flushed";
+    EXPECT_EQ (copyFlush->size, (juce::int64) original.getSize());
+    EXPECT_TRUE (copyFlush->settingsFileUnchanged);
+
+    const auto folderFlush = std::find_if (copyFlush, flushes.end(), [&] (const Flush& x) { return x.path == folder.getFullPathName(); });
+    ASSERT_NE (folderFlush, flushes.end()) << "the folder was not flushed after the copy";
+    EXPECT_TRUE (folderFlush->settingsFileUnchanged);
+}
+
+namespace
+{
+// The environment variable that makes this test program one of the writers of the test below:
+// "<folder>|<name>|<rounds>".
+constexpr const char* writerVariable = "QUARVEX_TEST_SETTINGS_WRITER";
+constexpr const char* twoWritersTest = "UserSettingsTest.TwoProgramsSavingAtOnceKeepEveryChange";
+
+// Waits up to ten seconds (a test program starting under a busy machine's load takes a while).
+template <typename Predicate>
+bool waitFor (Predicate done)
+{
+    for (int i = 0; i < 10000 && ! done(); ++i)
+        juce::Thread::sleep (1);
+    return done();
+}
+
+// As a program that starts, stars one preset and quits, over and over: a holder of its own for
+// each key. Waits for the file "go" in the folder, so that both writers start together.
+void runAsWriter (const juce::String& spec)
+{
+    const auto parts = juce::StringArray::fromTokens (spec, "|", "");
+    ASSERT_EQ (parts.size(), 3);
+    const juce::File folder (parts[0]);
+    const auto name = parts[1];
+    const int rounds = parts[2].getIntValue();
+
+    ASSERT_TRUE (folder.getChildFile ("ready-" + name).create());
+    ASSERT_TRUE (waitFor ([&] { return folder.getChildFile ("go").exists(); }));
+
+    for (int round = 0; round < rounds; ++round)
+    {
+        UserSettings settings (folder.getChildFile ("Quarvex.settings"));
+        ASSERT_TRUE (settings.setValue (quarvex::favouriteKey (name + "_" + juce::String (round)), true));
+    }
+}
+
+// This test program again, running only the two-writer test as the writer `name`.
+pid_t startWriter (const juce::File& folder, const juce::String& name, int rounds)
+{
+    const auto program = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName().toStdString();
+    const auto filter = std::string ("--gtest_filter=") + twoWritersTest;
+    const auto variable = std::string (writerVariable) + "=" + (folder.getFullPathName() + "|" + name + "|" + juce::String (rounds)).toStdString();
+
+    std::vector<char*> environment;
+    for (char** entry = environ; *entry != nullptr; ++entry)
+        environment.push_back (*entry);
+    environment.push_back (const_cast<char*> (variable.c_str()));
+    environment.push_back (nullptr);
+
+    // Quiet, apart from failures.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init (&actions);
+    posix_spawn_file_actions_addopen (&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    char* arguments[] = { const_cast<char*> (program.c_str()), const_cast<char*> (filter.c_str()), nullptr };
+    pid_t pid = -1;
+    const int error = ::posix_spawn (&pid, program.c_str(), &actions, nullptr, arguments, environment.data());
+    posix_spawn_file_actions_destroy (&actions);
+    return error == 0 ? pid : -1;
+}
+} // namespace
+
+// Two programs on one settings file (two instances of the standalone program, or two hosts with
+// the plug-in open) star presets at the same moments, over and over: every star is kept. Each
+// reads the file again, merges its change and writes it under the lock on the file beside it.
+TEST_F (UserSettingsTest, TwoProgramsSavingAtOnceKeepEveryChange)
+{
+    if (const char* spec = std::getenv (writerVariable))
+    {
+        runAsWriter (spec);
+        return;
+    }
+
+    constexpr int rounds = 40;
+    const juce::StringArray names { "a", "b" };
+    std::vector<pid_t> writers;
+
+    // In memory where the system has such a folder: the saves flush to the disk, which is slow
+    // on a busy machine, and what is tested here is their order.
+    const juce::File memory ("/dev/shm");
+    const auto shared = memory.isDirectory() ? memory.getChildFile ("quarvex-settings-test-" + juce::Uuid().toString()) : folder;
+    ASSERT_TRUE (shared.createDirectory());
+    const auto sharedFile = shared.getChildFile (file.getFileName());
+    const auto removeShared = juce::ScopeGuard { [&] { shared.deleteRecursively(); } };
+
+    for (const auto& name : names)
+        writers.push_back (startWriter (shared, name, rounds));
+
+    for (const auto pid : writers)
+        ASSERT_GT (pid, 0);
+
+    EXPECT_TRUE (waitFor ([&] { return shared.getChildFile ("ready-a").exists() && shared.getChildFile ("ready-b").exists(); }));
+    ASSERT_TRUE (shared.getChildFile ("go").create());
+
+    for (const auto pid : writers)
+    {
+        int status = 0;
+        ASSERT_EQ (::waitpid (pid, &status, 0), pid);
+        EXPECT_TRUE (WIFEXITED (status) && WEXITSTATUS (status) == 0) << "a writer failed";
+    }
+
+    const auto stored = readStoredValues (sharedFile);
+    int lost = 0;
+
+    for (const auto& name : names)
+        for (int round = 0; round < rounds; ++round)
+            if (stored.count (quarvex::favouriteKey (name + "_" + juce::String (round)).toStdString()) == 0)
+                ++lost;
+
+    EXPECT_EQ (lost, 0) << "of " << 2 * rounds << " stars";
+    EXPECT_EQ ((int) stored.size(), 2 * rounds);
+}
+
+// A save waits while another holder (here the test itself) has the lock, and writes once it is
+// given up; a lock file that cannot be used (a FIFO, a folder) does not stop the save, which is
+// then logged as made without the lock.
+TEST_F (UserSettingsTest, ASaveWaitsForTheLockAndGoesAheadWhenThereIsNoneToTake)
+{
+    const auto lockFile = folder.getChildFile (".Quarvex.settings.lock");
+
+    {
+        UserSettings settings (file);
+        auto held = std::make_unique<quarvex::files::ScopedFileLock> (lockFile, 0);
+        ASSERT_TRUE (held->isLocked());
+
+        bool saved = false;
+        std::thread saver ([&] { saved = settings.setValue ("displayScale", 1.5); });
+        juce::Thread::sleep (100);
+        EXPECT_FALSE (file.exists()) << "written while another holder had the lock";
+
+        held = nullptr;
+        saver.join();
+        EXPECT_TRUE (saved);
+        EXPECT_EQ (readStoredValues (file), (StoredValues { { "displayScale", "1.5" } }));
+        ASSERT_TRUE (lockFile.deleteFile());
+    }
+
+    struct Case
+    {
+        const char* name;
+        std::function<void()> make;
+    };
+    const Case cases[] = {
+        { "a FIFO", [&] { ASSERT_EQ (::mkfifo (lockFile.getFullPathName().toRawUTF8(), 0600), 0); } },
+        { "a folder", [&] { ASSERT_TRUE (lockFile.createDirectory()); } },
+        { "a link", [&] { ASSERT_EQ (::symlink ("elsewhere", lockFile.getFullPathName().toRawUTF8()), 0); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        c.make();
+        const ScopedLogCapture log;
+        UserSettings settings (file);
+        EXPECT_TRUE (settings.setValue ("windowX", c.name));
+        EXPECT_EQ (readStoredValues (file).at ("windowX"), c.name);
+        ASSERT_EQ (log.messages().size(), 1u);
+        EXPECT_NE (log.messages()[0].find ("saved without the lock"), std::string::npos) << log.messages()[0];
+        EXPECT_FALSE (folder.getChildFile ("elsewhere").exists());
+        ASSERT_TRUE (lockFile.deleteRecursively());
+    }
 }

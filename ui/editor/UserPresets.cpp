@@ -3,6 +3,7 @@
 #include "core/FileReading.h"
 #include "core/FileReplacement.h"
 #include "core/StateDocument.h"
+#include "core/UserDataFolder.h"
 
 #include <juce_events/juce_events.h>
 
@@ -69,7 +70,7 @@ std::unique_ptr<juce::XmlElement> readPresetDocument (const juce::MemoryBlock& b
 
 juce::File userPresetDirectory()
 {
-    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+    return quarvex::userDataFolder()
         .getChildFile ("Quarvex")
         .getChildFile ("User");
 }

@@ -5,8 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <clocale>
+#include <fcntl.h>
 #include <string>
+#include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace quarvex::ui;
@@ -283,4 +287,34 @@ TEST (UserPresetFolder, IsQuarvexUserInTheConfigFolder)
 {
     const testfiles::ScopedTemporaryHome home;
     EXPECT_EQ (userPresetDirectory(), home.userPresetFolder());
+}
+
+// A FIFO at ~/.config/user-dirs.dirs, which JUCE's own lookup of the folder would wait on for
+// good, is not read: the folder comes at once. (A writer lets a reader of the FIFO go after a
+// second, so that the test ends either way.)
+TEST (UserPresetFolder, IsFoundAtOnceWithAFifoAtUserDirs)
+{
+    const testfiles::ScopedTemporaryHome home;
+    const auto fifo = home.folder.getChildFile (".config/user-dirs.dirs");
+    ASSERT_TRUE (fifo.getParentDirectory().createDirectory());
+    ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+
+    std::atomic<bool> found { false };
+    std::thread releaser ([&]
+    {
+        for (int i = 0; i < 1000 && ! found; ++i)
+            juce::Thread::sleep (1);
+
+        if (const int fd = ::open (fifo.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK); fd >= 0)
+            ::close (fd);
+    });
+
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+    const auto folder = userPresetDirectory();
+    const auto elapsed = juce::Time::getMillisecondCounterHiRes() - started;
+    found = true;
+    releaser.join();
+
+    EXPECT_EQ (folder, home.userPresetFolder());
+    EXPECT_LT (elapsed, 500.0);
 }
