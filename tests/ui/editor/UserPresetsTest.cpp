@@ -290,31 +290,32 @@ TEST (UserPresetFolder, IsQuarvexUserInTheConfigFolder)
 }
 
 // A FIFO at ~/.config/user-dirs.dirs, which JUCE's own lookup of the folder would wait on for
-// good, is not read: the folder comes at once. (A writer lets a reader of the FIFO go after a
-// second, so that the test ends either way.)
-TEST (UserPresetFolder, IsFoundAtOnceWithAFifoAtUserDirs)
+// good, is not read: the folder comes without anyone writing to the FIFO. (A writer lets a
+// reader of the FIFO go after a while, so that the test ends either way.)
+TEST (UserPresetFolder, IsFoundWithoutWaitingForAFifoAtUserDirs)
 {
     const testfiles::ScopedTemporaryHome home;
     const auto fifo = home.folder.getChildFile (".config/user-dirs.dirs");
     ASSERT_TRUE (fifo.getParentDirectory().createDirectory());
     ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
 
-    std::atomic<bool> found { false };
+    std::atomic<bool> found { false }, released { false };
     std::thread releaser ([&]
     {
-        for (int i = 0; i < 1000 && ! found; ++i)
+        for (int i = 0; i < 10000 && ! found; ++i)
             juce::Thread::sleep (1);
+
+        released = true;
 
         if (const int fd = ::open (fifo.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK); fd >= 0)
             ::close (fd);
     });
 
-    const auto started = juce::Time::getMillisecondCounterHiRes();
     const auto folder = userPresetDirectory();
-    const auto elapsed = juce::Time::getMillisecondCounterHiRes() - started;
+    const bool waitedForTheWriter = released;
     found = true;
     releaser.join();
 
     EXPECT_EQ (folder, home.userPresetFolder());
-    EXPECT_LT (elapsed, 500.0);
+    EXPECT_FALSE (waitedForTheWriter) << "the lookup read the FIFO";
 }
