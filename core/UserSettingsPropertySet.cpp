@@ -1,6 +1,6 @@
 #include "core/UserSettingsPropertySet.h"
 
-#include "core/StateDocument.h"
+#include "core/StateAcceptance.h"
 
 namespace quarvex
 {

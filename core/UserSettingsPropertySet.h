@@ -21,9 +21,10 @@ namespace quarvex
 //   gives it to JUCE's own parser, which recurses once per nested element, expands entities and
 //   copies an attribute value read so far at every escape in it). A document whose text would be
 //   longer than maxXmlValueBytes is left out.
-// - The stored sound (storedStateKey) is handed on only when it is a state the program reads
-//   (state::readStoredState): JUCE's decoder takes the size in front of it on trust. Any other is
-//   set aside: the settings file is kept as a copy, the key removed, and the user told.
+// - The stored sound (storedStateKey) is handed on only when it is a sound the program takes
+//   (state::readStoredState, the rule every loaded state passes): JUCE's decoder takes the size
+//   in front of it on trust, and the processor would refuse any other without a word. Any other
+//   is set aside: the settings file is kept as a copy, the key removed, and the user told.
 class UserSettingsPropertySet final : public juce::PropertySet
 {
 public:

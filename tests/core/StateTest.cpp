@@ -1,6 +1,8 @@
 #include "core/QuarvexAudioProcessor.h"
-#include "core/StateDocument.h"
+#include "core/StateAcceptance.h"
 #include "support/JuceTestEnvironment.h"
+#include "support/LargestSound.h"
+#include "support/StateBytes.h"
 
 #include <gtest/gtest.h>
 #include <cstring>
@@ -44,9 +46,11 @@ juce::String nested (const juce::String& tag, int depth)
     return juce::String::repeatedString ("<" + tag + ">", depth) + juce::String::repeatedString ("</" + tag + ">", depth);
 }
 
+// The document in state bytes, when the program takes them back.
 std::unique_ptr<juce::XmlElement> documentOf (const juce::MemoryBlock& block)
 {
-    return quarvex::state::readStateBytes (block.getData(), (int) block.getSize());
+    quarvex::state::Sound sound;
+    return quarvex::state::acceptState (block.getData(), block.getSize(), sound).wasOk() ? teststate::documentOf (block) : nullptr;
 }
 } // namespace
 
@@ -567,37 +571,41 @@ TEST (State, OnlyWhatNamesAParameterIsKeptInTheSound)
 }
 
 // The state is always written so that it reads back: characters that XML cannot hold are left
-// out of the preset identity, and an identity too long for the state is left out altogether.
+// out of the preset identity, and a name or source of any length is kept to its bound, the one
+// never at the cost of the other.
 TEST (State, TheStateIsWrittenOnlyInAFormItsReaderTakes)
 {
     struct Case
     {
         const char* name;
-        juce::String presetName, presetSource, restoredName;
+        juce::String presetName, presetSource, restoredName, restoredSource;
     };
 
     const auto huge = juce::String::repeatedString ("\"", quarvex::state::maxStateBytes / 4);
+    const auto longPath = "user:/tmp/" + juce::String::repeatedString ("d/", 20000) + "x.xml";
     const Case cases[] = {
         { "control characters", juce::String ("bass") + juce::String::charToString (1) + "line" + juce::String::charToString (0x1b),
-          "user:/tmp/a" + juce::String::charToString (2) + ".xml", "bassline" },
-        { "a non-character", "bass" + juce::String::charToString (0xfffe), "factory:x.xml", "bass" },
-        { "a name too long for the state", huge, "user:/tmp/" + huge, {} },
+          "user:/tmp/a" + juce::String::charToString (2) + ".xml", "bassline", "user:/tmp/a.xml" },
+        { "a non-character", "bass" + juce::String::charToString (0xfffe), "factory:x.xml", "bass", "factory:x.xml" },
+        { "a name too long for the state", huge, "user:/tmp/" + huge, huge.substring (0, quarvex::state::maxNameLength),
+          ("user:/tmp/" + huge).substring (0, quarvex::state::maxSourceLength) },
+        { "a source too long for the state", "murk line", longPath, "murk line", longPath.substring (0, quarvex::state::maxSourceLength) },
     };
 
     for (const auto& c : cases)
     {
+        SCOPED_TRACE (c.name);
         QuarvexAudioProcessor p;
         set (p, "drive", 5.0f);
         p.setPresetInfo (c.presetName, c.presetSource);
         const auto state = stateOf (p);
-
-        juce::String problem;
-        ASSERT_NE (quarvex::state::readStateBytes (state.getData(), (int) state.getSize(), &problem), nullptr) << c.name << ": " << problem;
+        ASSERT_NE (documentOf (state), nullptr);
 
         QuarvexAudioProcessor restored;
         restored.setStateInformation (state.getData(), (int) state.getSize());
-        EXPECT_EQ (valueOf (restored, "drive"), 5.0f) << c.name;
-        EXPECT_EQ (restored.getPresetName(), c.restoredName) << c.name;
+        EXPECT_EQ (valueOf (restored, "drive"), 5.0f);
+        EXPECT_EQ (restored.getPresetName(), c.restoredName);
+        EXPECT_EQ (restored.getPresetSource(), c.restoredSource);
     }
 }
 
@@ -652,11 +660,11 @@ TEST (State, PresetKeepsAHeldNoteAHostStateReleasesIt)
     EXPECT_EQ (p.engine.getCurrentNote(), -1);
 }
 
-// A preset name is kept to its first maxPresetNameLength characters, whether a stored state,
+// A preset name is kept to its first maxNameLength characters, whether a stored state,
 // a preset's identity or a rename sets it; a shorter name is kept to the byte.
 TEST (State, APresetNameIsKeptToItsFirstCharactersWhereverItComesFrom)
 {
-    const int limit = QuarvexAudioProcessor::maxPresetNameLength;
+    const int limit = quarvex::state::maxNameLength;
     const auto utf8 = [] (const char* text) { return juce::String::fromUTF8 (text); };
 
     struct Case { const char* name; juce::String in, kept; };
@@ -697,6 +705,110 @@ TEST (State, APresetNameIsKeptToItsFirstCharactersWhereverItComesFrom)
         p.setPresetName ("other");
         p.setPresetName (c.in);
         EXPECT_EQ (p.getPresetName().toStdString(), expected);
-        EXPECT_LE (QuarvexAudioProcessor::limitPresetName (c.in).length(), limit);
+        EXPECT_LE (quarvex::state::limitName (c.in).length(), limit);
+    }
+}
+
+// The largest sound the program takes comes back whole from the state saved after it, although
+// JUCE writes its values back at full precision and adds the parameters it lacks: the bound
+// counts what a save writes.
+TEST (State, TheLargestSoundTakenComesBackWholeFromItsSave)
+{
+    const auto largest = teststate::largestAcceptedState();
+    const auto loadedDocument = teststate::documentOf (largest);
+    ASSERT_NE (loadedDocument, nullptr);
+
+    QuarvexAudioProcessor first;
+    first.setStateInformation (largest.getData(), (int) largest.getSize());
+    const auto saved = stateOf (first);
+    const auto savedDocument = documentOf (saved);
+    ASSERT_NE (savedDocument, nullptr);
+
+    // The save did grow: values rewritten, parameters added.
+    const auto soundBytes = [] (juce::XmlElement document)
+    {
+        document.deleteAllChildElementsWithTagName ("UISTATE");
+        return document.toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()).getNumBytesAsUTF8();
+    };
+    EXPECT_GT (soundBytes (*savedDocument), soundBytes (*loadedDocument) + 1000);
+    EXPECT_EQ (savedDocument->getStringAttribute ("pad"), loadedDocument->getStringAttribute ("pad"));
+
+    QuarvexAudioProcessor second;
+    second.setStateInformation (saved.getData(), (int) saved.getSize());
+
+    for (auto* parameter : first.getParameterList())
+        EXPECT_EQ (parameter->getValue(), second.parameters.getParameter (parameter->getParameterID())->getValue()) << parameter->getParameterID();
+    EXPECT_EQ (stateOf (second), saved);
+
+    // One character more is refused, and changes nothing.
+    const auto tooLarge = teststate::hostStateBytes (teststate::growingSoundText (loadedDocument->getStringAttribute ("pad").length() + 1));
+    second.setStateInformation (tooLarge.getData(), (int) tooLarge.getSize());
+    EXPECT_EQ (stateOf (second), saved);
+}
+
+// A sound that loads also saves: the names a save adds (the learned controllers, the preset
+// identity, every parameter) are counted when a document is taken, so a save never passes the
+// reader's bound on names and comes back whole.
+TEST (State, ASoundThatLoadsAlsoSaves)
+{
+    // The names of a save: 13 of its own, "PARAMS" and the root's other attributes.
+    const int mostExtraAttributes = quarvex::state::maxDistinctNames - 14;
+
+    for (const int extra : { mostExtraAttributes, mostExtraAttributes + 1, 1018 })
+    {
+        SCOPED_TRACE (extra);
+        juce::String attributes;
+        for (int i = 0; i < extra; ++i)
+            attributes << " a" << i << "=\"" << i << "\"";
+        const auto document = quarvex::state::parseDocument ("<PARAMS displayName=\"wide\"" + attributes + "><PARAM id=\"drive\" value=\"7\"/></PARAMS>");
+        ASSERT_NE (document, nullptr);
+
+        QuarvexAudioProcessor p;
+        p.setPresetInfo ("wide", "user:/tmp/wide.xml");
+        p.armMidiLearn ("drive");
+        juce::AudioBuffer<float> buffer (2, 64);
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::controllerEvent (1, 20, 64), 0);
+        p.prepareToPlay (48000.0, 64);
+        p.processBlock (buffer, midi);
+
+        const bool taken = p.applyStateXml (*document);
+        EXPECT_EQ (taken, extra <= mostExtraAttributes);
+
+        const auto state = stateOf (p);
+        const auto saved = documentOf (state);
+        ASSERT_NE (saved, nullptr);
+        EXPECT_EQ (saved->getNumAttributes(), taken ? extra + 1 : 0);
+
+        QuarvexAudioProcessor restored;
+        restored.setStateInformation (state.getData(), (int) state.getSize());
+        EXPECT_EQ (valueOf (restored, "drive"), taken ? 7.0f : 0.0f);
+        EXPECT_EQ (restored.getControllerMapping (20), restored.indexOfParameter ("drive"));
+        EXPECT_EQ (stateOf (restored), state);
+    }
+}
+
+// JUCE's value trees decode a "base64:" attribute into as many bytes as the number in front of
+// its dot says (an attacker's "-1." asks for 2^64): such attributes are never kept in a sound.
+TEST (State, Base64AttributesAreNotKept)
+{
+    for (const auto* size : { "-1.", "4000000000.", "3.AAAA" })
+    {
+        SCOPED_TRACE (size);
+        const auto attribute = juce::String ("base64:pad=\"") + size + "\"";
+        const auto bytes = stateBytes ("<PARAMS " + attribute + "><PARAM id=\"drive\" value=\"6\"/><UISTATE " + attribute
+                                       + " presetName=\"b\"/><MIDILEARN " + attribute + "><MAP " + attribute + " cc=\"3\" param=\"drive\"/></MIDILEARN></PARAMS>");
+
+        QuarvexAudioProcessor p;
+        p.setStateInformation (bytes.getData(), (int) bytes.getSize());
+        EXPECT_EQ (valueOf (p, "drive"), 6.0f);
+        EXPECT_EQ (p.getPresetName(), "b");
+        EXPECT_EQ (p.getControllerMapping (3), p.indexOfParameter ("drive"));
+        EXPECT_EQ (p.getStateXml()->getNumAttributes(), 0);
+
+        const auto preset = quarvex::state::parseDocument ("<PARAMS " + attribute + "><PARAM id=\"drive\" value=\"5\"/></PARAMS>");
+        ASSERT_TRUE (p.applyStateXml (*preset));
+        EXPECT_EQ (valueOf (p, "drive"), 5.0f);
+        EXPECT_EQ (p.getStateXml()->getNumAttributes(), 0);
     }
 }

@@ -1,6 +1,6 @@
 #include "ui/editor/StateFileActions.h"
 #include "core/QuarvexAudioProcessor.h"
-#include "core/StateDocument.h"
+#include "core/StateAcceptance.h"
 #include "support/JuceTestEnvironment.h"
 #include "support/TemporaryFiles.h"
 
@@ -316,9 +316,9 @@ TEST_F (StateFileActionsTest, HostileAndDamagedFilesAreRefusedWithAReason)
         { "a length field of 4 GiB", write ("huge-field.qvx", withLengthField (good, 0xffffffffu)), "it is damaged or cut short" },
         { "bytes after the state", write ("trailing.qvx", trailing), "it is damaged or cut short" },
         { "no closing zero byte", write ("no-zero.qvx", noZero), "it is damaged or cut short" },
-        { "damaged text", write ("damaged.qvx", damagedText), "it is damaged (its text is not plain, well-formed XML)" },
-        { "a DOCTYPE", write ("doctype.qvx", stateAround ("<!DOCTYPE PARAMS [<!ENTITY a \"b\">]><PARAMS/>")), "it is damaged" },
-        { "another root", write ("root.qvx", stateAround ("<PATCH><PARAM id=\"drive\" value=\"1\"/></PATCH>")), "it is not a Quarvex state (its root is <PATCH>)" },
+        { "damaged text", write ("damaged.qvx", damagedText), "its XML is broken (line 1: not well-formed (invalid token))" },
+        { "a DOCTYPE", write ("doctype.qvx", stateAround ("<!DOCTYPE PARAMS [<!ENTITY a \"b\">]><PARAMS/>")), "it declares a document type" },
+        { "another root", write ("root.qvx", stateAround ("<PATCH><PARAM id=\"drive\" value=\"1\"/></PATCH>")), "its root is <PATCH>, where a Quarvex sound has <PARAMS>" },
     };
 
     for (const auto& c : cases)

@@ -248,8 +248,7 @@ TEST_F (UserPresetsTest, APresetThatCouldNotBeLoadedAgainIsNeverWritten)
     };
 
     const Case cases[] = {
-        { "larger than a preset can be", documentText (processor, juce::String::repeatedString ("n", (int) maxPresetFileBytes)), "larger than a preset can be" },
-        { "a name with a character XML cannot hold", documentText (processor, "kept" + juce::String::charToString (1)), "could not load it again" },
+        { "larger than a preset can be", documentText (processor, "kept").replace ("<PARAMS", "<!-- " + juce::String::repeatedString ("x", (int) maxPresetFileBytes) + " -->\r\n<PARAMS"), "larger than a preset can be" },
         { "a root attribute too long for a sound", documentText (processor, "kept").replaceFirstOccurrenceOf ("<PARAMS ", "<PARAMS note=\"" + juce::String::repeatedString ("n", 70000) + "\" "), "more than a sound can keep" },
         { "not a preset", "<PRESET/>", "could not load it again" },
     };
@@ -263,6 +262,14 @@ TEST_F (UserPresetsTest, APresetThatCouldNotBeLoadedAgainIsNeverWritten)
         EXPECT_EQ (file.loadFileAsString(), before) << c.name;
         EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles, "*"), 1) << c.name;
     }
+
+    // A name with characters XML cannot hold is written without them, as a state keeps it.
+    const auto controlled = juce::String ("bass") + juce::String::charToString (1) + "line" + juce::String::charToString (0xfffe);
+    const auto written = writeUserPresetFile (file, documentText (processor, controlled));
+    ASSERT_TRUE (written.wasOk()) << written.getErrorMessage();
+    UserPresetDocument read;
+    ASSERT_TRUE (readUserPresetFile (file, read).wasOk());
+    EXPECT_EQ (read.name, "bassline");
 }
 
 TEST_F (UserPresetsTest, TheStoredNameTellsWhetherASaveWouldReplaceAnotherPreset)
