@@ -659,6 +659,7 @@ bool UserSettings::saveFailed (const juce::String& reason)
 
 void UserSettings::addMessage (const juce::String& title, const juce::String& text)
 {
+    const juce::ScopedLock sl (lock);
     messages.push_back ({ title, text });
 }
 
