@@ -158,6 +158,9 @@ TEST_F (UserPresetsTest, OnlyPlainPresetFilesAreRead)
 
     const auto goodFile = write ("good.xml", good);
     const auto folderFile = folder.getChildFile ("a folder.xml");
+    juce::String manyNames;   // with the preset's own, 1,024 names: a state saved of it would have more
+    for (int i = 0; i < 1019; ++i)
+        manyNames << " a" << i << "=\"" << i << "\"";
     folderFile.createDirectory();
 
     struct Case
@@ -181,6 +184,7 @@ TEST_F (UserPresetsTest, OnlyPlainPresetFilesAreRead)
         { "another root", write ("root.xml", good.replace ("<PARAMS", "<PRESET").replace ("</PARAMS>", "</PRESET>")), "<PRESET>", {} },
         { "the root in lower case", write ("lower.xml", good.replace ("<PARAMS", "<params").replace ("</PARAMS>", "</params>")), "<params>", {} },
         { "not XML", write ("text.xml", "just some text"), "not a Quarvex preset", {} },
+        { "more names than a save may write", write ("names.xml", good.replace ("<PARAMS", "<PARAMS" + manyNames)), "more different names than a saved sound may have", {} },
         { "nested too deep", write ("deep.xml", good.replace ("</PARAMS>", juce::String::repeatedString ("<x>", 5000) + juce::String::repeatedString ("</x>", 5000) + "</PARAMS>")), "not a Quarvex preset", {} },
     };
 
