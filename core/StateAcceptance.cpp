@@ -51,19 +51,6 @@ bool isXmlCharacter (juce::juce_wchar c)
     return c >= 0x20 ? ! (c == 0xfffe || c == 0xffff || (c >= 0xd800 && c <= 0xdfff)) : (c == '\t' || c == '\n' || c == '\r');
 }
 
-// The text cut to its first `limit` characters (never inside one); the length of a long text is
-// only counted up to the limit.
-juce::String firstCharacters (const juce::String& text, int limit)
-{
-    auto end = text.getCharPointer();
-
-    for (int i = 0; i < limit; ++i)
-        if (end.getAndAdvance() == 0)
-            return text;
-
-    return end.isEmpty() ? text : juce::String (text.getCharPointer(), end);
-}
-
 // The sound of a parameter document (see Sound::parameters).
 std::unique_ptr<juce::XmlElement> parametersOf (const juce::XmlElement& document)
 {
@@ -186,13 +173,6 @@ juce::String limitName (const juce::String& name)
 juce::String limitSource (const juce::String& source)
 {
     return firstCharacters (source, maxSourceLength);
-}
-
-juce::String nameForMessage (const juce::String& name)
-{
-    constexpr int shown = 40;
-    const auto start = firstCharacters (name, shown);
-    return start.length() < name.length() ? start + juce::String::charToString (0x2026) : start;
 }
 
 bool isParameterDocument (const juce::XmlElement& xml)

@@ -52,10 +52,6 @@ juce::String limitSource (const juce::String& source);
 // The text without the characters XML cannot hold (see limitName).
 juce::String xmlCharactersOf (const juce::String& text);
 
-// A name from outside (a root tag, a stored name) as a message shows it: its first 40
-// characters, followed by an ellipsis when there were more.
-juce::String nameForMessage (const juce::String& name);
-
 // Whether the element is a parameter document's root: the tag "PARAMS", compared exactly.
 bool isParameterDocument (const juce::XmlElement& xml);
 

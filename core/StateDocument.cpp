@@ -339,6 +339,24 @@ int nestingDepth (const juce::String& text, int limit)
     return reader.rootClosed ? reader.deepest : -1;
 }
 
+juce::String firstCharacters (const juce::String& text, int limit)
+{
+    auto end = text.getCharPointer();
+
+    for (int i = 0; i < limit; ++i)
+        if (end.getAndAdvance() == 0)
+            return text;
+
+    return end.isEmpty() ? text : juce::String (text.getCharPointer(), end);
+}
+
+juce::String nameForMessage (const juce::String& name)
+{
+    constexpr int shown = 40;
+    const auto start = firstCharacters (name, shown);
+    return start.length() < name.length() ? start + juce::String::charToString (0x2026) : start;
+}
+
 std::optional<double> readNumber (const juce::String& text)
 {
     const auto trimmed = text.trim();

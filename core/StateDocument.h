@@ -28,6 +28,14 @@ inline constexpr int maxDistinctNames = 1024;
 // text ("nan", "inf", "abc", "3 dB", an empty text) and for a number too large for a double.
 std::optional<double> readNumber (const juce::String& text);
 
+// The text cut to its first `limit` characters (never inside one); a shorter text exactly as
+// given. The length of a long text is only counted up to the limit.
+juce::String firstCharacters (const juce::String& text, int limit);
+
+// A name from a document (a root tag) as a message shows it: its first 40 characters, followed
+// by an ellipsis when there were more.
+juce::String nameForMessage (const juce::String& name);
+
 // Parses XML text (UTF-8; a byte order mark in front is skipped). nullptr, with the reason for
 // the user in `problem` when given, when it is not well-formed, declares a DOCTYPE or entity,
 // nests elements deeper than `depthLimit` or uses more than maxDistinctNames names.

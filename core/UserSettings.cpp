@@ -142,7 +142,7 @@ FileRead parseSettings (const juce::MemoryBlock& data)
         return unreadable ("it is not a settings document: " + problem);
 
     if (! document->hasTagName (fileTag))
-        return unreadable ("it is not a settings document: its root is <" + document->getTagName() + ">");
+        return unreadable ("it is not a settings document: its root is <" + state::nameForMessage (document->getTagName()) + ">");
 
     for (const auto* element : document->getChildWithTagNameIterator (valueTag))
     {

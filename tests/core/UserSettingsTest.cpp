@@ -983,3 +983,16 @@ TEST_F (UserSettingsTest, AStoredSoundLostAtCloseIsToldAtTheNextStart)
         EXPECT_EQ (window.getValue ("filterState"), before);
     }
 }
+
+// A name from the file is cut in the message about it: a root tag of 200,000 characters once
+// made a dialog wider than the screen.
+TEST_F (UserSettingsTest, ANameFromAnUnreadableFileIsCutInTheMessage)
+{
+    ASSERT_TRUE (file.replaceWithText ("<" + juce::String::repeatedString ("T", 200000) + "/>"));
+    const ScopedLogCapture log;
+    UserSettings settings (file);
+    const auto message = settings.takeMessageForUser();
+    ASSERT_TRUE (message.has_value());
+    EXPECT_TRUE (message->text.contains ("its root is <" + juce::String::repeatedString ("T", 40) + juce::String::charToString (0x2026) + ">")) << message->text;
+    EXPECT_LT (message->text.length(), 3 * file.getFullPathName().length() + 300);
+}
