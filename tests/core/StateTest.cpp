@@ -5,7 +5,10 @@
 #include "support/StateBytes.h"
 
 #include <gtest/gtest.h>
+#include <cmath>
 #include <cstring>
+#include <limits>
+#include <vector>
 
 namespace
 {
@@ -811,4 +814,29 @@ TEST (State, Base64AttributesAreNotKept)
         EXPECT_EQ (valueOf (p, "drive"), 5.0f);
         EXPECT_EQ (p.getStateXml()->getNumAttributes(), 0);
     }
+}
+
+// The sound bound counts each value a save rewrites as a number of at most 24 characters: JUCE
+// writes the numbers a parameter holds (floats, as doubles at full precision) within that.
+TEST (State, NumbersAreWrittenWithinTheWidthTheSoundBoundCounts)
+{
+    std::vector<float> values { std::numeric_limits<float>::max(), std::numeric_limits<float>::min(),
+                                std::numeric_limits<float>::denorm_min(), std::numeric_limits<float>::epsilon(),
+                                1.0e-5f, 1.00001e-5f, 9.99999e-5f, 1.0e-4f, 0.00123457f, 999999.9f, 1.0e6f, 1.23456789e7f, 1.0f / 3.0f };
+
+    for (const auto& definition : parameterDefinitions())
+        for (int i = 0; i <= 1000; ++i)
+            values.push_back (definition.range.convertFrom0to1 ((float) i / 1000.0f));
+
+    juce::Random random (42);
+    for (int i = 0; i < 20000; ++i)
+        if (const auto value = (float) std::ldexp (0.5 + 0.5 * random.nextDouble(), random.nextInt ({ -148, 128 })); std::isfinite (value))
+            values.push_back (value);
+
+    size_t longest = 0;
+    for (const auto value : values)
+        for (const auto signedValue : { value, -value })
+            longest = std::max (longest, (size_t) juce::var ((double) signedValue).toString().length());
+
+    EXPECT_LE (longest, 23u);
 }
