@@ -5,6 +5,7 @@
 #include "support/StateBytes.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -839,4 +840,43 @@ TEST (State, NumbersAreWrittenWithinTheWidthTheSoundBoundCounts)
             longest = std::max (longest, (size_t) juce::var ((double) signedValue).toString().length());
 
     EXPECT_LE (longest, 23u);
+}
+
+// With the largest sound, every controller learned and the longest name and source, of the
+// characters that take the most room written, a save still fits its bound and reads back whole.
+TEST (State, TheLargestOfEverythingSavesWithinTheStateBound)
+{
+    auto document = teststate::documentOf (teststate::largestAcceptedState());
+    ASSERT_NE (document, nullptr);
+    const auto& definitions = parameterDefinitions();
+    const auto longestId = std::max_element (definitions.begin(), definitions.end(),
+                                             [] (const auto& a, const auto& b) { return a.id.length() < b.id.length(); })->id;
+    auto* midiLearn = document->createNewChildElement ("MIDILEARN");
+    for (int cc = 0; cc < 128; ++cc)
+    {
+        auto* map = midiLearn->createNewChildElement ("MAP");
+        map->setAttribute ("cc", cc);
+        map->setAttribute ("param", longestId);
+    }
+    juce::MemoryBlock state;
+    juce::AudioProcessor::copyXmlToBinary (*document, state);
+
+    QuarvexAudioProcessor p;
+    p.setStateInformation (state.getData(), (int) state.getSize());
+    ASSERT_EQ (p.getControllerMapping (127), p.indexOfParameter (longestId));
+    const auto widest = juce::String::repeatedString (juce::String::charToString (0x10ffff), 5000);
+    p.setPresetInfo (widest, "user:" + widest);
+
+    const auto saved = stateOf (p);
+    EXPECT_GT (saved.getSize(), 100u * 1024u);
+    const auto savedDocument = documentOf (saved);
+    ASSERT_NE (savedDocument, nullptr);
+
+    QuarvexAudioProcessor restored;
+    restored.setStateInformation (saved.getData(), (int) saved.getSize());
+    EXPECT_EQ (restored.getPresetName(), widest.substring (0, quarvex::state::maxNameLength));
+    EXPECT_EQ (restored.getPresetSource(), ("user:" + widest).substring (0, quarvex::state::maxSourceLength));
+    for (int cc = 0; cc < 128; ++cc)
+        EXPECT_EQ (restored.getControllerMapping (cc), restored.indexOfParameter (longestId)) << cc;
+    EXPECT_EQ (stateOf (restored), saved);
 }
