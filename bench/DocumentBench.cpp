@@ -6,7 +6,7 @@
 // Usage: quarvex_document_bench [case-name-filter]
 
 #include "core/QuarvexAudioProcessor.h"
-#include "core/StateDocument.h"
+#include "core/StateAcceptance.h"
 #include "core/UserSettings.h"
 #include "core/UserSettingsPropertySet.h"
 #include "ui/editor/UserPresets.h"

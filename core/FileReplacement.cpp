@@ -1,6 +1,7 @@
 #include "core/FileReplacement.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <filesystem>
 #include <fcntl.h>
@@ -92,8 +93,29 @@ bool writeAll (int fd, const char* data, size_t numBytes, int& error)
 
 juce::File makeTemporaryFileFor (const juce::File& target)
 {
-    const auto suffix = juce::String::toHexString ((juce::uint32) juce::Random::getSystemRandom().nextInt()).paddedLeft ('0', 8);
-    return target.getSiblingFile ("." + target.getFileName() + temporaryMarker + juce::String ((int) ::getpid()) + "-" + suffix);
+    const auto random = juce::String::toHexString ((juce::uint32) juce::Random::getSystemRandom().nextInt()).paddedLeft ('0', 8);
+    const auto suffix = temporaryMarker + juce::String ((int) ::getpid()) + "-" + random;
+
+    // The target's name cut (never inside a character) so that the whole name stays within
+    // what the file system takes.
+    const auto room = (size_t) NAME_MAX - 1 - suffix.getNumBytesAsUTF8();
+    const auto name = target.getFileName();
+    auto end = name.getCharPointer();
+    size_t bytes = 0;
+
+    while (! end.isEmpty())
+    {
+        auto next = end;
+        const auto c = next.getAndAdvance();
+        bytes += juce::CharPointer_UTF8::getBytesRequiredFor (c);
+
+        if (bytes > room)
+            break;
+
+        end = next;
+    }
+
+    return target.getSiblingFile ("." + juce::String (name.getCharPointer(), end) + suffix);
 }
 
 int temporaryFileOwner (const juce::String& fileName)

@@ -10,7 +10,8 @@
 //
 // Every temporary file is named "." + the target's name + ".quarvex-tmp-" + the writing
 // process's id + "-" + eight hex digits, so that leftovers of a killed save can be recognised
-// and removed (only those) by the next save into the same folder.
+// and removed (only those) by the next save into the same folder. The target's name is cut as
+// far as needed for the whole name to stay within NAME_MAX bytes.
 namespace quarvex::files
 {
 // The marker every temporary file name carries.

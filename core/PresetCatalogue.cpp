@@ -1,7 +1,7 @@
 #include "core/PresetCatalogue.h"
 
 #include "BinaryData.h"
-#include "core/StateDocument.h"
+#include "core/StateAcceptance.h"
 
 namespace quarvex::presets
 {

@@ -1,6 +1,6 @@
 #include "QuarvexAudioProcessor.h"
 #include "core/ParameterDefinitions.h"
-#include "core/StateDocument.h"
+#include "core/StateAcceptance.h"
 
 #include <limits>
 #include <optional>
@@ -162,17 +162,12 @@ void QuarvexAudioProcessor::handOffLearnedValues()
 //==============================================================================
 // Preset identity
 
-juce::String QuarvexAudioProcessor::limitPresetName (const juce::String& name)
-{
-    return quarvex::state::limitName (name);
-}
-
 void QuarvexAudioProcessor::setPresetInfo (const juce::String& name, const juce::String& source)
 {
     {
         const juce::ScopedLock lock (presetLock);
-        presetName = limitPresetName (name);
-        presetSource = source;
+        presetName = quarvex::state::limitName (name);
+        presetSource = quarvex::state::limitSource (source);
     }
     presetDirty.store (false);
     presetIdentityGeneration.fetch_add (1, std::memory_order_release);
@@ -182,7 +177,7 @@ void QuarvexAudioProcessor::setPresetName (const juce::String& name)
 {
     {
         const juce::ScopedLock lock (presetLock);
-        presetName = limitPresetName (name);
+        presetName = quarvex::state::limitName (name);
     }
     presetIdentityGeneration.fetch_add (1, std::memory_order_release);
 }
@@ -380,46 +375,6 @@ void QuarvexAudioProcessor::noteOffInternal (int note) noexcept
 namespace
 {
 const juce::Identifier midiLearnTag ("MIDILEARN"), mapTag ("MAP"), uiStateTag ("UISTATE");
-
-
-// The text without the characters that XML 1.0 cannot hold (control characters other than tab,
-// line feed and carriage return, and the two non-characters U+FFFE and U+FFFF).
-juce::String xmlCharactersOf (const juce::String& text)
-{
-    const auto allowed = [] (juce::juce_wchar c)
-    {
-        return c >= 0x20 ? ! (c == 0xfffe || c == 0xffff || (c >= 0xd800 && c <= 0xdfff)) : (c == '\t' || c == '\n' || c == '\r');
-    };
-
-    for (auto p = text.getCharPointer(); ! p.isEmpty();)
-    {
-        if (! allowed (p.getAndAdvance()))
-        {
-            juce::MemoryOutputStream result;
-
-            for (auto q = text.getCharPointer(); ! q.isEmpty();)
-                if (const auto c = q.getAndAdvance(); allowed (c))
-                    result.appendUTF8Char (c);
-
-            return result.toUTF8();
-        }
-    }
-
-    return text;
-}
-
-// Takes every child of the given type out of the tree and returns the first one (invalid when
-// there is none), so no stale copy stays in the tree to be saved again with the next state.
-juce::ValueTree takeChild (juce::ValueTree& tree, const juce::Identifier& type)
-{
-    const auto first = tree.getChildWithName (type);
-
-    for (int i = tree.getNumChildren(); --i >= 0;)
-        if (tree.getChild (i).hasType (type))
-            tree.removeChild (i, nullptr);
-
-    return first;
-}
 } // namespace
 
 void QuarvexAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
@@ -443,86 +398,62 @@ void QuarvexAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
         source = presetSource;
     }
 
-    // The state is written only in a form that its reader takes back. Characters that XML
-    // cannot hold are left out of the preset identity; an identity so long that the state would
-    // pass its size limit is left out altogether (the sound itself always fits).
-    for (const bool withIdentity : { true, false })
-    {
-        auto copy = state.createCopy();
-        juce::ValueTree uiState (uiStateTag);
+    // The name holds only characters XML can hold; a source (a file's path) may not.
+    juce::ValueTree uiState (uiStateTag);
+    if (name.isNotEmpty())
+        uiState.setProperty ("presetName", name, nullptr);
+    if (source.isNotEmpty())
+        uiState.setProperty ("presetSource", quarvex::state::xmlCharactersOf (source), nullptr);
+    uiState.setProperty ("presetDirty", presetDirty.load(), nullptr);
+    uiState.setProperty ("activeView", activeView, nullptr);
+    state.appendChild (uiState, nullptr);
 
-        if (withIdentity && name.isNotEmpty())
-            uiState.setProperty ("presetName", xmlCharactersOf (name), nullptr);
-        if (withIdentity && source.isNotEmpty())
-            uiState.setProperty ("presetSource", xmlCharactersOf (source), nullptr);
-
-        uiState.setProperty ("presetDirty", presetDirty.load(), nullptr);
-        uiState.setProperty ("activeView", activeView, nullptr);
-        copy.appendChild (uiState, nullptr);
-
-        destData.reset();
-
-        if (auto xml = copy.createXml())
-            copyXmlToBinary (*xml, destData);
-
-        if (quarvex::state::readStateBytes (destData.getData(), (int) destData.getSize()) != nullptr)
-            return;
-    }
-
-    juce::Logger::writeToLog ("Quarvex: the state could not be written in a form it can be read back from");
     destData.reset();
+
+    if (auto xml = state.createXml())
+        copyXmlToBinary (*xml, destData);
+
+    // A loaded sound, its learned controllers and a bounded identity always fit; what would not
+    // read back is never handed on.
+    quarvex::state::Sound check;
+    if (const auto readBack = quarvex::state::acceptState (destData.getData(), destData.getSize(), check); readBack.failed())
+    {
+        juce::Logger::writeToLog ("Quarvex: the state could not be written in a form it can be read back from: " + readBack.getErrorMessage());
+        destData.reset();
+    }
 }
 
 void QuarvexAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    juce::String problem;
-    const auto xml = quarvex::state::readStateBytes (data, sizeInBytes, &problem);
-    if (xml == nullptr || ! quarvex::state::isParameterDocument (*xml))
+    quarvex::state::Sound sound;
+    if (const auto accepted = quarvex::state::acceptState (data, (size_t) std::max (0, sizeInBytes), sound); accepted.failed())
     {
-        juce::Logger::writeToLog ("Quarvex: state not loaded: " + (xml == nullptr ? problem : "its root is <" + xml->getTagName() + ">"));
+        juce::Logger::writeToLog ("Quarvex: state not loaded: " + accepted.getErrorMessage());
         return;
     }
 
-    // Elements that name no parameter are not kept in the sound.
-    const auto sound = quarvex::state::soundOf (*xml, &problem);
-    if (sound == nullptr)
-    {
-        juce::Logger::writeToLog ("Quarvex: state not loaded: " + problem);
-        return;
-    }
-
-    auto tree = juce::ValueTree::fromXml (*sound);
+    auto tree = juce::ValueTree::fromXml (*sound.parameters);
     if (! tree.isValid())
         return;
 
     sanitiseStateValues (tree);
-    const auto midiLearn = takeChild (tree, midiLearnTag);
-    const auto uiState = takeChild (tree, uiStateTag);
-
     replaceParameterState (tree);
 
     for (auto& mapping : ccToParam)
         mapping.store (-1);
 
-    for (const auto& map : midiLearn)
-    {
-        if (! map.hasType (mapTag))
-            continue;
-
-        const int cc = map.hasProperty ("cc") ? (int) map.getProperty ("cc") : -1;
-        const int index = indexOfParameter (map.getProperty ("param").toString());
-        if (juce::isPositiveAndBelow (cc, (int) ccToParam.size()) && index >= 0)
+    for (const auto& [cc, id] : sound.controllers)
+        if (const int index = indexOfParameter (id); index >= 0)
             ccToParam[(size_t) cc].store (index);
-    }
 
     {
         const juce::ScopedLock lock (presetLock);
-        presetName = limitPresetName (uiState.getProperty ("presetName", juce::String()).toString());
-        presetSource = uiState.getProperty ("presetSource", juce::String()).toString();
+        presetName = sound.presetName;
+        presetSource = sound.presetSource;
     }
-    presetDirty.store ((bool) uiState.getProperty ("presetDirty", false));
+    presetDirty.store (sound.presetDirty);
     presetIdentityGeneration.fetch_add (1, std::memory_order_release);
-    activeView = (int) uiState.getProperty ("activeView", 0);
+    activeView = sound.activeView;
 
     resetRequested.store (true);
 }
@@ -534,22 +465,16 @@ std::unique_ptr<juce::XmlElement> QuarvexAudioProcessor::getStateXml()
 
 bool QuarvexAudioProcessor::applyStateXml (const juce::XmlElement& xml)
 {
-    if (! quarvex::state::isParameterDocument (xml))
+    // The learned controllers and the identity a document may carry are not a preset's.
+    quarvex::state::Sound sound;
+    if (quarvex::state::acceptDocument (xml, sound).failed())
         return false;
 
-    // Elements that name no parameter are not kept in the sound.
-    const auto sound = quarvex::state::soundOf (xml);
-    if (sound == nullptr)
-        return false;
-
-    auto tree = juce::ValueTree::fromXml (*sound);
+    auto tree = juce::ValueTree::fromXml (*sound.parameters);
     if (! tree.isValid())
         return false;
 
     sanitiseStateValues (tree);
-    takeChild (tree, midiLearnTag);
-    takeChild (tree, uiStateTag);
-
     replaceParameterState (tree);
     presetDirty.store (false);
     return true;

@@ -2,7 +2,6 @@
 
 #include "core/EngineParameterValues.h"
 #include "core/MessageTick.h"
-#include "core/StateDocument.h"
 #include "engine/SynthEngine.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -47,8 +46,11 @@ public:
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 
+    // Host state and preset documents are taken only as quarvex::state::acceptState and
+    // acceptDocument take them; anything they refuse changes nothing. getStateInformation writes
+    // only a state that acceptState takes back (else nothing, with a log line).
     // Preset documents: the parameter tree alone. applyStateXml refuses (and changes
-    // nothing for) a document whose root is not "PARAMS" or that is not a valid tree.
+    // nothing for) a document that acceptDocument refuses.
     std::unique_ptr<juce::XmlElement> getStateXml();
     bool applyStateXml (const juce::XmlElement& xml);
     void sanitiseStateValues (juce::ValueTree& tree) const;
@@ -63,11 +65,10 @@ public:
     bool isMidiLearnArmedFor (const juce::String& parameterId) const;
     int getControllerMapping (int controller) const;
 
-    // Preset identity. A name longer than maxPresetNameLength characters (from a stored state, a
-    // preset file or the rename field) is kept cut to its first maxPresetNameLength characters;
-    // shorter names are kept exactly as given.
-    static constexpr int maxPresetNameLength = quarvex::state::maxNameLength;
-    static juce::String limitPresetName (const juce::String& name);
+    // Preset identity. The name is kept as quarvex::state::limitName makes it (without the
+    // characters XML cannot hold, cut to its first maxNameLength characters), the source as
+    // limitSource makes it, wherever they come from (a stored state, a preset file, the rename
+    // field).
     void setPresetInfo (const juce::String& name, const juce::String& source);
     void setPresetName (const juce::String& name);
     juce::String getPresetName() const;

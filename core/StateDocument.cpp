@@ -1,12 +1,10 @@
 #include "StateDocument.h"
 
-#include "core/ParameterDefinitions.h"
-
 #include <expat.h>
 
 #include <climits>
+#include <cmath>
 #include <cstring>
-#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -283,28 +281,6 @@ private:
     JUCE_DECLARE_NON_COPYABLE (DocumentReader)
 };
 
-juce::String sizeText (size_t bytes)
-{
-    return juce::String ((juce::int64) (bytes / 1024)) + " KiB";
-}
-
-const std::set<juce::String>& parameterIds()
-{
-    static const std::set<juce::String> ids = []
-    {
-        std::set<juce::String> result;
-
-        for (const auto& definition : parameterDefinitions())
-            result.insert (definition.id);
-
-        return result;
-    }();
-
-    return ids;
-}
-
-// No number the program writes comes near this; a longer value is no value of a parameter.
-constexpr int maxValueTextLength = 64;
 } // namespace
 
 std::unique_ptr<juce::XmlElement> parseDocument (const char* utf8, size_t numBytes, juce::String* problem, int depthLimit)
@@ -363,9 +339,22 @@ int nestingDepth (const juce::String& text, int limit)
     return reader.rootClosed ? reader.deepest : -1;
 }
 
-bool isParameterDocument (const juce::XmlElement& xml)
+juce::String firstCharacters (const juce::String& text, int limit)
 {
-    return xml.getTagName() == parametersTag;
+    auto end = text.getCharPointer();
+
+    for (int i = 0; i < limit; ++i)
+        if (end.getAndAdvance() == 0)
+            return text;
+
+    return end.isEmpty() ? text : juce::String (text.getCharPointer(), end);
+}
+
+juce::String nameForMessage (const juce::String& name)
+{
+    constexpr int shown = 40;
+    const auto start = firstCharacters (name, shown);
+    return start.length() < name.length() ? start + juce::String::charToString (0x2026) : start;
 }
 
 std::optional<double> readNumber (const juce::String& text)
@@ -411,177 +400,5 @@ std::optional<double> readNumber (const juce::String& text)
         return std::nullopt;
 
     return value;
-}
-
-juce::String limitName (const juce::String& name)
-{
-    // Counted in characters, so a cut never splits one; the length of a long name is only
-    // counted up to the limit.
-    auto end = name.getCharPointer();
-
-    for (int i = 0; i < maxNameLength; ++i)
-        if (end.getAndAdvance() == 0)
-            return name;
-
-    return end.isEmpty() ? name : juce::String (name.getCharPointer(), end);
-}
-
-std::unique_ptr<juce::XmlElement> soundOf (const juce::XmlElement& document, juce::String* problem)
-{
-    static const juce::Identifier idAttribute ("id"), valueAttribute ("value"), nameAttribute ("displayName");
-
-    auto sound = std::make_unique<juce::XmlElement> (document.getTagName());
-
-    for (int i = 0; i < document.getNumAttributes(); ++i)
-    {
-        const auto name = document.getAttributeName (i);
-        const auto value = document.getAttributeValue (i);
-        sound->setAttribute (name, name == nameAttribute.toString() ? limitName (value) : value);
-    }
-
-    const auto& ids = parameterIds();
-    std::set<juce::String> named;
-    std::vector<std::unique_ptr<juce::XmlElement>> parameters, takenOut;
-    bool midiLearnKept = false, uiStateKept = false;
-
-    for (const auto* child : document.getChildIterator())
-    {
-        if (child->hasTagName ("MIDILEARN") || child->hasTagName ("UISTATE"))
-        {
-            auto& keptAlready = child->hasTagName ("MIDILEARN") ? midiLearnKept : uiStateKept;
-
-            if (! keptAlready)
-                takenOut.push_back (std::make_unique<juce::XmlElement> (*child));
-
-            keptAlready = true;
-            continue;
-        }
-
-        const auto id = child->getStringAttribute (idAttribute);
-
-        if (ids.count (id) == 0 || ! named.insert (id).second)
-            continue;
-
-        // A value no parameter could have: the parameter takes its default.
-        if (! child->hasAttribute (valueAttribute) || child->getStringAttribute (valueAttribute).length() > maxValueTextLength)
-            continue;
-
-        auto parameter = std::make_unique<juce::XmlElement> (child->getTagName());
-        parameter->setAttribute (idAttribute, id);
-        parameter->setAttribute (valueAttribute, child->getStringAttribute (valueAttribute));
-        parameters.push_back (std::move (parameter));
-    }
-
-    // Built from the last child to the first: adding one at the end walks all the others.
-    for (auto child = parameters.rbegin(); child != parameters.rend(); ++child)
-        sound->prependChildElement (child->release());
-
-    // What stays in the tree; the map and the identity are taken out again.
-    const auto textBytes = sound->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()).getNumBytesAsUTF8();
-
-    if (textBytes > (size_t) maxSoundBytes)
-    {
-        if (problem != nullptr)
-            *problem = "it holds more than a sound can keep (" + sizeText ((size_t) maxSoundBytes) + ")";
-
-        return nullptr;
-    }
-
-    for (auto& child : takenOut)
-        sound->addChildElement (child.release());
-
-    return sound;
-}
-
-std::unique_ptr<juce::XmlElement> readStateBytes (const void* data, int sizeInBytes, juce::String* problem)
-{
-    constexpr juce::uint32 magic = 0x21324356;   // "VC2!"
-
-    const auto fail = [problem] (const juce::String& why) -> std::unique_ptr<juce::XmlElement>
-    {
-        if (problem != nullptr)
-            *problem = why;
-
-        return nullptr;
-    };
-
-    if (data == nullptr || sizeInBytes <= 8)
-        return fail ("it is too short to be a state");
-
-    const auto* bytes = static_cast<const char*> (data);
-
-    if (juce::ByteOrder::littleEndianInt (bytes) != magic)
-        return fail ("it is not a Quarvex state");
-
-    const auto length = (juce::int32) juce::ByteOrder::littleEndianInt (bytes + 4);
-
-    if (length <= 0 || length > sizeInBytes - 8)
-        return fail ("its length does not match its data");
-
-    if (length > maxStateBytes)
-        return fail ("it is larger than a state can be (" + sizeText ((size_t) maxStateBytes) + ")");
-
-    // The text ends at its terminating zero byte, when that lies within the length.
-    const auto* text = bytes + 8;
-    const auto* zero = static_cast<const char*> (std::memchr (text, 0, (size_t) length));
-    const auto textLength = zero != nullptr ? (size_t) (zero - text) : (size_t) length;
-
-    return parseDocument (text, textLength, problem);
-}
-
-juce::Result readStoredState (const juce::String& text, juce::MemoryBlock& bytes)
-{
-    static const char alphabet[] = ".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+";
-    constexpr size_t maxBytes = maxStateFileBytes;
-
-    const auto* utf8 = text.toRawUTF8();
-    const auto numBytes = text.getNumBytesAsUTF8();
-    const auto* dot = static_cast<const char*> (std::memchr (utf8, '.', numBytes));
-
-    if (dot == nullptr || dot == utf8)
-        return juce::Result::fail ("it is not a stored state");
-
-    // The size: decimal digits only, read without overflowing.
-    size_t size = 0;
-
-    for (const auto* p = utf8; p < dot; ++p)
-    {
-        if (*p < '0' || *p > '9')
-            return juce::Result::fail ("it is not a stored state");
-
-        size = size * 10 + (size_t) (*p - '0');
-
-        if (size > maxBytes)
-            return juce::Result::fail ("it is larger than a state can be (" + sizeText ((size_t) maxStateBytes) + ")");
-    }
-
-    if (size == 0)
-        return juce::Result::fail ("it is empty");
-
-    const auto* characters = dot + 1;
-    const auto numCharacters = (size_t) (utf8 + numBytes - characters);
-
-    if (numCharacters != (size * 8 + 5) / 6)
-        return juce::Result::fail ("its size does not match its data");
-
-    juce::MemoryBlock decoded (size, true);
-
-    for (size_t i = 0; i < numCharacters; ++i)
-    {
-        const auto* found = std::strchr (alphabet, characters[i]);
-
-        if (characters[i] == 0 || found == nullptr)
-            return juce::Result::fail ("it is not a stored state");
-
-        decoded.setBitRange (i * 6, 6, (int) (found - alphabet));
-    }
-
-    juce::String problem;
-
-    if (readStateBytes (decoded.getData(), (int) decoded.getSize(), &problem) == nullptr)
-        return juce::Result::fail (problem);
-
-    bytes = std::move (decoded);
-    return juce::Result::ok();
 }
 } // namespace quarvex::state

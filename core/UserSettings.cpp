@@ -142,7 +142,7 @@ FileRead parseSettings (const juce::MemoryBlock& data)
         return unreadable ("it is not a settings document: " + problem);
 
     if (! document->hasTagName (fileTag))
-        return unreadable ("it is not a settings document: its root is <" + document->getTagName() + ">");
+        return unreadable ("it is not a settings document: its root is <" + state::nameForMessage (document->getTagName()) + ">");
 
     for (const auto* element : document->getChildWithTagNameIterator (valueTag))
     {
@@ -697,6 +697,7 @@ bool UserSettings::saveFailed (const juce::String& reason)
 
 void UserSettings::addMessage (const juce::String& title, const juce::String& text)
 {
+    const juce::ScopedLock sl (lock);
     messages.push_back ({ title, text });
 }
 

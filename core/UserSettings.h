@@ -93,6 +93,9 @@ public:
     };
     std::optional<MessageForUser> takeMessageForUser();
 
+    // Adds a message of another part of the program to those above.
+    void addMessage (const juce::String& title, const juce::String& text);
+
 private:
     // The keys and values in the order of the file, keys added since at the end.
     class Values
@@ -115,7 +118,6 @@ private:
     bool keepUnreadableFile (const juce::String& problem);
     juce::File copyCurrentFile (juce::String& error);
     bool saveFailed (const juce::String& reason);
-    void addMessage (const juce::String& title, const juce::String& text);
 
     juce::CriticalSection lock;
     juce::File file;

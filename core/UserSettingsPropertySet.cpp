@@ -1,6 +1,10 @@
 #include "core/UserSettingsPropertySet.h"
 
-#include "core/StateDocument.h"
+#include "core/StateAcceptance.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace quarvex
 {
@@ -16,6 +20,8 @@ UserSettingsPropertySet::UserSettingsPropertySet (UserSettings& settingsToUse)
     : juce::PropertySet (false),
       settings (settingsToUse)
 {
+    tellOfAnUnsavedSound();
+
     for (const auto& [key, value] : settings.getAllValues())
     {
         if (key == storedStateKey)
@@ -54,6 +60,53 @@ UserSettingsPropertySet::UserSettingsPropertySet (UserSettings& settingsToUse)
     getAllProperties().addMap (lastKnown);
 }
 
+UserSettingsPropertySet::~UserSettingsPropertySet()
+{
+    if (! storedSoundUnsaved || settings.getFile() == juce::File())
+        return;
+
+    // Saved since with another key, or now: nothing is lost.
+    const auto stored = lastKnown.find (storedStateKey);
+    const bool saved = stored != lastKnown.end() ? settings.setValue (storedStateKey, stored->second)
+                                                 : settings.removeValue (storedStateKey);
+
+    if (saved)
+        return;
+
+    // Empty, so that it can still be made when nothing more can be written.
+    const auto note = unsavedSoundNote (settings.getFile());
+    const int fd = ::open (note.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+
+    if (fd >= 0)
+        ::close (fd);
+}
+
+juce::File UserSettingsPropertySet::unsavedSoundNote (const juce::File& settingsFile)
+{
+    return settingsFile.getSiblingFile (settingsFile.getFileName() + ".sound-not-stored");
+}
+
+void UserSettingsPropertySet::tellOfAnUnsavedSound()
+{
+    if (settings.getFile() == juce::File())
+        return;
+
+    const auto note = unsavedSoundNote (settings.getFile());
+    struct stat info {};
+
+    if (::lstat (note.getFullPathName().toRawUTF8(), &info) != 0)
+        return;
+
+    ::unlink (note.getFullPathName().toRawUTF8());
+
+    juce::MemoryBlock stored;
+    const bool restored = state::readStoredState (settings.getValue (storedStateKey), stored).wasOk();
+    settings.addMessage ("Sound not stored",
+                         "When Quarvex last closed, it could not store its sound: the settings file " + settings.getFile().getFullPathName()
+                             + " could not be written (perhaps the disk was full). "
+                             + (restored ? "It starts with the sound it stored before." : "It starts with the default sound."));
+}
+
 std::map<juce::String, juce::String> UserSettingsPropertySet::currentValues()
 {
     const auto& properties = getAllProperties();
@@ -74,11 +127,13 @@ void UserSettingsPropertySet::propertyChanged()
 
     for (const auto& [key, value] : now)
         if (const auto known = lastKnown.find (key); known == lastKnown.end() || known->second != value)
-            settings.setValue (key, value);
+            if (const bool saved = settings.setValue (key, value); key == storedStateKey)
+                storedSoundUnsaved = ! saved;
 
     for (const auto& [key, value] : lastKnown)
         if (now.count (key) == 0)
-            settings.removeValue (key);
+            if (const bool saved = settings.removeValue (key); key == storedStateKey)
+                storedSoundUnsaved = ! saved;
 
     lastKnown = std::move (now);
 }

@@ -21,13 +21,22 @@ namespace quarvex
 //   gives it to JUCE's own parser, which recurses once per nested element, expands entities and
 //   copies an attribute value read so far at every escape in it). A document whose text would be
 //   longer than maxXmlValueBytes is left out.
-// - The stored sound (storedStateKey) is handed on only when it is a state the program reads
-//   (state::readStoredState): JUCE's decoder takes the size in front of it on trust. Any other is
-//   set aside: the settings file is kept as a copy, the key removed, and the user told.
+// - The stored sound (storedStateKey) is handed on only when it is a sound the program takes
+//   (state::readStoredState, the rule every loaded state passes): JUCE's decoder takes the size
+//   in front of it on trust, and the processor would refuse any other without a word. Any other
+//   is set aside: the settings file is kept as a copy, the key removed, and the user told.
+//
+// A change of the stored sound (the window stores it when it closes) that is still not in the
+// file when this set goes (the disk is full) is noted in an empty file beside the settings file
+// (unsavedSoundNote); the next set made on that file tells the user and removes the note.
 class UserSettingsPropertySet final : public juce::PropertySet
 {
 public:
     explicit UserSettingsPropertySet (UserSettings& settings);
+    ~UserSettingsPropertySet() override;
+
+    // The note that the stored sound of the last run was not saved: "<settings file>.sound-not-stored".
+    static juce::File unsavedSoundNote (const juce::File& settingsFile);
 
     // The key under which JUCE's standalone window keeps the processor's state.
     static constexpr const char* storedStateKey = "filterState";
@@ -41,8 +50,11 @@ protected:
 private:
     std::map<juce::String, juce::String> currentValues();
 
+    void tellOfAnUnsavedSound();
+
     UserSettings& settings;
     std::map<juce::String, juce::String> lastKnown;   // what this set held after its last change
+    bool storedSoundUnsaved = false;                  // its last change could not be saved
 
     JUCE_DECLARE_NON_COPYABLE (UserSettingsPropertySet)
 };

@@ -228,3 +228,30 @@ TEST_F (FileReplacementTest, ASaveRemovesTheLeftoversOfKilledSavesAndNothingElse
     expected.sort (false);
     EXPECT_EQ (namesInFolder (folder), expected);
 }
+
+// A target name up to the longest the file system takes is written: the temporary name beside
+// it is cut to fit, never inside a character, and is still recognised as this process's.
+TEST_F (FileReplacementTest, TargetsWithTheLongestNamesAreWritten)
+{
+    const auto twoByte = juce::String (juce::CharPointer_UTF8 ("\xc3\xa9"));
+
+    for (const auto& name : { juce::String::repeatedString ("a", 226), juce::String::repeatedString ("b", 255),
+                              "c" + juce::String::repeatedString (twoByte, 127) })
+    {
+        SCOPED_TRACE (name.getNumBytesAsUTF8());
+        const auto file = folder.getChildFile (name);
+
+        const auto temporary = files::makeTemporaryFileFor (file).getFileName();
+        EXPECT_LE (temporary.getNumBytesAsUTF8(), 255u);
+        EXPECT_EQ (files::temporaryFileOwner (temporary), (int) ::getpid());
+        const auto kept = temporary.substring (1, temporary.lastIndexOf (files::temporaryMarker));
+        EXPECT_GT (kept.getNumBytesAsUTF8(), 200u);
+        EXPECT_TRUE (name.startsWith (kept));   // whole characters only
+
+        const auto result = files::replaceFileContent (file, juce::String ("content"));
+        EXPECT_TRUE (result.wasOk()) << result.getErrorMessage();
+        EXPECT_EQ (file.loadFileAsString(), "content");
+        EXPECT_EQ (namesInFolder (folder), juce::StringArray (name));
+        file.deleteFile();
+    }
+}

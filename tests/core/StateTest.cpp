@@ -1,9 +1,15 @@
 #include "core/QuarvexAudioProcessor.h"
-#include "core/StateDocument.h"
+#include "core/StateAcceptance.h"
 #include "support/JuceTestEnvironment.h"
+#include "support/LargestSound.h"
+#include "support/StateBytes.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <limits>
+#include <vector>
 
 namespace
 {
@@ -44,9 +50,11 @@ juce::String nested (const juce::String& tag, int depth)
     return juce::String::repeatedString ("<" + tag + ">", depth) + juce::String::repeatedString ("</" + tag + ">", depth);
 }
 
+// The document in state bytes, when the program takes them back.
 std::unique_ptr<juce::XmlElement> documentOf (const juce::MemoryBlock& block)
 {
-    return quarvex::state::readStateBytes (block.getData(), (int) block.getSize());
+    quarvex::state::Sound sound;
+    return quarvex::state::acceptState (block.getData(), block.getSize(), sound).wasOk() ? teststate::documentOf (block) : nullptr;
 }
 } // namespace
 
@@ -567,37 +575,41 @@ TEST (State, OnlyWhatNamesAParameterIsKeptInTheSound)
 }
 
 // The state is always written so that it reads back: characters that XML cannot hold are left
-// out of the preset identity, and an identity too long for the state is left out altogether.
+// out of the preset identity, and a name or source of any length is kept to its bound, the one
+// never at the cost of the other.
 TEST (State, TheStateIsWrittenOnlyInAFormItsReaderTakes)
 {
     struct Case
     {
         const char* name;
-        juce::String presetName, presetSource, restoredName;
+        juce::String presetName, presetSource, restoredName, restoredSource;
     };
 
     const auto huge = juce::String::repeatedString ("\"", quarvex::state::maxStateBytes / 4);
+    const auto longPath = "user:/tmp/" + juce::String::repeatedString ("d/", 20000) + "x.xml";
     const Case cases[] = {
         { "control characters", juce::String ("bass") + juce::String::charToString (1) + "line" + juce::String::charToString (0x1b),
-          "user:/tmp/a" + juce::String::charToString (2) + ".xml", "bassline" },
-        { "a non-character", "bass" + juce::String::charToString (0xfffe), "factory:x.xml", "bass" },
-        { "a name too long for the state", huge, "user:/tmp/" + huge, {} },
+          "user:/tmp/a" + juce::String::charToString (2) + ".xml", "bassline", "user:/tmp/a.xml" },
+        { "a non-character", "bass" + juce::String::charToString (0xfffe), "factory:x.xml", "bass", "factory:x.xml" },
+        { "a name too long for the state", huge, "user:/tmp/" + huge, huge.substring (0, quarvex::state::maxNameLength),
+          ("user:/tmp/" + huge).substring (0, quarvex::state::maxSourceLength) },
+        { "a source too long for the state", "murk line", longPath, "murk line", longPath.substring (0, quarvex::state::maxSourceLength) },
     };
 
     for (const auto& c : cases)
     {
+        SCOPED_TRACE (c.name);
         QuarvexAudioProcessor p;
         set (p, "drive", 5.0f);
         p.setPresetInfo (c.presetName, c.presetSource);
         const auto state = stateOf (p);
-
-        juce::String problem;
-        ASSERT_NE (quarvex::state::readStateBytes (state.getData(), (int) state.getSize(), &problem), nullptr) << c.name << ": " << problem;
+        ASSERT_NE (documentOf (state), nullptr);
 
         QuarvexAudioProcessor restored;
         restored.setStateInformation (state.getData(), (int) state.getSize());
-        EXPECT_EQ (valueOf (restored, "drive"), 5.0f) << c.name;
-        EXPECT_EQ (restored.getPresetName(), c.restoredName) << c.name;
+        EXPECT_EQ (valueOf (restored, "drive"), 5.0f);
+        EXPECT_EQ (restored.getPresetName(), c.restoredName);
+        EXPECT_EQ (restored.getPresetSource(), c.restoredSource);
     }
 }
 
@@ -652,11 +664,11 @@ TEST (State, PresetKeepsAHeldNoteAHostStateReleasesIt)
     EXPECT_EQ (p.engine.getCurrentNote(), -1);
 }
 
-// A preset name is kept to its first maxPresetNameLength characters, whether a stored state,
+// A preset name is kept to its first maxNameLength characters, whether a stored state,
 // a preset's identity or a rename sets it; a shorter name is kept to the byte.
 TEST (State, APresetNameIsKeptToItsFirstCharactersWhereverItComesFrom)
 {
-    const int limit = QuarvexAudioProcessor::maxPresetNameLength;
+    const int limit = quarvex::state::maxNameLength;
     const auto utf8 = [] (const char* text) { return juce::String::fromUTF8 (text); };
 
     struct Case { const char* name; juce::String in, kept; };
@@ -697,6 +709,174 @@ TEST (State, APresetNameIsKeptToItsFirstCharactersWhereverItComesFrom)
         p.setPresetName ("other");
         p.setPresetName (c.in);
         EXPECT_EQ (p.getPresetName().toStdString(), expected);
-        EXPECT_LE (QuarvexAudioProcessor::limitPresetName (c.in).length(), limit);
+        EXPECT_LE (quarvex::state::limitName (c.in).length(), limit);
     }
+}
+
+// The largest sound the program takes comes back whole from the state saved after it, although
+// JUCE writes its values back at full precision and adds the parameters it lacks: the bound
+// counts what a save writes.
+TEST (State, TheLargestSoundTakenComesBackWholeFromItsSave)
+{
+    const auto largest = teststate::largestAcceptedState();
+    const auto loadedDocument = teststate::documentOf (largest);
+    ASSERT_NE (loadedDocument, nullptr);
+
+    QuarvexAudioProcessor first;
+    first.setStateInformation (largest.getData(), (int) largest.getSize());
+    const auto saved = stateOf (first);
+    const auto savedDocument = documentOf (saved);
+    ASSERT_NE (savedDocument, nullptr);
+
+    // The save did grow: values rewritten, parameters added.
+    const auto soundBytes = [] (juce::XmlElement document)
+    {
+        document.deleteAllChildElementsWithTagName ("UISTATE");
+        return document.toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()).getNumBytesAsUTF8();
+    };
+    EXPECT_GT (soundBytes (*savedDocument), soundBytes (*loadedDocument) + 1000);
+    EXPECT_EQ (savedDocument->getStringAttribute ("pad"), loadedDocument->getStringAttribute ("pad"));
+
+    QuarvexAudioProcessor second;
+    second.setStateInformation (saved.getData(), (int) saved.getSize());
+
+    for (auto* parameter : first.getParameterList())
+        EXPECT_EQ (parameter->getValue(), second.parameters.getParameter (parameter->getParameterID())->getValue()) << parameter->getParameterID();
+    EXPECT_EQ (stateOf (second), saved);
+
+    // One character more is refused, and changes nothing.
+    const auto tooLarge = teststate::hostStateBytes (teststate::growingSoundText (loadedDocument->getStringAttribute ("pad").length() + 1));
+    second.setStateInformation (tooLarge.getData(), (int) tooLarge.getSize());
+    EXPECT_EQ (stateOf (second), saved);
+}
+
+// A sound that loads also saves: the names a save adds (the learned controllers, the preset
+// identity, every parameter) are counted when a document is taken, so a save never passes the
+// reader's bound on names and comes back whole.
+TEST (State, ASoundThatLoadsAlsoSaves)
+{
+    // The names of a save: 13 of its own, "PARAMS" and the root's other attributes.
+    const int mostExtraAttributes = quarvex::state::maxDistinctNames - 14;
+
+    for (const int extra : { mostExtraAttributes, mostExtraAttributes + 1, 1018 })
+    {
+        SCOPED_TRACE (extra);
+        juce::String attributes;
+        for (int i = 0; i < extra; ++i)
+            attributes << " a" << i << "=\"" << i << "\"";
+        const auto document = quarvex::state::parseDocument ("<PARAMS displayName=\"wide\"" + attributes + "><PARAM id=\"drive\" value=\"7\"/></PARAMS>");
+        ASSERT_NE (document, nullptr);
+
+        QuarvexAudioProcessor p;
+        p.setPresetInfo ("wide", "user:/tmp/wide.xml");
+        p.armMidiLearn ("drive");
+        juce::AudioBuffer<float> buffer (2, 64);
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::controllerEvent (1, 20, 64), 0);
+        p.prepareToPlay (48000.0, 64);
+        p.processBlock (buffer, midi);
+
+        const bool taken = p.applyStateXml (*document);
+        EXPECT_EQ (taken, extra <= mostExtraAttributes);
+
+        const auto state = stateOf (p);
+        const auto saved = documentOf (state);
+        ASSERT_NE (saved, nullptr);
+        EXPECT_EQ (saved->getNumAttributes(), taken ? extra + 1 : 0);
+
+        QuarvexAudioProcessor restored;
+        restored.setStateInformation (state.getData(), (int) state.getSize());
+        EXPECT_EQ (valueOf (restored, "drive"), taken ? 7.0f : 0.0f);
+        EXPECT_EQ (restored.getControllerMapping (20), restored.indexOfParameter ("drive"));
+        EXPECT_EQ (stateOf (restored), state);
+    }
+}
+
+// JUCE's value trees decode a "base64:" attribute into as many bytes as the number in front of
+// its dot says (an attacker's "-1." asks for 2^64): such attributes are never kept in a sound.
+TEST (State, Base64AttributesAreNotKept)
+{
+    for (const auto* size : { "-1.", "4000000000.", "3.AAAA" })
+    {
+        SCOPED_TRACE (size);
+        const auto attribute = juce::String ("base64:pad=\"") + size + "\"";
+        const auto bytes = stateBytes ("<PARAMS " + attribute + "><PARAM id=\"drive\" value=\"6\"/><UISTATE " + attribute
+                                       + " presetName=\"b\"/><MIDILEARN " + attribute + "><MAP " + attribute + " cc=\"3\" param=\"drive\"/></MIDILEARN></PARAMS>");
+
+        QuarvexAudioProcessor p;
+        p.setStateInformation (bytes.getData(), (int) bytes.getSize());
+        EXPECT_EQ (valueOf (p, "drive"), 6.0f);
+        EXPECT_EQ (p.getPresetName(), "b");
+        EXPECT_EQ (p.getControllerMapping (3), p.indexOfParameter ("drive"));
+        EXPECT_EQ (p.getStateXml()->getNumAttributes(), 0);
+
+        const auto preset = quarvex::state::parseDocument ("<PARAMS " + attribute + "><PARAM id=\"drive\" value=\"5\"/></PARAMS>");
+        ASSERT_TRUE (p.applyStateXml (*preset));
+        EXPECT_EQ (valueOf (p, "drive"), 5.0f);
+        EXPECT_EQ (p.getStateXml()->getNumAttributes(), 0);
+    }
+}
+
+// The sound bound counts each value a save rewrites as a number of at most 24 characters: JUCE
+// writes the numbers a parameter holds (floats, as doubles at full precision) within that.
+TEST (State, NumbersAreWrittenWithinTheWidthTheSoundBoundCounts)
+{
+    std::vector<float> values { std::numeric_limits<float>::max(), std::numeric_limits<float>::min(),
+                                std::numeric_limits<float>::denorm_min(), std::numeric_limits<float>::epsilon(),
+                                1.0e-5f, 1.00001e-5f, 9.99999e-5f, 1.0e-4f, 0.00123457f, 999999.9f, 1.0e6f, 1.23456789e7f, 1.0f / 3.0f };
+
+    for (const auto& definition : parameterDefinitions())
+        for (int i = 0; i <= 1000; ++i)
+            values.push_back (definition.range.convertFrom0to1 ((float) i / 1000.0f));
+
+    juce::Random random (42);
+    for (int i = 0; i < 20000; ++i)
+        if (const auto value = (float) std::ldexp (0.5 + 0.5 * random.nextDouble(), random.nextInt ({ -148, 128 })); std::isfinite (value))
+            values.push_back (value);
+
+    size_t longest = 0;
+    for (const auto value : values)
+        for (const auto signedValue : { value, -value })
+            longest = std::max (longest, (size_t) juce::var ((double) signedValue).toString().length());
+
+    EXPECT_LE (longest, 23u);
+}
+
+// With the largest sound, every controller learned and the longest name and source, of the
+// characters that take the most room written, a save still fits its bound and reads back whole.
+TEST (State, TheLargestOfEverythingSavesWithinTheStateBound)
+{
+    auto document = teststate::documentOf (teststate::largestAcceptedState());
+    ASSERT_NE (document, nullptr);
+    const auto& definitions = parameterDefinitions();
+    const auto longestId = std::max_element (definitions.begin(), definitions.end(),
+                                             [] (const auto& a, const auto& b) { return a.id.length() < b.id.length(); })->id;
+    auto* midiLearn = document->createNewChildElement ("MIDILEARN");
+    for (int cc = 0; cc < 128; ++cc)
+    {
+        auto* map = midiLearn->createNewChildElement ("MAP");
+        map->setAttribute ("cc", cc);
+        map->setAttribute ("param", longestId);
+    }
+    juce::MemoryBlock state;
+    juce::AudioProcessor::copyXmlToBinary (*document, state);
+
+    QuarvexAudioProcessor p;
+    p.setStateInformation (state.getData(), (int) state.getSize());
+    ASSERT_EQ (p.getControllerMapping (127), p.indexOfParameter (longestId));
+    const auto widest = juce::String::repeatedString (juce::String::charToString (0x10ffff), 5000);
+    p.setPresetInfo (widest, "user:" + widest);
+
+    const auto saved = stateOf (p);
+    EXPECT_GT (saved.getSize(), 100u * 1024u);
+    const auto savedDocument = documentOf (saved);
+    ASSERT_NE (savedDocument, nullptr);
+
+    QuarvexAudioProcessor restored;
+    restored.setStateInformation (saved.getData(), (int) saved.getSize());
+    EXPECT_EQ (restored.getPresetName(), widest.substring (0, quarvex::state::maxNameLength));
+    EXPECT_EQ (restored.getPresetSource(), ("user:" + widest).substring (0, quarvex::state::maxSourceLength));
+    for (int cc = 0; cc < 128; ++cc)
+        EXPECT_EQ (restored.getControllerMapping (cc), restored.indexOfParameter (longestId)) << cc;
+    EXPECT_EQ (stateOf (restored), saved);
 }

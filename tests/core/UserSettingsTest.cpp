@@ -1,6 +1,8 @@
 #include "core/UserSettings.h"
 #include "core/UserSettingsPropertySet.h"
+#include "core/QuarvexAudioProcessor.h"
 #include "support/JuceTestEnvironment.h"
+#include "support/LargestSound.h"
 #include "support/LogCapture.h"
 #include "support/StateBytes.h"
 #include "support/TemporaryFiles.h"
@@ -839,6 +841,9 @@ TEST_F (UserSettingsTest, AStoredSoundThatCannotBeReadIsSetAsideBeforeJuceSeesIt
     const auto goodSize = good.substring (0, dot).getIntValue();
     const auto goodCharacters = good.substring (dot + 1);
     const auto characters = [] (int count) { return juce::String::repeatedString ("A", count); };
+    juce::String manyAttributes;
+    for (int i = 0; i < 1000; ++i)
+        manyAttributes << " a" << i << "=\"" << characters (64) << "\"";
 
     struct Case
     {
@@ -862,6 +867,10 @@ TEST_F (UserSettingsTest, AStoredSoundThatCannotBeReadIsSetAsideBeforeJuceSeesIt
         { "bytes that are no state", "12." + characters (16), "not a Quarvex state" },
         { "a state the reader refuses", storedStateOf ("<PARAMS><?> <!-- ?>" + juce::String::repeatedString ("<a>", 100) + " --></PARAMS>"),
           "not well-formed" },
+        // States the reader takes but the processor does not.
+        { "another root", storedStateOf ("<FOO><PARAM id=\"drive\" value=\"3\"/></FOO>"), "its root is <FOO>" },
+        { "an attribute of 70,000 characters", storedStateOf ("<PARAMS a=\"" + characters (70000) + "\"/>"), "more than a sound can keep" },
+        { "1,000 attributes of 64 characters", storedStateOf ("<PARAMS" + manyAttributes + "/>"), "more than a sound can keep" },
     };
 
     const auto copy = folder.getChildFile ("Quarvex.settings.unreadable");
@@ -1133,4 +1142,105 @@ TEST_F (UserSettingsTest, ASaveWaitsForTheLockAndGoesAheadWhenThereIsNoneToTake)
         EXPECT_FALSE (folder.getChildFile ("elsewhere").exists());
         ASSERT_TRUE (lockFile.deleteRecursively());
     }
+}
+
+// The largest sound the program takes, kept as the stored sound the way JUCE's standalone window
+// keeps it at close and restores it at the next start, comes back value for value.
+TEST_F (UserSettingsTest, TheLargestSoundComesBackWholeAsTheStoredSound)
+{
+    const auto largest = teststate::largestAcceptedState();
+    QuarvexAudioProcessor closing;
+    closing.setStateInformation (largest.getData(), (int) largest.getSize());
+    juce::MemoryBlock kept;
+    closing.getStateInformation (kept);
+
+    {
+        UserSettings settings (file);
+        quarvex::UserSettingsPropertySet window (settings);
+        window.setValue ("filterState", kept.toBase64Encoding());
+    }
+
+    UserSettings settings (file);
+    quarvex::UserSettingsPropertySet window (settings);
+    EXPECT_FALSE (settings.takeMessageForUser().has_value());
+
+    juce::MemoryBlock restoredBytes;
+    ASSERT_TRUE (restoredBytes.fromBase64Encoding (window.getValue ("filterState")));
+    QuarvexAudioProcessor starting;
+    starting.setStateInformation (restoredBytes.getData(), (int) restoredBytes.getSize());
+
+    for (auto* parameter : closing.getParameterList())
+        EXPECT_EQ (parameter->getValue(), starting.parameters.getParameter (parameter->getParameterID())->getValue()) << parameter->getParameterID();
+
+    juce::MemoryBlock again;
+    starting.getStateInformation (again);
+    EXPECT_TRUE (again == kept);
+}
+
+// The sound stored at close that the settings file could not take (a full disk) is told of at
+// the next start; the sound stored before is restored. A stored sound saved after all (with a
+// later key, before the window went) leaves nothing to tell.
+TEST_F (UserSettingsTest, AStoredSoundLostAtCloseIsToldAtTheNextStart)
+{
+    const auto before = storedStateOf ("<PARAMS><PARAM id=\"drive\" value=\"3\"/></PARAMS>");
+    const auto closing = storedStateOf ("<PARAMS><PARAM id=\"drive\" value=\"9\"/></PARAMS>");
+    const auto note = quarvex::UserSettingsPropertySet::unsavedSoundNote (file);
+
+    for (const bool savedLater : { false, true })
+    {
+        SCOPED_TRACE (savedLater ? "saved later" : "lost");
+        writeStoredValues (file, { { "filterState", before.toStdString() } });
+
+        {
+            // The disk stays full until the holder, too, has gone (its own last try fails as well).
+            const ScopedLogCapture log;
+            std::optional<testfiles::ScopedNoFileWrites> full;
+            UserSettings settings (file);
+            auto window = std::make_unique<quarvex::UserSettingsPropertySet> (settings);
+            full.emplace();
+            window->setValue ("filterState", closing);
+
+            if (savedLater)
+            {
+                full.reset();
+                window->setValue ("windowX", 5);
+                full.emplace();
+            }
+
+            window = nullptr;
+        }
+
+        EXPECT_EQ (note.exists(), ! savedLater);
+        EXPECT_EQ (readStoredValues (file).at ("filterState"), (savedLater ? closing : before).toStdString());
+
+        UserSettings settings (file);
+        quarvex::UserSettingsPropertySet window (settings);
+        const auto message = settings.takeMessageForUser();
+        EXPECT_FALSE (note.exists());
+
+        if (savedLater)
+        {
+            EXPECT_FALSE (message.has_value());
+            continue;
+        }
+
+        ASSERT_TRUE (message.has_value());
+        EXPECT_EQ (message->title, "Sound not stored");
+        EXPECT_TRUE (message->text.contains ("could not store its sound")) << message->text;
+        EXPECT_TRUE (message->text.contains ("It starts with the sound it stored before.")) << message->text;
+        EXPECT_EQ (window.getValue ("filterState"), before);
+    }
+}
+
+// A name from the file is cut in the message about it: a root tag of 200,000 characters once
+// made a dialog wider than the screen.
+TEST_F (UserSettingsTest, ANameFromAnUnreadableFileIsCutInTheMessage)
+{
+    ASSERT_TRUE (file.replaceWithText ("<" + juce::String::repeatedString ("T", 200000) + "/>"));
+    const ScopedLogCapture log;
+    UserSettings settings (file);
+    const auto message = settings.takeMessageForUser();
+    ASSERT_TRUE (message.has_value());
+    EXPECT_TRUE (message->text.contains ("its root is <" + juce::String::repeatedString ("T", 40) + juce::String::charToString (0x2026) + ">")) << message->text;
+    EXPECT_LT (message->text.length(), 3 * file.getFullPathName().length() + 300);
 }

@@ -1,7 +1,7 @@
 #include "ui/editor/Editor.h"
 
 #include "core/QuarvexAudioProcessor.h"
-#include "core/StateDocument.h"
+#include "core/StateAcceptance.h"
 #include "ui/editor/UserPresets.h"
 #include "ui/lookandfeel/Palette.h"
 #include "ui/widgets/TextField.h"
@@ -566,7 +566,7 @@ void Editor::saveCurrentPreset (bool saveAs)
         if (self == nullptr || ! answer.has_value())
             return;
 
-        const auto typed = QuarvexAudioProcessor::limitPresetName (answer->trim());
+        const auto typed = quarvex::state::limitName (answer->trim());
 
         // The user pressed Save: an empty name, or one of blanks only, is not saved silently.
         if (typed.isEmpty())

@@ -2,10 +2,8 @@
 
 #include "core/FileReading.h"
 #include "core/FileReplacement.h"
-#include "core/StateDocument.h"
+#include "core/StateAcceptance.h"
 #include "ui/editor/UserPresets.h"
-
-#include <cstring>
 
 namespace quarvex::ui
 {
@@ -118,6 +116,8 @@ void StateFileActions::performSave (const juce::File& file)
     juce::MemoryBlock state;
     processor->getStateInformation (state);
 
+    // A state that would not load again (none at all, when the processor could not make one
+    // that does) never replaces the file.
     const auto result = writeStateFile (file, state);
 
     if (result.failed())
@@ -148,6 +148,14 @@ void StateFileActions::loadFrom (const juce::File& file)
 //==============================================================================
 juce::Result StateFileActions::writeStateFile (const juce::File& file, const juce::MemoryBlock& state)
 {
+    quarvex::state::Sound sound;
+
+    if (const auto check = quarvex::state::acceptState (state.getData(), state.getSize(), sound, quarvex::state::Framing::wholeFile);
+        check.failed())
+        return juce::Result::fail (failure ("Could not save " + file.getFullPathName(),
+                                            state.isEmpty() ? juce::String ("Quarvex could not make a state of the current sound that loads again; the file is left as it was")
+                                                            : "the state would not load again (" + check.getErrorMessage() + "); the file is left as it was"));
+
     const auto result = quarvex::files::replaceFileContent (file, state.getData(), state.getSize());
 
     if (result.failed())
@@ -166,27 +174,13 @@ juce::Result StateFileActions::readStateFile (const juce::File& file, juce::Memo
                                                                                     + juce::String ((int) (quarvex::state::maxStateFileBytes / 1024))
                                                                                     + " KiB)")));
 
+    // The rule every loaded state passes, with the file holding the state and nothing else.
+    quarvex::state::Sound sound;
     const auto& bytes = content.bytes;
-    const auto size = bytes.getSize();
-    const auto* data = static_cast<const juce::uint8*> (bytes.getData());
 
-    // "VC2!", the text's length, the text and a zero byte: nothing less, nothing more.
-    if (size < 9 || std::memcmp (data, "VC2!", 4) != 0)
-        return juce::Result::fail (failure (what, "it is not a Quarvex state file"));
-
-    const auto textLength = (size_t) juce::ByteOrder::littleEndianInt (data + 4);
-
-    if (textLength != size - 9 || data[size - 1] != 0)
-        return juce::Result::fail (failure (what, "it is damaged or cut short (its header gives " + juce::String ((juce::int64) textLength)
-                                                      + " bytes of text, the file holds " + juce::String ((juce::int64) size - 9) + ")"));
-
-    const auto document = quarvex::state::readStateBytes (data, (int) size);
-
-    if (document == nullptr)
-        return juce::Result::fail (failure (what, "it is damaged (its text is not plain, well-formed XML)"));
-
-    if (! quarvex::state::isParameterDocument (*document))
-        return juce::Result::fail (failure (what, "it is not a Quarvex state (its root is <" + document->getTagName() + ">)"));
+    if (const auto accepted = quarvex::state::acceptState (bytes.getData(), bytes.getSize(), sound, quarvex::state::Framing::wholeFile);
+        accepted.failed())
+        return juce::Result::fail (failure (what, accepted.getErrorMessage()));
 
     state = bytes;
     return juce::Result::ok();

@@ -16,9 +16,10 @@ namespace quarvex::ui
 //
 // Saving asks before it replaces a file, writes through the program's safe file writer (a
 // read-only file is never replaced, a link is written through and stays a link, and on any
-// failure the old file stays whole) and tells the user why it failed. Loading reads only a
-// regular file of at most quarvex::state::maxStateBytes, checks that it is a whole, undamaged
-// state before anything changes, and tells the user when it is not. The file chosen last is
+// failure the old file stays whole) and tells the user why it failed; a state that would not
+// load again is never written. Loading reads only a regular file of at most
+// quarvex::state::maxStateFileBytes, takes it only as quarvex::state::acceptState takes a whole
+// file, before anything changes, and tells the user the reason when it does not. The file chosen last is
 // kept under "lastStateFile" in the settings, where the next choice starts.
 //
 // Message thread only.
@@ -55,7 +56,8 @@ public:
     // Where the chooser starts: the file chosen last, or the user's documents folder.
     juce::File getLastFile() const;
 
-    // Writes state bytes into the file (see above); the result says what went wrong, for the user.
+    // Writes state bytes into the file (see above), unless acceptState refuses them; the result
+    // says what went wrong, for the user.
     static juce::Result writeStateFile (const juce::File& file, const juce::MemoryBlock& state);
     // Reads a state file into `state`, which is left alone on failure.
     static juce::Result readStateFile (const juce::File& file, juce::MemoryBlock& state);

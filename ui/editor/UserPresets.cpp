@@ -2,6 +2,7 @@
 
 #include "core/FileReading.h"
 #include "core/FileReplacement.h"
+#include "core/StateAcceptance.h"
 #include "core/StateDocument.h"
 #include "core/UserDataFolder.h"
 
@@ -55,14 +56,13 @@ std::unique_ptr<juce::XmlElement> readPresetDocument (const juce::MemoryBlock& b
         return nullptr;
     }
 
-    if (! quarvex::state::isParameterDocument (*document))
+    quarvex::state::Sound sound;
+
+    if (const auto accepted = quarvex::state::acceptDocument (*document, sound); accepted.failed())
     {
-        problem = "it is not a Quarvex preset: its root is <" + document->getTagName() + ">";
+        problem = accepted.getErrorMessage();
         return nullptr;
     }
-
-    if (quarvex::state::soundOf (*document, &problem) == nullptr)
-        return nullptr;
 
     return document;
 }
@@ -113,7 +113,7 @@ juce::File userPresetFile (const juce::File& folder, const juce::String& name)
 
 juce::String presetFileText (juce::XmlElement document, const juce::String& name)
 {
-    document.setAttribute ("displayName", name);
+    document.setAttribute ("displayName", quarvex::state::limitName (name));
     return document.toString();
 }
 
@@ -179,8 +179,8 @@ juce::Result readUserPresetFile (const juce::File& file, UserPresetDocument& out
     if (document == nullptr)
         return juce::Result::fail (failure (what, problem));
 
-    out.name = document->hasAttribute ("displayName") ? document->getStringAttribute ("displayName")
-                                                      : file.getFileNameWithoutExtension();
+    out.name = quarvex::state::limitName (document->hasAttribute ("displayName") ? document->getStringAttribute ("displayName")
+                                                                                 : file.getFileNameWithoutExtension());
     out.document = std::move (document);
     return juce::Result::ok();
 }

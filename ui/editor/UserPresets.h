@@ -26,7 +26,8 @@ inline constexpr int maxPresetStemBytes = 200;
 juce::File userPresetFile (const juce::File& folder, const juce::String& name);
 
 // The preset document for a preset name: the parameter document with the root attribute
-// "displayName", as text (XML declaration, lines wrapped at 60 characters, CR LF line ends).
+// "displayName" (the name as quarvex::state::limitName keeps it), as text (XML declaration,
+// lines wrapped at 60 characters, CR LF line ends).
 juce::String presetFileText (juce::XmlElement document, const juce::String& name);
 
 // Writes the text as UTF-8 through the program's safe file writer (quarvex::files): a
@@ -58,8 +59,9 @@ struct UserPresetDocument
 };
 
 // Reads a preset file: a regular file (links followed) of at most maxPresetFileBytes, holding a
-// parameter document (root "PARAMS", no DOCTYPE, no deep nesting). The name is the root's
-// "displayName" when it has one (even empty), otherwise the file name up to its last dot.
+// parameter document that quarvex::state::acceptDocument takes (no DOCTYPE, no deep nesting).
+// The name is the root's "displayName" when it has one (even empty), otherwise the file name up
+// to its last dot, kept as quarvex::state::limitName keeps a name.
 // Anything else fails with a message for the user, and `out` is left alone.
 juce::Result readUserPresetFile (const juce::File& file, UserPresetDocument& out);
 

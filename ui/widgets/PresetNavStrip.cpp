@@ -1,6 +1,6 @@
 #include "ui/widgets/PresetNavStrip.h"
 
-#include "core/StateDocument.h"
+#include "core/StateAcceptance.h"
 #include "ui/lookandfeel/FontRoles.h"
 #include "ui/lookandfeel/Palette.h"
 #include "ui/widgets/TextField.h"

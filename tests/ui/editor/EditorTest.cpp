@@ -1,12 +1,13 @@
 #include "ui/editor/Editor.h"
 #include "ui/editor/UserPresets.h"
 #include "core/QuarvexAudioProcessor.h"
-#include "core/StateDocument.h"
+#include "core/StateAcceptance.h"
 #include "core/UserSettings.h"
 #include "ui/views/BrowseViewImpl.h"
 #include "ui/widgets/ValueChip.h"
 #include "support/JuceTestEnvironment.h"
 #include "support/LogCapture.h"
+#include "support/StateBytes.h"
 #include "support/TemporaryFiles.h"
 #include "support/UiTestSupport.h"
 
@@ -1536,7 +1537,7 @@ TEST_F (EditorTest, HostileFilesAreRefusedAndChangeNothing)
 // first characters, and the strip shows it at once with its unsaved-changes mark.
 TEST_F (EditorTest, ANameOfAnyLengthIsKeptShortAndShownWithItsMark)
 {
-    const auto limit = QuarvexAudioProcessor::maxPresetNameLength;
+    const auto limit = quarvex::state::maxNameLength;
     const auto longName = juce::String::repeatedString ("Reese ", 20000);
     const auto kept = longName.substring (0, limit);
 
@@ -1556,7 +1557,7 @@ TEST_F (EditorTest, ANameOfAnyLengthIsKeptShortAndShownWithItsMark)
     other.presetDirty = true;
     juce::MemoryBlock state;
     other.getStateInformation (state);
-    auto document = quarvex::state::readStateBytes (state.getData(), (int) state.getSize());
+    auto document = teststate::documentOf (state);
     ASSERT_NE (document, nullptr);
     const auto storedName = juce::String::repeatedString ("Growl ", 20000);
     document->getChildByName ("UISTATE")->setAttribute ("presetName", storedName);

@@ -1,7 +1,7 @@
 #include "ui/editor/Editor.h"
 #include "ui/editor/UserPresets.h"
 #include "core/QuarvexAudioProcessor.h"
-#include "core/StateDocument.h"
+#include "core/StateAcceptance.h"
 #include "core/UserSettings.h"
 #include "core/UserSettingsPropertySet.h"
 #include "support/JuceTestEnvironment.h"

@@ -1,7 +1,8 @@
 #include "ui/editor/StateFileActions.h"
 #include "core/QuarvexAudioProcessor.h"
-#include "core/StateDocument.h"
+#include "core/StateAcceptance.h"
 #include "support/JuceTestEnvironment.h"
+#include "support/LargestSound.h"
 #include "support/TemporaryFiles.h"
 
 #include <gtest/gtest.h>
@@ -93,6 +94,15 @@ juce::MemoryBlock withLengthField (juce::MemoryBlock bytes, juce::uint32 length)
     for (int i = 0; i < 4; ++i)
         data[4 + i] = (juce::uint8) (length >> (8 * i));
     return bytes;
+}
+
+// A parameter document whose root has `count` attributes of `length` characters each.
+juce::String rootWithAttributes (int count, int length)
+{
+    juce::String attributes;
+    for (int i = 0; i < count; ++i)
+        attributes << " a" << i << "=\"" << juce::String::repeatedString ("v", length) << "\"";
+    return "<PARAMS" + attributes + "><PARAM id=\"drive\" value=\"1\"/></PARAMS>";
 }
 
 // The program's own state bytes around other XML text.
@@ -316,9 +326,16 @@ TEST_F (StateFileActionsTest, HostileAndDamagedFilesAreRefusedWithAReason)
         { "a length field of 4 GiB", write ("huge-field.qvx", withLengthField (good, 0xffffffffu)), "it is damaged or cut short" },
         { "bytes after the state", write ("trailing.qvx", trailing), "it is damaged or cut short" },
         { "no closing zero byte", write ("no-zero.qvx", noZero), "it is damaged or cut short" },
-        { "damaged text", write ("damaged.qvx", damagedText), "it is damaged (its text is not plain, well-formed XML)" },
-        { "a DOCTYPE", write ("doctype.qvx", stateAround ("<!DOCTYPE PARAMS [<!ENTITY a \"b\">]><PARAMS/>")), "it is damaged" },
-        { "another root", write ("root.qvx", stateAround ("<PATCH><PARAM id=\"drive\" value=\"1\"/></PATCH>")), "it is not a Quarvex state (its root is <PATCH>)" },
+        { "damaged text", write ("damaged.qvx", damagedText), "its XML is broken (line 1: not well-formed (invalid token))" },
+        { "a DOCTYPE", write ("doctype.qvx", stateAround ("<!DOCTYPE PARAMS [<!ENTITY a \"b\">]><PARAMS/>")), "it declares a document type" },
+        { "another root", write ("root.qvx", stateAround ("<PATCH><PARAM id=\"drive\" value=\"1\"/></PATCH>")), "its root is <PATCH>, where a Quarvex sound has <PARAMS>" },
+        // Read, but no sound: the reason, with a name from the file cut short.
+        { "1,000 attributes of 64 characters", write ("attributes.qvx", stateAround (rootWithAttributes (1000, 64))),
+          "it holds more than a sound can keep (64 KiB)" },
+        { "more names than a save may write", write ("names.qvx", stateAround (rootWithAttributes (1018, 1))),
+          "it uses more different names than a saved sound may have (1024)" },
+        { "a root tag of 100,000 characters", write ("tag.qvx", stateAround ("<" + juce::String::repeatedString ("T", 100000) + "/>")),
+          "its root is <TTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTT\u2026>" },
     };
 
     for (const auto& c : cases)
@@ -329,7 +346,8 @@ TEST_F (StateFileActionsTest, HostileAndDamagedFilesAreRefusedWithAReason)
 
         ASSERT_EQ (errors.size(), 1);
         EXPECT_TRUE (errors[0].startsWith ("State not loaded: Could not load " + c.file.getFullPathName() + ": ")) << errors[0];
-        EXPECT_TRUE (errors[0].contains (c.why)) << errors[0];
+        EXPECT_TRUE (errors[0].contains (juce::CharPointer_UTF8 (c.why))) << errors[0];
+        EXPECT_LT (errors[0].length(), c.file.getFullPathName().length() + 200);
         EXPECT_EQ (currentState(), good);
         EXPECT_EQ (processor.getPresetName(), "kept");
     }
@@ -340,6 +358,87 @@ TEST_F (StateFileActionsTest, HostileAndDamagedFilesAreRefusedWithAReason)
     load (write ("good.qvx", good));
     EXPECT_TRUE (errors.isEmpty()) << errors.joinIntoString ("\n");
     EXPECT_FLOAT_EQ (value ("drive"), 3.0f);
+}
+
+// The largest sound the program takes goes through a state file and comes back value for value.
+TEST_F (StateFileActionsTest, TheLargestSoundComesBackWholeThroughAStateFile)
+{
+    const auto largest = teststate::largestAcceptedState();
+    processor.setStateInformation (largest.getData(), (int) largest.getSize());
+    const auto saved = currentState();
+    const auto file = folder.getChildFile ("largest.qvx");
+    save (file);
+    ASSERT_TRUE (errors.isEmpty()) << errors.joinIntoString ("\n");
+    EXPECT_EQ (bytesOf (file), saved);
+
+    QuarvexAudioProcessor other;
+    StateFileActions otherActions ([&other] { return &other; }, nullptr);
+    otherActions.dialogs.showError = actions.dialogs.showError;
+    otherActions.loadFrom (file);
+    EXPECT_TRUE (errors.isEmpty()) << errors.joinIntoString ("\n");
+
+    for (auto* parameter : processor.getParameterList())
+        EXPECT_EQ (parameter->getValue(), other.parameters.getParameter (parameter->getParameterID())->getValue()) << parameter->getParameterID();
+    juce::MemoryBlock again;
+    other.getStateInformation (again);
+    EXPECT_EQ (again, saved);
+}
+
+// A preset whose root carries as many names as the reader takes is refused (a save could not
+// write it); whatever the sound, "Save current state..." over a file leaves a state that loads.
+TEST_F (StateFileActionsTest, ASaveOverAFileAfterAPresetOfManyNamesLoadsBack)
+{
+    const auto file = folder.getChildFile ("session.qvx");
+    set ("drive", 2.0f);
+    save (file);
+    ASSERT_TRUE (errors.isEmpty());
+
+    // 1,024 names in all: "PARAMS", "PARAM", "id", "value", "displayName" and 1,019 more.
+    const auto preset = quarvex::state::parseDocument (rootWithAttributes (1019, 1).replace ("<PARAMS", "<PARAMS displayName=\"wide\""));
+    ASSERT_NE (preset, nullptr);
+    EXPECT_FALSE (processor.applyStateXml (*preset));
+    set ("drive", 5.0f);
+
+    save (file);
+    EXPECT_TRUE (errors.isEmpty()) << errors.joinIntoString ("\n");
+    set ("drive", 0.0f);
+    load (file);
+    EXPECT_TRUE (errors.isEmpty()) << errors.joinIntoString ("\n");
+    EXPECT_FLOAT_EQ (value ("drive"), 5.0f);
+}
+
+// A state that would not load again (none at all, or damaged) never replaces a file: the old
+// one stays whole, and the user is told why.
+TEST_F (StateFileActionsTest, AStateThatWouldNotLoadAgainIsNeverWritten)
+{
+    struct Unsaveable final : QuarvexAudioProcessor
+    {
+        juce::MemoryBlock state;
+        void getStateInformation (juce::MemoryBlock& destData) override { destData = state; }
+    };
+
+    Unsaveable unsaveable;
+    StateFileActions unsaveableActions ([&unsaveable] { return &unsaveable; }, nullptr);
+    unsaveableActions.dialogs = actions.dialogs;
+
+    const auto file = folder.getChildFile ("old.qvx");
+    const auto old = currentState();
+    writeBytes (file, old);
+
+    for (const auto& bytes : { juce::MemoryBlock(), stateAround ("<PARAMS><PARAM id=\"drive\" value=\"1\"></PARAMS>") })
+    {
+        SCOPED_TRACE ((int) bytes.getSize());
+        errors.clear();
+        unsaveable.state = bytes;
+        unsaveableActions.saveTo (file);
+
+        ASSERT_EQ (errors.size(), 1);
+        EXPECT_TRUE (errors[0].startsWith ("State not saved: Could not save " + file.getFullPathName() + ": ")) << errors[0];
+        EXPECT_TRUE (errors[0].contains ("the file is left as it was")) << errors[0];
+        EXPECT_EQ (bytesOf (file), old);
+    }
+
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1);
 }
 
 // The processor is asked for at each action: the standalone window makes a new one on a reset.

@@ -162,6 +162,9 @@ TEST_F (UserPresetsTest, OnlyPlainPresetFilesAreRead)
 
     const auto goodFile = write ("good.xml", good);
     const auto folderFile = folder.getChildFile ("a folder.xml");
+    juce::String manyNames;   // with the preset's own, 1,024 names: a state saved of it would have more
+    for (int i = 0; i < 1019; ++i)
+        manyNames << " a" << i << "=\"" << i << "\"";
     folderFile.createDirectory();
 
     struct Case
@@ -185,6 +188,7 @@ TEST_F (UserPresetsTest, OnlyPlainPresetFilesAreRead)
         { "another root", write ("root.xml", good.replace ("<PARAMS", "<PRESET").replace ("</PARAMS>", "</PRESET>")), "<PRESET>", {} },
         { "the root in lower case", write ("lower.xml", good.replace ("<PARAMS", "<params").replace ("</PARAMS>", "</params>")), "<params>", {} },
         { "not XML", write ("text.xml", "just some text"), "not a Quarvex preset", {} },
+        { "more names than a save may write", write ("names.xml", good.replace ("<PARAMS", "<PARAMS" + manyNames)), "more different names than a saved sound may have", {} },
         { "nested too deep", write ("deep.xml", good.replace ("</PARAMS>", juce::String::repeatedString ("<x>", 5000) + juce::String::repeatedString ("</x>", 5000) + "</PARAMS>")), "not a Quarvex preset", {} },
     };
 
@@ -252,8 +256,7 @@ TEST_F (UserPresetsTest, APresetThatCouldNotBeLoadedAgainIsNeverWritten)
     };
 
     const Case cases[] = {
-        { "larger than a preset can be", documentText (processor, juce::String::repeatedString ("n", (int) maxPresetFileBytes)), "larger than a preset can be" },
-        { "a name with a character XML cannot hold", documentText (processor, "kept" + juce::String::charToString (1)), "could not load it again" },
+        { "larger than a preset can be", documentText (processor, "kept").replace ("<PARAMS", "<!-- " + juce::String::repeatedString ("x", (int) maxPresetFileBytes) + " -->\r\n<PARAMS"), "larger than a preset can be" },
         { "a root attribute too long for a sound", documentText (processor, "kept").replaceFirstOccurrenceOf ("<PARAMS ", "<PARAMS note=\"" + juce::String::repeatedString ("n", 70000) + "\" "), "more than a sound can keep" },
         { "not a preset", "<PRESET/>", "could not load it again" },
     };
@@ -267,6 +270,14 @@ TEST_F (UserPresetsTest, APresetThatCouldNotBeLoadedAgainIsNeverWritten)
         EXPECT_EQ (file.loadFileAsString(), before) << c.name;
         EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles, "*"), 1) << c.name;
     }
+
+    // A name with characters XML cannot hold is written without them, as a state keeps it.
+    const auto controlled = juce::String ("bass") + juce::String::charToString (1) + "line" + juce::String::charToString (0xfffe);
+    const auto written = writeUserPresetFile (file, documentText (processor, controlled));
+    ASSERT_TRUE (written.wasOk()) << written.getErrorMessage();
+    UserPresetDocument read;
+    ASSERT_TRUE (readUserPresetFile (file, read).wasOk());
+    EXPECT_EQ (read.name, "bassline");
 }
 
 TEST_F (UserPresetsTest, TheStoredNameTellsWhetherASaveWouldReplaceAnotherPreset)

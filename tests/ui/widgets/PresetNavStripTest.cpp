@@ -1,4 +1,5 @@
 #include "core/QuarvexAudioProcessor.h"
+#include "core/StateAcceptance.h"
 #include "ui/lookandfeel/FontRoles.h"
 #include "ui/lookandfeel/Palette.h"
 #include "ui/widgets/PresetNavStrip.h"
@@ -359,8 +360,8 @@ TEST (PresetNavStrip, TheRenameFieldTakesNoMoreThanANameKeeps)
 
     field->setText ({});
     field->insertTextAtCaret (juce::String::repeatedString ("ab", 50000));
-    EXPECT_EQ (field->getText().length(), QuarvexAudioProcessor::maxPresetNameLength);
+    EXPECT_EQ (field->getText().length(), quarvex::state::maxNameLength);
 
     host.strip.commitRename();
-    EXPECT_EQ (host.calls, juce::StringArray ("rename " + juce::String::repeatedString ("ab", QuarvexAudioProcessor::maxPresetNameLength / 2)));
+    EXPECT_EQ (host.calls, juce::StringArray ("rename " + juce::String::repeatedString ("ab", quarvex::state::maxNameLength / 2)));
 }
