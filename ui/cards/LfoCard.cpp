@@ -99,7 +99,7 @@ juce::String LfoCard::rateText (double rateHz) const
 
 ParsedValue LfoCard::readRateText (const juce::String& text) const
 {
-    return parseLfoRateText (text, rateRange(), isSynced());
+    return parseLfoRateText (text, rateRange(), isSynced(), rateKnob.getValue());
 }
 
 void LfoCard::resized()
