@@ -98,6 +98,7 @@ private:
     std::vector<std::unique_ptr<ParameterRefreshListener>> listeners;
 
     std::unique_ptr<juce::TextEditor> editor;
+    juce::String editStartText;   // what the open editor started with
     // Editors closed from inside their own callbacks, deleted once those have returned.
     std::vector<std::unique_ptr<juce::TextEditor>> retiredEditors;
 
