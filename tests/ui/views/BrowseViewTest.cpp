@@ -520,16 +520,24 @@ TEST_F (BrowserTest, TheStarIsWrittenAtOnceAndSurvivesANewBrowserAndProcessor)
 }
 
 // With nothing selected (a search that finds nothing) the star is out, also when the preset
-// shown before was a favourite, and a click on it leaves it out and stores nothing.
+// shown before was a favourite, and a click on it leaves it out and stores nothing: the
+// settings file is left as it was, byte for byte (or not there at all).
 TEST_F (BrowserTest, WithNothingSelectedTheStarStaysOutAndStoresNothing)
 {
+    const auto settingsBytes = [this]
+    {
+        juce::MemoryBlock bytes;
+        const auto file = home.settingsFile();
+        return file.existsAsFile() && file.loadFileAsData (bytes) ? std::optional<juce::MemoryBlock> (bytes) : std::nullopt;
+    };
+
     const auto storedFavourites = [this]
     {
         juce::StringArray stored;
         for (const auto& [key, value] : quarvex::UserSettings (home.settingsFile()).getAllValues())
-            if (key.startsWith ("fav_") && value == "1")
-                stored.add (key);
-        return stored;
+            if (key.startsWith ("fav_"))
+                stored.add (key + "=" + value);
+        return stored.joinIntoString (" ");
     };
 
     // The pixels of the lit star's fill colour.
@@ -556,8 +564,8 @@ TEST_F (BrowserTest, WithNothingSelectedTheStarStaysOutAndStoresNothing)
         }
         ASSERT_EQ (star.getToggleState(), favouriteBefore);
         EXPECT_EQ (accentPixels (uitest::paintComponent (star)) > 40, favouriteBefore);   // a lit star is filled in the accent
-        const auto stored = storedFavourites();
-        EXPECT_EQ (stored.size(), favouriteBefore ? 1 : 0);
+        EXPECT_EQ (storedFavourites(), favouriteBefore ? "fav_acid_runner.xml=1" : "");
+        const auto before = settingsBytes();
 
         impl().setSearchText ("no such preset");
         ASSERT_EQ (detail().entry, nullptr);
@@ -568,7 +576,8 @@ TEST_F (BrowserTest, WithNothingSelectedTheStarStaysOutAndStoresNothing)
 
         EXPECT_FALSE (star.getToggleState());
         EXPECT_EQ (accentPixels (uitest::paintComponent (star)), 0);   // painted unlit: no filled star
-        EXPECT_EQ (storedFavourites(), stored);
+        EXPECT_EQ (settingsBytes(), before) << "the click wrote to the settings file";
+        EXPECT_EQ (storedFavourites(), favouriteBefore ? "fav_acid_runner.xml=1" : "");
     }
 }
 
