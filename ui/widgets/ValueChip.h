@@ -37,7 +37,8 @@ public:
     // The width the cards give the chip: label and value text with their margins.
     int preferredWidth() const;
 
-    // Opens the inline editor with the plain value, replacing an open one.
+    // Opens the inline editor with the plain value, replacing an open one. It takes at most
+    // maxValueTextLength characters; confirmed with the text it opened with, it changes nothing.
     void beginInlineEdit();
 
     bool isInlineEditorOpen() const noexcept { return editor != nullptr; }
