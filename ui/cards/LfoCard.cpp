@@ -56,8 +56,10 @@ LfoCard::LfoCard (juce::AudioProcessorValueTreeState& treeToUse, QuarvexAudioPro
             addAndMakeVisible (*toggle);
 
     rateKnob.setLabel ("RATE");
-    rateKnob.setValueFormatter ([this] (double hz) { return rateText (hz); });
-    rateKnob.setEditTextFormatter ([this] (double hz) { return isSynced() ? rateText (hz) : KnobWidget::defaultEditText (hz); });
+    // While synced the label is that of the division at the knob's own value, which the engine
+    // plays, rather than at the shortest decimal the knob shows for it.
+    rateKnob.setValueFormatter ([this] (double hz) { return rateText (isSynced() ? rateKnob.getValue() : hz); });
+    rateKnob.setEditTextFormatter ([this] (double hz) { return isSynced() ? rateText (rateKnob.getValue()) : KnobWidget::defaultEditText (hz); });
     rateKnob.setValueReader ([this] (const juce::String& text, double, double) { return readRateText (text); });
     addAndMakeVisible (rateKnob);
     rateAttachment = attachSliderToParameter (tree, "lfo1Rate", rateKnob);
@@ -99,7 +101,7 @@ juce::String LfoCard::rateText (double rateHz) const
 
 ParsedValue LfoCard::readRateText (const juce::String& text) const
 {
-    return parseLfoRateText (text, rateRange(), isSynced());
+    return parseLfoRateText (text, rateRange(), isSynced(), rateKnob.getValue());
 }
 
 void LfoCard::resized()

@@ -41,7 +41,8 @@ public:
     // The RATE knob's text for a rate in Hz: the division label while synced, else the rate.
     juce::String rateText (double rateHz) const;
     // A rate typed or pasted into the RATE knob: while synced a division label ("1/16") selects
-    // that division, any other text is read as a rate.
+    // that division (the label of the division playing keeps the rate as it is), another text
+    // with a "/" is refused, and any other text is read as a rate.
     ParsedValue readRateText (const juce::String& text) const;
 
     void paint (juce::Graphics& g) override;

@@ -2,6 +2,7 @@
 
 #include "ui/lookandfeel/FontRoles.h"
 #include "ui/lookandfeel/Palette.h"
+#include "ui/views/BrowserButtonKeys.h"
 
 namespace quarvex::ui::views
 {
@@ -12,6 +13,11 @@ HairBorderButton::HairBorderButton (const juce::String& text)
     setWantsKeyboardFocus (true);
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
     setTitle (text);
+}
+
+bool HairBorderButton::keyPressed (const juce::KeyPress& key)
+{
+    return browserButtonKeyPressed (*this, key);
 }
 
 void HairBorderButton::paintButton (juce::Graphics& g, bool highlighted, bool down)

@@ -11,6 +11,8 @@ public:
     explicit HairBorderButton (const juce::String& text);
 
     void paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
+    // Space presses it; Return goes on to the browser.
+    bool keyPressed (const juce::KeyPress& key) override;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HairBorderButton)

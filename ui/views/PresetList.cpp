@@ -58,6 +58,11 @@ PresetList::PresetList()
             onSortToggle();
     };
     addAndMakeVisible (sortButton);
+
+    // A click on a row gives the list the keyboard focus (so Return loads, Up and Down move,
+    // whatever had it before); clicks elsewhere in the pane leave the focus where it is.
+    setWantsKeyboardFocus (true);
+    setMouseClickGrabsKeyboardFocus (false);
 }
 
 juce::Rectangle<int> PresetList::rowBounds (int row) const
@@ -351,6 +356,8 @@ void PresetList::mouseDown (const juce::MouseEvent& e)
 
     if (r == -1)
         return;
+
+    grabKeyboardFocus();
 
     if (! inAuditionBox (r, position))
     {

@@ -17,6 +17,8 @@ namespace quarvex::ui::views
 // clicks, audition clicks, search edits and the sort button; the browser decides what they do.
 // The rows scroll under the mouse wheel by whole rows; a thin indicator at the right shows
 // (and, dragged, moves) the part of a list longer than the pane that is in view.
+// A click on a row gives the list the keyboard focus; the list handles no key itself, so
+// Return, Up and Down go on to the browser.
 class PresetList final : public juce::Component
 {
 public:

@@ -1,6 +1,7 @@
 #include "ui/views/StarButton.h"
 
 #include "ui/lookandfeel/Palette.h"
+#include "ui/views/BrowserButtonKeys.h"
 
 namespace quarvex::ui::views
 {
@@ -33,6 +34,11 @@ juce::Path StarButton::starPath (float width, float height)
 
     star.closeSubPath();
     return star;
+}
+
+bool StarButton::keyPressed (const juce::KeyPress& key)
+{
+    return browserButtonKeyPressed (*this, key);
 }
 
 void StarButton::paintButton (juce::Graphics& g, bool highlighted, bool down)

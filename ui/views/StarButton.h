@@ -13,6 +13,8 @@ public:
     StarButton();
 
     void paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
+    // Space presses it; Return goes on to the browser.
+    bool keyPressed (const juce::KeyPress& key) override;
 
     // The star's outline, centred in an area of the given size (outer radius 10, inner 4).
     static juce::Path starPath (float width, float height);

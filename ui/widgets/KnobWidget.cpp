@@ -10,6 +10,7 @@
 #include "ui/widgets/ValueParser.h"
 
 #include <cmath>
+#include <limits>
 
 namespace quarvex::ui::widgets
 {
@@ -151,7 +152,22 @@ void KnobWidget::setValueReader (ValueReader reader)
 
 juce::String KnobWidget::defaultEditText (double value)
 {
-    return formatFixed (value, 6);
+    // With an ASCII minus, so the text is a number to other programs too.
+    return withAsciiMinus (formatFixed (value, 6));
+}
+
+double KnobWidget::getShownValue()
+{
+    // A bound knob holds what its parameter keeps, a float of the normalised position: the
+    // value shown is the shortest decimal that, set into the knob, leaves that same value.
+    const auto min = getMinimum(), max = getMaximum();
+    return shortestSettlingDecimal (getValue(), [this, min, max] (double candidate)
+    {
+        if (candidate < min || candidate > max)
+            return std::numeric_limits<double>::quiet_NaN();
+
+        return proportionOfLengthToValue (valueToProportionOfLength (candidate));
+    });
 }
 
 void KnobWidget::setEditTextFormatter (std::function<juce::String (double)> formatter)
@@ -411,7 +427,7 @@ void KnobWidget::paint (juce::Graphics& g)
     {
         const auto value = getValue();
         const bool atReference = std::abs (value - referenceValue()) < 0.000001;
-        const auto text = bipolar && atReference ? symbol ("\xe2\x80\x94") : valueFormatter (value);
+        const auto text = bipolar && atReference ? symbol ("\xe2\x80\x94") : valueFormatter (getShownValue());
         g.setFont (valueFont);
         g.setColour (atReference ? palette::textMuted : palette::textPrimary);
         g.drawText (text, 0, d.textTop + lh, w, vh, juce::Justification::centred, true);
@@ -748,11 +764,12 @@ void KnobWidget::handleContextMenuResult (int id)
 
         case copyId:
             // With an ASCII minus, which other programs read as a number.
-            clipboard().copyText (withAsciiMinus (formatGeneral (getValue())));
+            clipboard().copyText (withAsciiMinus (formatGeneral (getShownValue())));
             break;
 
         case pasteId:
         {
+            // The reader refuses an over-long text after its first maxValueTextLength characters.
             const auto parsed = valueReader (clipboard().getText(), getMinimum(), getMaximum());
 
             if (parsed.ok)
@@ -795,8 +812,10 @@ void KnobWidget::enterEditMode()
     styleTextEditor (editor, makeFont (FontRole::Value), palette::controlFill, palette::focus, palette::focus,
                      palette::textPrimary, palette::accent.withAlpha ((juce::uint8) 0x4C));
     editor.setBorder (juce::BorderSize<int> (1, 4, 1, 4));
-    editor.setText (editTextFormatter (getValue()), false);
+    editor.setInputRestrictions (maxValueTextLength);
+    editor.setText (editTextFormatter (getShownValue()), false);
     editor.selectAll();
+    editStartText = editor.getText();
 
     // The editor's own callbacks never delete it on the spot (see closeEditor), and they do
     // nothing once the knob is gone.
@@ -816,7 +835,8 @@ void KnobWidget::commitEdit (bool apply)
     if (inlineEditor == nullptr)
         return;
 
-    if (apply)
+    // A field confirmed as it opened changes nothing, whatever its text would read as.
+    if (apply && inlineEditor->getText() != editStartText)
     {
         const auto parsed = valueReader (inlineEditor->getText(), getMinimum(), getMaximum());
 

@@ -58,11 +58,18 @@ public:
     // How typed and pasted text becomes a value (given the text and the knob's minimum and
     // maximum), and the text the inline editor starts with. By default parseValueText and
     // defaultEditText; an owner whose value text the default cannot read back installs its
-    // own pair. An empty function restores the default.
+    // own pair. An empty function restores the default. The editor takes at most
+    // maxValueTextLength characters, and confirming it with the text it opened with changes
+    // nothing.
     using ValueReader = std::function<ParsedValue (const juce::String& text, double min, double max)>;
     void setValueReader (ValueReader reader);
     void setEditTextFormatter (std::function<juce::String (double)> formatter);
-    static juce::String defaultEditText (double value); // six decimals
+    static juce::String defaultEditText (double value); // six decimals, "-" when negative
+
+    // The value the texts are made from (value row, editor, copy): the shortest decimal that
+    // leaves the knob at its value when set into it, so a value typed as 1000 into a knob whose
+    // parameter keeps 999.999695 shows as 1000 again. The knob's own value otherwise.
+    double getShownValue();
 
     void setLabel (const juce::String& text); // also the accessible title
     const juce::String& getLabel() const noexcept { return label; }
@@ -205,6 +212,7 @@ private:
     KnobTimer pulseTimer { *this, &KnobWidget::advancePulse };
     KnobTimer flashTimer { *this, &KnobWidget::endFlash };
     std::unique_ptr<juce::TextEditor> inlineEditor;
+    juce::String editStartText; // what the open editor started with
     std::unique_ptr<SliderAttachment> attachment;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KnobWidget)

@@ -370,8 +370,10 @@ void ValueChip::beginInlineEdit()
     styleTextEditor (*ed, makeFont (FontRole::Value), palette::controlFill, palette::focus, palette::focus,
                      palette::textPrimary, palette::accent.withAlpha ((juce::uint8) 0x4C));
     ed->setBorder ({ 1, 4, 1, 4 });
+    ed->setInputRestrictions (maxValueTextLength);
     ed->setText (parameter != nullptr ? formatFixed (plainValue(), 4) : juce::String(), false);
     ed->selectAll();
+    editStartText = ed->getText();
     ed->setBounds (4, 2, juce::jmax (getWidth() - 8, 0), juce::jmax (getHeight() - 4, 0));
 
     // Each callback acts only while its own editor is the open one.
@@ -390,9 +392,11 @@ void ValueChip::commitInlineEdit (juce::TextEditor* source)
         return;
 
     const auto text = editor->getText().trim();
+    // Confirmed as it opened: nothing changes, whatever the text would read as.
+    const bool edited = editor->getText() != editStartText;
     retireEditor();
 
-    if (parameter != nullptr)
+    if (parameter != nullptr && edited)
     {
         const auto& range = parameter->getNormalisableRange();
 

@@ -37,7 +37,8 @@ public:
     // The width the cards give the chip: label and value text with their margins.
     int preferredWidth() const;
 
-    // Opens the inline editor with the plain value, replacing an open one.
+    // Opens the inline editor with the plain value, replacing an open one. It takes at most
+    // maxValueTextLength characters; confirmed with the text it opened with, it changes nothing.
     void beginInlineEdit();
 
     bool isInlineEditorOpen() const noexcept { return editor != nullptr; }
@@ -98,6 +99,7 @@ private:
     std::vector<std::unique_ptr<ParameterRefreshListener>> listeners;
 
     std::unique_ptr<juce::TextEditor> editor;
+    juce::String editStartText;   // what the open editor started with
     // Editors closed from inside their own callbacks, deleted once those have returned.
     std::vector<std::unique_ptr<juce::TextEditor>> retiredEditors;
 

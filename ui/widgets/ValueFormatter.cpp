@@ -150,6 +150,29 @@ juce::String formatParameterValue (const juce::String& id, double x)
     return {};
 }
 
+double shortestSettlingDecimal (double value, const std::function<double (double)>& settle)
+{
+    if (! std::isfinite (value) || ! settle)
+        return value;
+
+    char buffer[64];
+
+    for (int digits = 1; digits <= 9; ++digits)
+    {
+        // Correctly rounded to `digits` significant digits, and read back exactly.
+        const auto written = std::to_chars (std::begin (buffer), std::end (buffer), value, std::chars_format::scientific, digits - 1);
+        double candidate = 0.0;
+
+        if (written.ec != std::errc() || std::from_chars (buffer, written.ptr, candidate).ec != std::errc())
+            break;
+
+        if (settle (candidate) == value)
+            return candidate;
+    }
+
+    return value;
+}
+
 const char* syncDivisionLabel (float normalisedRate)
 {
     return lfoSyncDivisions[syncDivisionIndex (normalisedRate)].label;

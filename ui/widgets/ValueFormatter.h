@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
+
 namespace quarvex::ui
 {
 
@@ -32,6 +34,14 @@ juce::String withAsciiMinus (const juce::String& text);
 // even (0.125 gives 12): the one rounding of every per-cent text that is built from it, so
 // that one amount reads the same wherever it shows.
 int wholePerCent (double fraction);
+
+// The decimal with the fewest significant digits (up to nine) that `settle` turns into
+// `value`: what a control shows for a value that went through a coarser store on its way in.
+// `settle` gives the value a control ends up holding when it is set to a candidate (a
+// parameter keeps a float of its normalised position: typing 1000 into a cutoff knob leaves
+// 999.999695, and 1000 is then the decimal that settles on it). The value itself when no
+// such decimal settles on it exactly, and for infinities and not-a-number.
+double shortestSettlingDecimal (double value, const std::function<double (double)>& settle);
 
 // The label ("1/1" .. "1/32") of the tempo division that a normalised lfo1Rate
 // position selects: the position clamped to 0..1, times 9, rounded with halves away

@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <iterator>
+#include <optional>
+#include <vector>
 
 namespace quarvex::ui
 {
@@ -31,37 +33,40 @@ namespace
     }
 
     // Trimmed, lower-cased (ASCII letters only: units and numbers are ASCII, and
-    // towlower would follow the locale), U+2212 made "-", inner spaces removed.
-    juce::String normalise (const juce::String& text)
+    // towlower would follow the locale), U+2212 made "-", inner spaces removed; nothing for a
+    // text longer than maxValueTextLength characters. One pass over the characters, which
+    // stops past the bound: a long text costs no more than one of the bound's length.
+    std::optional<juce::String> normalise (const juce::String& text)
     {
-        const auto chars = text.getCharPointer();
-        const int length = text.length();
+        std::vector<juce::juce_wchar> kept;
+        size_t keptUpToLastNonSpace = 0;   // trailing edge spaces are cut back to here
+        int count = 0;
 
-        int first = 0, end = length;
-        while (first < end && isEdgeSpace (chars[first]))
-            ++first;
-        while (end > first && isEdgeSpace (chars[end - 1]))
-            --end;
-
-        juce::String s;
-        s.preallocateBytes ((size_t) (end - first) * 4);
-
-        auto c = chars + first;
-        for (int i = first; i < end; ++i)
+        for (auto c = text.getCharPointer(); ! c.isEmpty();)
         {
-            auto ch = c.getAndAdvance();
+            if (++count > maxValueTextLength)
+                return std::nullopt;
 
-            if (isInnerSpace (ch))
+            auto ch = c.getAndAdvance();
+            const bool edgeSpace = isEdgeSpace (ch);
+
+            if ((edgeSpace && kept.empty()) || isInnerSpace (ch))
                 continue;
+
             if (ch >= 'A' && ch <= 'Z')
                 ch = ch - 'A' + 'a';
             else if (ch == 0x2212)
                 ch = '-';
 
-            s += ch;
+            kept.push_back (ch);
+
+            if (! edgeSpace)
+                keptUpToLastNonSpace = kept.size();
         }
 
-        return s;
+        kept.resize (keptUpToLastNonSpace);
+        kept.push_back (0);
+        return juce::String (juce::CharPointer_UTF32 (kept.data()));
     }
 
     struct UnitSuffix
@@ -90,10 +95,12 @@ namespace
 
 ParsedValue parseValueText (const juce::String& text, double min, double max)
 {
-    auto s = normalise (text);
+    const auto normalised = normalise (text);
 
-    if (s.isEmpty())
+    if (! normalised.has_value() || normalised->isEmpty())
         return {};
+
+    auto s = *normalised;
 
     double scale = 1.0;
     for (const auto& unit : unitSuffixes)
@@ -139,25 +146,37 @@ int syncDivisionFromText (const juce::String& text)
 {
     const auto s = normalise (text);
 
-    for (int i = 0; i < (int) std::size (lfoSyncDivisions); ++i)
-        if (s == lfoSyncDivisions[i].label)
-            return i;
+    if (s.has_value())
+        for (int i = 0; i < (int) std::size (lfoSyncDivisions); ++i)
+            if (*s == lfoSyncDivisions[i].label)
+                return i;
 
     return -1;
 }
 
-ParsedValue parseLfoRateText (const juce::String& text, const juce::NormalisableRange<float>& rateRange, bool synced)
+ParsedValue parseLfoRateText (const juce::String& text, const juce::NormalisableRange<float>& rateRange, bool synced,
+                              double currentRateHz)
 {
-    if (synced)
+    if (! synced)
+        return parseValueText (text, rateRange.start, rateRange.end);
+
+    const int row = syncDivisionFromText (text);
+
+    if (row < 0)
     {
-        if (const int row = syncDivisionFromText (text); row >= 0)
-        {
-            const auto last = (float) (std::size (lfoSyncDivisions) - 1);
-            return { (double) rateRange.convertFrom0to1 ((float) row / last), true };
-        }
+        // "1/64" or "3/16" names no division of the list: refused rather than read as 1 Hz.
+        if (text.containsChar ('/'))
+            return {};
+
+        return parseValueText (text, rateRange.start, rateRange.end);
     }
 
-    return parseValueText (text, rateRange.start, rateRange.end);
+    // The division the rate already plays keeps the rate as it is, off-centre or not.
+    if (! std::isnan (currentRateHz) && syncDivisionIndex (rateRange.convertTo0to1 ((float) currentRateHz)) == row)
+        return { currentRateHz, true };
+
+    const auto last = (float) (std::size (lfoSyncDivisions) - 1);
+    return { (double) rateRange.convertFrom0to1 ((float) row / last), true };
 }
 
 } // namespace quarvex::ui

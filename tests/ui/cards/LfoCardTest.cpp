@@ -165,25 +165,35 @@ TEST_F (LfoCardTest, TogglesSetShapeAndSyncAndTheSourceChipCarriesTheLfo)
 // While synced, the RATE knob's typed-value field starts with the division the knob shows, and
 // a division's label typed into it (after a double-click or the menu's "Enter value...") or
 // pasted selects that division: the knob then shows it and the engine's own lookup plays it.
-// Any other text is read as a rate, as it always is while the LFO runs free.
+// The label of the division already playing keeps the rate where it is, off the division's
+// centre; other texts with a "/" are refused, and the rest are read as a rate, as every text
+// is while the LFO runs free.
 TEST_F (LfoCardTest, ADivisionTypedIntoTheRateKnobSelectsItWhileSynced)
 {
     enum class Way { doubleClick, menuEntry, paste };
-    struct Case { bool synced; Way way; const char* typed; const char* shown; float hz; };  // hz 0: a division
+    // hz 0: a division; shown null: the division the engine plays; kept: the rate stays as it
+    // was, and no gesture is sent.
+    struct Case { bool synced; Way way; const char* typed; const char* shown; float hz; bool kept; };
     std::vector<Case> cases;
 
     for (const auto& division : lfoSyncDivisions)
-        cases.push_back ({ true, Way::doubleClick, division.label, division.label, 0.0f });
+        cases.push_back ({ true, Way::doubleClick, division.label, division.label, 0.0f, juce::String (division.label) == "1/12" });
 
     const Case others[] {
-        { true, Way::menuEntry, "1/16", "1/16", 0.0f },
-        { true, Way::paste, "1/4", "1/4", 0.0f },
-        { true, Way::doubleClick, " 1 / 12 ", "1/12", 0.0f },
-        { true, Way::doubleClick, "12 Hz", nullptr, 12.0f },      // a rate: the division at its position
-        { true, Way::doubleClick, "1/64", nullptr, 1.0f },        // no division of the list: read as 1 Hz
-        { false, Way::doubleClick, "1/4", "1.00 Hz", 1.0f },
-        { false, Way::paste, "1/16", "1.00 Hz", 1.0f },
-        { false, Way::doubleClick, "2.5", "2.50 Hz", 2.5f },
+        { true, Way::menuEntry, "1/16", "1/16", 0.0f, false },
+        { true, Way::paste, "1/4", "1/4", 0.0f, false },
+        { true, Way::paste, "1/12", "1/12", 0.0f, true },
+        { true, Way::doubleClick, " 1 / 12 ", "1/12", 0.0f, true },
+        { true, Way::doubleClick, "12 Hz", nullptr, 12.0f, false },     // a rate: the division at its position
+        { true, Way::doubleClick, "2.5", nullptr, 2.5f, false },
+        { true, Way::doubleClick, "1/64", "1/12", 0.0f, true },         // no division of the list: refused
+        { true, Way::doubleClick, "1/5", "1/12", 0.0f, true },
+        { true, Way::doubleClick, "1/4T", "1/12", 0.0f, true },
+        { true, Way::doubleClick, "1/8.", "1/12", 0.0f, true },
+        { true, Way::paste, "3/16", "1/12", 0.0f, true },
+        { false, Way::doubleClick, "1/4", "1.00 Hz", 1.0f, false },
+        { false, Way::paste, "1/16", "1.00 Hz", 1.0f, false },
+        { false, Way::doubleClick, "2.5", "2.50 Hz", 2.5f, false },
     };
     cases.insert (cases.end(), std::begin (others), std::end (others));
 
@@ -198,6 +208,7 @@ TEST_F (LfoCardTest, ADivisionTypedIntoTheRateKnobSelectsItWhileSynced)
         SCOPED_TRACE (juce::String ("\"") + c.typed + "\"" + (c.synced ? ", synced" : ", free") + ", way " + juce::String ((int) c.way));
         setSynced (c.synced);
         setFromHost ("lfo1Rate", range.convertFrom0to1 (0.62f));  // "1/12" (row 5.58 rounds to 6), off its centre
+        const auto before = plain ("lfo1Rate");
         auto card = makeCard();
         auto& knob = card->getRateKnob();
         uitest::GestureRecorder gestures (processor);
@@ -216,7 +227,7 @@ TEST_F (LfoCardTest, ADivisionTypedIntoTheRateKnobSelectsItWhileSynced)
 
             auto* field = knob.getInlineEditor();
             ASSERT_NE (field, nullptr);
-            EXPECT_EQ (field->getText(), c.synced ? juce::String ("1/12") : KnobWidget::defaultEditText (knob.getValue()));
+            EXPECT_EQ (field->getText(), c.synced ? "1/12" : "2.493775");
             EXPECT_EQ (field->getHighlightedText(), field->getText());
             gestures.clear();
 
@@ -228,13 +239,19 @@ TEST_F (LfoCardTest, ADivisionTypedIntoTheRateKnobSelectsItWhileSynced)
             ASSERT_FALSE (knob.isEditing());
         }
 
-        if (c.hz > 0.0f)
+        if (c.kept)
+            EXPECT_EQ (plain ("lfo1Rate"), before);
+        else if (c.hz > 0.0f)
             EXPECT_NEAR (plain ("lfo1Rate"), c.hz, c.hz * 1.0e-5f);
         else
             EXPECT_STREQ (played().label, c.shown) << "the engine plays the typed division";
 
         const juce::String shown = c.shown != nullptr ? c.shown : played().label;
         EXPECT_TRUE (paintsValueText (knob, 2, false, shown)) << "should show " << shown;
-        expectOneGesture (gestures, "lfo1Rate");
+
+        if (c.kept)
+            EXPECT_TRUE (gestures.events().empty()) << gestures.summary();
+        else
+            expectOneGesture (gestures, "lfo1Rate");
     }
 }

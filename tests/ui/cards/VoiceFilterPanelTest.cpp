@@ -114,6 +114,7 @@ TEST_F (VoiceFilterPanelTest, KnobsShowTheirValueTexts)
     struct Case { const char* parameter; float value; juce::String text; };
     const Case cases[] {
         { "filterCutoff", 999.6f, "1000 Hz" },
+        { "filterCutoff", 1000.0f, "1.0 kHz" },   // kept as 999.999695 by the parameter
         { "filterCutoff", 1000.5f, "1.0 kHz" },
         { "filterCutoff", 1250.0f, "1.2 kHz" },
         { "filterCutoff", 20000.0f, "20.0 kHz" },
@@ -134,5 +135,45 @@ TEST_F (VoiceFilterPanelTest, KnobsShowTheirValueTexts)
         auto& knob = id == "filterCutoff" ? panel->getCutoffKnob() : id == "filterReso" ? panel->getResoKnob() : panel->getEnvAmountKnob();
         const bool envAmount = &knob == &panel->getEnvAmountKnob();
         EXPECT_TRUE (paintsValueText (knob, envAmount ? 2 : 3, envAmount, c.text)) << "should show " << c.text;
+    }
+}
+
+// A value typed into CUTOFF shows as typed: under the dial, in the field opened again and on
+// the clipboard, although the parameter keeps a float of its normalised position (1000 Hz
+// comes back as 999.999695, 440 Hz as 440.000061).
+TEST_F (VoiceFilterPanelTest, AValueTypedIntoCutoffReadsBackAsTyped)
+{
+    struct Case { const char* typed; const char* shown; const char* field; const char* copied; };
+    const Case cases[] {
+        { "1000", "1.0 kHz", "1000.000000", "1000" },
+        { "440", "440 Hz", "440.000000", "440" },
+        { "2.4k", "2.4 kHz", "2400.000000", "2400" },
+        { "999.6", "1000 Hz", "999.600000", "999.6" },
+        { "12345.6", "12.3 kHz", "12345.600000", "12345.6" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.typed);
+        auto panel = makePanel();
+        auto& knob = panel->getCutoffKnob();
+        knob.enterEditMode();
+        auto* field = knob.getInlineEditor();
+        ASSERT_NE (field, nullptr);
+        field->setText (c.typed);
+        uitest::pressKey (*field, juce::KeyPress::returnKey);
+        uitest::runDisplayTick();
+
+        EXPECT_NEAR (plain ("filterCutoff"), juce::String (c.typed).getDoubleValue() * (juce::String (c.typed).endsWith ("k") ? 1000.0 : 1.0), 0.01);
+        EXPECT_TRUE (paintsValueText (knob, 3, false, c.shown)) << "should show " << c.shown;
+
+        uitest::ScopedFakeClipboard clipboard;
+        knob.handleContextMenuResult (4);
+        EXPECT_EQ (clipboard.text, c.copied);
+
+        knob.enterEditMode();
+        ASSERT_NE (knob.getInlineEditor(), nullptr);
+        EXPECT_EQ (knob.getInlineEditor()->getText(), c.field);
+        knob.cancelEdit();
     }
 }

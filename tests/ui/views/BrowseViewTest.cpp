@@ -423,6 +423,64 @@ TEST_F (BrowserTest, DoubleClickReturnAndLoadChooseThePreset)
     EXPECT_TRUE (holdsPreset (processor, "clipped_clav.xml"));
 }
 
+// In a window, Return loads the selected preset whichever button took the last click: a click
+// on a row gives the list the keyboard focus, and a focused SORT or star button leaves Return
+// to the browser (Space presses them).
+TEST_F (BrowserTest, ReturnLoadsTheSelectedRowWhateverTookTheLastClick)
+{
+    enum Step { sort, star, row2, down, space, returnKey };
+    // The steps, then the row whose preset Return loads, the sort order and the star after them.
+    struct Case { const char* name; std::vector<Step> steps; int loadedRow; bool alphabetical; bool starred; };
+    const Case cases[] {
+        { "SORT, a row, Return", { sort, row2, returnKey }, 2, false, false },
+        { "SORT, a row, Down, Return", { sort, row2, down, returnKey }, 3, false, false },
+        { "SORT, Down, Return", { sort, down, returnKey }, 1, false, false },
+        { "SORT, a row, Space, Return", { sort, row2, space, returnKey }, 2, false, false },   // Space no longer reaches SORT
+        { "SORT, Space, Return", { sort, space, returnKey }, 0, true, false },
+        { "the star, Return", { star, returnKey }, 0, true, true },   // last: it stores a favourite
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        makeView();
+        uitest::HeadlessWindow window (*view);
+        view->grabKeyboardFocus();
+        juce::StringArray loaded;
+        view->onPresetLoaded = [&] (const juce::String& xml) { loaded.add (xml); };
+        const auto centreOf = [] (juce::Component& c) { return c.getLocalBounds().getCentre().toFloat(); };
+        auto& starButton = detail().starButton;
+        std::vector<const quarvex::presets::CatalogueEntry*> shown;
+
+        for (const auto step : c.steps)
+        {
+            switch (step)
+            {
+                case sort: window.clickAt (list().sortButton, centreOf (list().sortButton)); break;
+                case star: window.clickAt (starButton, centreOf (starButton)); break;
+                case row2:
+                    window.clickAt (list(), rowPoint (2));
+                    EXPECT_TRUE (list().hasKeyboardFocus (false));
+                    break;
+                case down: EXPECT_TRUE (window.typeKey (juce::KeyPress (juce::KeyPress::downKey))); break;
+                case space: window.typeKey (juce::KeyPress (juce::KeyPress::spaceKey, {}, ' ')); break;
+                case returnKey:
+                    shown = list().entries;
+                    EXPECT_TRUE (window.typeKey (juce::KeyPress (juce::KeyPress::returnKey)));
+                    break;
+            }
+
+            uitest::runPendingMessages();
+        }
+
+        ASSERT_GT (shown.size(), (size_t) c.loadedRow);
+        EXPECT_EQ (loaded.joinIntoString (" "), shown[(size_t) c.loadedRow]->xml);
+        EXPECT_TRUE (holdsPreset (processor, shown[(size_t) c.loadedRow]->xml));
+        EXPECT_EQ (impl().sortAlphabetical, c.alphabetical);
+        EXPECT_EQ (starButton.getToggleState(), c.starred);
+    }
+}
+
 TEST_F (BrowserTest, TheStarIsWrittenAtOnceAndSurvivesANewBrowserAndProcessor)
 {
     EXPECT_FALSE (detail().starButton.getToggleState());
@@ -462,16 +520,24 @@ TEST_F (BrowserTest, TheStarIsWrittenAtOnceAndSurvivesANewBrowserAndProcessor)
 }
 
 // With nothing selected (a search that finds nothing) the star is out, also when the preset
-// shown before was a favourite, and a click on it leaves it out and stores nothing.
+// shown before was a favourite, and a click on it leaves it out and stores nothing: the
+// settings file is left as it was, byte for byte (or not there at all).
 TEST_F (BrowserTest, WithNothingSelectedTheStarStaysOutAndStoresNothing)
 {
+    const auto settingsBytes = [this]
+    {
+        juce::MemoryBlock bytes;
+        const auto file = home.settingsFile();
+        return file.existsAsFile() && file.loadFileAsData (bytes) ? std::optional<juce::MemoryBlock> (bytes) : std::nullopt;
+    };
+
     const auto storedFavourites = [this]
     {
         juce::StringArray stored;
         for (const auto& [key, value] : quarvex::UserSettings (home.settingsFile()).getAllValues())
-            if (key.startsWith ("fav_") && value == "1")
-                stored.add (key);
-        return stored;
+            if (key.startsWith ("fav_"))
+                stored.add (key + "=" + value);
+        return stored.joinIntoString (" ");
     };
 
     // The pixels of the lit star's fill colour.
@@ -498,8 +564,8 @@ TEST_F (BrowserTest, WithNothingSelectedTheStarStaysOutAndStoresNothing)
         }
         ASSERT_EQ (star.getToggleState(), favouriteBefore);
         EXPECT_EQ (accentPixels (uitest::paintComponent (star)) > 40, favouriteBefore);   // a lit star is filled in the accent
-        const auto stored = storedFavourites();
-        EXPECT_EQ (stored.size(), favouriteBefore ? 1 : 0);
+        EXPECT_EQ (storedFavourites(), favouriteBefore ? "fav_acid_runner.xml=1" : "");
+        const auto before = settingsBytes();
 
         impl().setSearchText ("no such preset");
         ASSERT_EQ (detail().entry, nullptr);
@@ -510,7 +576,8 @@ TEST_F (BrowserTest, WithNothingSelectedTheStarStaysOutAndStoresNothing)
 
         EXPECT_FALSE (star.getToggleState());
         EXPECT_EQ (accentPixels (uitest::paintComponent (star)), 0);   // painted unlit: no filled star
-        EXPECT_EQ (storedFavourites(), stored);
+        EXPECT_EQ (settingsBytes(), before) << "the click wrote to the settings file";
+        EXPECT_EQ (storedFavourites(), favouriteBefore ? "fav_acid_runner.xml=1" : "");
     }
 }
 

@@ -711,7 +711,8 @@ TEST (PreviewImages, AnOversizePictureIsKeptAtTheSizeItIsShownAt)
 }
 
 // However many pictures are shown, the cache holds no more than its bound: the ones used
-// longest ago go, and are read again when they are asked for again.
+// longest ago go, and are read again when they are asked for again. A picture asked for again
+// counts as used then: shown over and over while others come and go, it is read only once.
 TEST (PreviewImages, TheCacheHoldsABoundedAmount)
 {
     TemporaryFolder folder;
@@ -732,17 +733,21 @@ TEST (PreviewImages, TheCacheHoldsABoundedAmount)
     {
         ASSERT_EQ (cache.get ("p" + juce::String (i) + ".png").getWidth(), 312);
         ASSERT_LE (cache.getHeldBytes(), PreviewImageCache::maxHeldBytes);
+        ASSERT_TRUE (cache.get ("p0.png").isValid());   // the one shown over and over
     }
 
     EXPECT_LT (cache.getHeldEntries(), (size_t) pictures);
     EXPECT_GT (cache.getHeldBytes(), PreviewImageCache::maxHeldBytes - 2 * keptBytes);
+    EXPECT_EQ (looked.indexOf ("p0.png"), 0);
+    EXPECT_EQ (looked.indexOf ("p0.png", false, 1), -1) << "p0.png was let go while in use";
 
-    // The last one is still held; the first was let go and is read again.
+    // The last one and p0 are still held; p1, not asked for since, was let go and is read again.
     looked.clear();
     EXPECT_TRUE (cache.get ("p" + juce::String (pictures - 1) + ".png").isValid());
-    EXPECT_TRUE (looked.isEmpty());
     EXPECT_TRUE (cache.get ("p0.png").isValid());
-    EXPECT_EQ (looked, juce::StringArray ("p0.png"));
+    EXPECT_TRUE (looked.isEmpty());
+    EXPECT_TRUE (cache.get ("p1.png").isValid());
+    EXPECT_EQ (looked, juce::StringArray ("p1.png"));
 
     // Misses are bounded too.
     const int misses = (int) (PreviewImageCache::maxHeldBytes / 1024) + 100;

@@ -556,6 +556,34 @@ TEST_F (KnobFixture, InlineEditorCommitsThroughTheParserAndIsDeletedAfterItsCall
     }
 }
 
+// The field writes a negative value with an ASCII hyphen, which other programs read as a
+// number, and takes no more than maxValueTextLength characters; a pasted value of 200,000
+// spaces and a 7 is refused at once, changing nothing.
+TEST_F (KnobFixture, TheFieldWritesAHyphenAndTakesABoundedText)
+{
+    const auto huge = juce::String::repeatedString (" ", 200000) + "7";
+    setPlain ("filterEnvAmount", -2.0f);
+    auto knob = makeKnob ("filterEnvAmount", 2, true);
+    gestures.clear();
+
+    knob->enterEditMode();
+    auto* editor = knob->getInlineEditor();
+    ASSERT_NE (editor, nullptr);
+    EXPECT_EQ (editor->getText(), "-2.000000");
+
+    editor->insertTextAtCaret (huge);
+    EXPECT_EQ (editor->getTotalNumChars(), quarvex::ui::maxValueTextLength);
+    uitest::pressKey (*editor, juce::KeyPress::returnKey);
+    uitest::runPendingMessages();
+    EXPECT_FALSE (knob->isEditing());
+
+    uitest::ScopedFakeClipboard clipboard (huge);
+    knob->handleContextMenuResult (5);
+
+    EXPECT_EQ (plain ("filterEnvAmount"), -2.0f);
+    EXPECT_TRUE (gestures.events().empty()) << gestures.summary();
+}
+
 TEST_F (KnobFixture, CommitFromTheEditorsOwnCallbackKeepsTheEditorUntilTheCallbackReturns)
 {
     setPlain ("filterCutoff", 1000.0f);

@@ -415,17 +415,21 @@ TEST_F (ValueChipTest, InlineEditOutcomes)
         { "refused text", "abc", End::returnKey, 0.5f, false },
         { "clamped", "7", End::returnKey, 1.0f, true },
         { "spaces trimmed", "  0.1  ", End::returnKey, 0.1f, true },
+        { "unedited, return", nullptr, End::returnKey, 0.123457f, false },     // the field shows 0.1235
+        { "unedited, focus loss", nullptr, End::focusLoss, 0.123457f, false },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        setNormalised ("oscDrift", 0.5f);
+        setNormalised ("oscDrift", c.text != nullptr ? 0.5f : 0.123457f);
         auto chip = makeChip ("oscDrift");
         chip->beginInlineEdit();
         juce::Component::SafePointer<juce::TextEditor> editor (chip->getInlineEditor());
         ASSERT_NE (editor.getComponent(), nullptr);
-        editor->setText (c.text, false);
+
+        if (c.text != nullptr)
+            editor->setText (c.text, false);
         DeletionWatch watch;
         watch.watch (*editor);
         recorder.clear();

@@ -74,3 +74,74 @@ TEST (ValueParser, DivisionLabelsNameTheirRow)
     for (const auto& c : cases)
         EXPECT_EQ (quarvex::ui::syncDivisionFromText (utf8 (c.text)), c.row) << '"' << c.text << '"';
 }
+
+// A value is read from at most maxValueTextLength characters, spaces included: a text of that
+// length is read, a longer one refused whatever it holds (200,000 spaces before a "7" too).
+// Spaces of every kind trim at both ends and vanish inside, however many there are.
+TEST (ValueParser, AnOverLongTextIsRefused)
+{
+    using quarvex::ui::maxValueTextLength;
+    const auto padded = [] (const juce::String& pad, int total, const juce::String& core)
+    {
+        const auto padCount = (total - core.length()) / pad.length();
+        const auto left = juce::String::repeatedString (pad, padCount / 2);
+        return left + core + juce::String::repeatedString (pad, padCount - padCount / 2);
+    };
+
+    struct Case { const char* name; juce::String text; std::optional<double> expected; };
+    const Case cases[] = {
+        { "at the bound", padded (" ", maxValueTextLength, "7"), 7.0 },
+        { "no-break spaces at the bound", padded (utf8 ("\xc2\xa0"), maxValueTextLength, "7"), 7.0 },
+        { "mixed spaces at the bound", padded (utf8 ("\t\xe2\x80\x83\n "), maxValueTextLength, "- 2 . 5"), -2.5 },
+        { "one past the bound", padded (" ", maxValueTextLength + 1, "7"), rejected },
+        { "a long number", juce::String::repeatedString ("1", maxValueTextLength + 1), rejected },
+        { "200,000 spaces", juce::String::repeatedString (" ", 200000) + "7", rejected },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto parsed = parseValueText (c.text, -10, 10);
+        EXPECT_EQ (parsed.ok, c.expected.has_value());
+
+        if (parsed.ok && c.expected)
+        {
+            EXPECT_EQ (parsed.value, *c.expected);
+        }
+    }
+
+    EXPECT_EQ (quarvex::ui::syncDivisionFromText (padded (" ", maxValueTextLength, "1/4")), 3);
+    EXPECT_EQ (quarvex::ui::syncDivisionFromText (padded (" ", maxValueTextLength + 1, "1/4")), -1);
+}
+
+// While synced, a division's label gives the centre of its share of the range, unless it is
+// the label of the division the current rate plays, which keeps the rate; other texts with a
+// "/" are refused and plain numbers are rates. While free, every text is read as a rate.
+TEST (ValueParser, LfoRateTexts)
+{
+    const juce::NormalisableRange<float> range (0.05f, 20.0f, 0.0f, 0.2277f);
+    const auto centre = [&] (int row) { return (double) range.convertFrom0to1 ((float) row / 9.0f); };
+    const double current = range.convertFrom0to1 (0.62f);   // plays row 6, "1/12", off its centre
+
+    struct Case { const char* text; bool synced; std::optional<double> expected; };
+    const Case cases[] = {
+        { "1/12", true, current },      { " 1 / 12 ", true, current },   { "1/16", true, centre (7) },
+        { "1/1", true, centre (0) },    { "1/32", true, centre (9) },    { "2.5", true, 2.5 },
+        { "12 Hz", true, 12.0 },        { "1/64", true, rejected },      { "1/5", true, rejected },
+        { "1/4T", true, rejected },     { "1/8.", true, rejected },      { "3/16", true, rejected },
+        { "/", true, rejected },        { "abc", true, rejected },
+        { "1/4", false, 1.0 },          { "1/12", false, 1.0 },          { "2.5", false, 2.5 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.text) + (c.synced ? ", synced" : ", free"));
+        const auto parsed = quarvex::ui::parseLfoRateText (c.text, range, c.synced, current);
+        EXPECT_EQ (parsed.ok, c.expected.has_value());
+
+        if (parsed.ok && c.expected)
+        {
+            EXPECT_EQ (parsed.value, *c.expected);
+        }
+    }
+}
