@@ -4,7 +4,7 @@
 #include "core/PacedTimer.h"
 #include "core/PresetCatalogue.h"
 #include "core/UserSettings.h"
-#include "ui/editor/AlertDialogs.h"
+#include "ui/widgets/AlertDialogs.h"
 #include "ui/editor/Header.h"
 #include "ui/editor/SettingsPanel.h"
 #include "ui/editor/SingleCanvasView.h"

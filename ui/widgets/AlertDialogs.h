@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/editor/DialogQueue.h"
+#include "ui/widgets/DialogQueue.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,4 +1,4 @@
-#include "ui/editor/AlertDialogs.h"
+#include "ui/widgets/AlertDialogs.h"
 
 namespace quarvex::ui
 {

@@ -1,4 +1,4 @@
-#include "ui/editor/DialogQueue.h"
+#include "ui/widgets/DialogQueue.h"
 
 namespace quarvex::ui
 {
