@@ -140,6 +140,7 @@ Editor::Editor (QuarvexAudioProcessor& processorToEdit, presets::Catalogue catal
     setSize (scaledSize (designWidth, displayScale), scaledSize (designHeight, displayScale));
     layoutContent();
 
+    alerts.getQueue().setLookAndFeel (&lookAndFeel);
     installDefaultDialogs();
     wireCallbacks();
 
@@ -638,14 +639,6 @@ void Editor::performWrite (const juce::File& file, const juce::String& name)
     refreshPresetDisplay();
 }
 
-std::optional<juce::String> Editor::handleSaveDialogResult (int result, const juce::String& typedName)
-{
-    if (result != 1)
-        return std::nullopt;
-
-    return typedName;
-}
-
 void Editor::loadPresetFromFile()
 {
     const auto folder = userPresetDirectory();
@@ -701,26 +694,10 @@ void Editor::installDefaultDialogs()
 
     // Each dialog waits its turn in the queue; an answer finds the editor gone when it was
     // closed in between.
-    const auto cancel = AlertDialogs::cancelButton();
-
-    dialogs.askForPresetName = [self, cancel] (const juce::String& initialName, std::function<void (std::optional<juce::String>)> answer)
+    dialogs.askForPresetName = [self] (const juce::String& initialName, std::function<void (std::optional<juce::String>)> answer)
     {
-        if (self == nullptr)
-            return;
-
-        DialogQueue::Dialog dialog;
-        dialog.title = "Save preset";
-        dialog.message = "Name your preset";
-        dialog.fieldName = "name";
-        dialog.fieldLabel = "Preset name:";
-        dialog.fieldText = initialName;
-        dialog.buttons = { { "Save", 1, juce::KeyPress (juce::KeyPress::returnKey) }, cancel };
-        dialog.answer = [answer = std::move (answer)] (int result, const juce::String& typed)
-        {
-            if (answer)
-                answer (handleSaveDialogResult (result, typed));
-        };
-        self->alerts.getQueue().show (std::move (dialog));
+        if (self != nullptr)
+            self->alerts.askForText ({ "Save preset", "Name your preset", "Preset name:", initialName, "Save" }, std::move (answer));
     };
 
     dialogs.confirm = alerts.confirmFunction();

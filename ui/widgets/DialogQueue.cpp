@@ -1,36 +1,57 @@
 #include "ui/widgets/DialogQueue.h"
 
+#include "ui/widgets/QueuedDialogWindow.h"
+
+#include <algorithm>
+
 namespace quarvex::ui
 {
-namespace
-{
-// Deletes the window once the message that is running has returned: a window's modal
-// callback is called by JUCE, which may still look at the window when the callback returns.
-void deleteLater (std::unique_ptr<juce::Component> window)
-{
-    if (window != nullptr)
-        juce::MessageManager::callAsync ([w = std::shared_ptr<juce::Component> (std::move (window))] {});
-}
-} // namespace
-
 DialogQueue::DialogQueue() : presenter (&DialogQueue::openAlertWindow)
 {
 }
 
 DialogQueue::~DialogQueue()
 {
+    masterReference.clear();
     closeAll();
+    closedWindows.clear();
 }
 
 void DialogQueue::closeAll()
 {
     waiting.clear();
     showingAnswer = nullptr;
-    isShowing = false;
-    ++showingSerial;
+    showingTicket = 0;
     // A modal window deleted here is cancelled by JUCE; its callback then finds it is no longer
     // the one showing (or the queue gone).
     showingWindow = nullptr;
+}
+
+void DialogQueue::close (Ticket ticket)
+{
+    if (ticket == 0)
+        return;
+
+    if (ticket == showingTicket)
+    {
+        showingAnswer = nullptr;
+        showingTicket = 0;
+        // Deleted, its modal state is cancelled; its callback finds it is no longer the one showing.
+        showingWindow = nullptr;
+
+        if (! answering)
+            showNext();
+
+        return;
+    }
+
+    waiting.erase (std::remove_if (waiting.begin(), waiting.end(), [ticket] (const Waiting& w) { return w.ticket == ticket; }),
+                   waiting.end());
+}
+
+void DialogQueue::setLookAndFeel (juce::LookAndFeel* ownersLookAndFeel)
+{
+    lookAndFeel = ownersLookAndFeel != nullptr ? ownersLookAndFeel : &programLookAndFeel;
 }
 
 void DialogQueue::setPresenter (Presenter newPresenter)
@@ -38,42 +59,53 @@ void DialogQueue::setPresenter (Presenter newPresenter)
     presenter = std::move (newPresenter);
 }
 
-void DialogQueue::show (Dialog dialog)
+DialogQueue::Ticket DialogQueue::show (Dialog dialog)
 {
-    waiting.push_back (std::move (dialog));
+    if (++lastTicket == 0)
+        ++lastTicket;
+
+    waiting.push_back ({ lastTicket, std::move (dialog) });
+    const auto ticket = lastTicket;
 
     if (! answering)
         showNext();
+
+    return ticket;
 }
 
 void DialogQueue::showNext()
 {
-    if (isShowing || waiting.empty())
+    if (showingTicket != 0 || waiting.empty())
         return;
 
-    auto dialog = std::move (waiting.front());
+    auto next = std::move (waiting.front());
     waiting.pop_front();
 
-    isShowing = true;
-    showingAnswer = std::move (dialog.answer);
-    const auto serial = ++showingSerial;
+    showingTicket = next.ticket;
+    showingAnswer = std::move (next.dialog.answer);
 
-    showingWindow = presenter (dialog, [self = juce::WeakReference<DialogQueue> (this), serial] (int result, const juce::String& fieldText)
-    {
-        if (self != nullptr)
-            self->closed (serial, result, fieldText);
-    });
+    showingWindow = presenter (next.dialog, *lookAndFeel,
+                               [self = juce::WeakReference<DialogQueue> (this), ticket = next.ticket] (int result, const juce::String& fieldText)
+                               {
+                                   if (self != nullptr)
+                                       self->closed (ticket, result, fieldText);
+                               });
 }
 
-void DialogQueue::closed (juce::uint32 serial, int result, const juce::String& fieldText)
+void DialogQueue::closed (Ticket ticket, int result, const juce::String& fieldText)
 {
-    if (! isShowing || serial != showingSerial)
+    if (ticket == 0 || ticket != showingTicket)
         return;
 
-    isShowing = false;
+    showingTicket = 0;
     auto answer = std::move (showingAnswer);
     showingAnswer = nullptr;
-    deleteLater (std::move (showingWindow));
+
+    if (showingWindow != nullptr)
+    {
+        closedWindows.push_back (std::move (showingWindow));
+        deleteClosedWindowsLater();
+    }
 
     const juce::WeakReference<DialogQueue> self (this);
     answering = true;
@@ -88,25 +120,19 @@ void DialogQueue::closed (juce::uint32 serial, int result, const juce::String& f
     showNext();
 }
 
-std::unique_ptr<juce::Component> DialogQueue::openAlertWindow (const Dialog& dialog, Closed closed)
+void DialogQueue::deleteClosedWindowsLater()
 {
-    auto window = std::make_unique<juce::AlertWindow> (dialog.title, dialog.message, dialog.icon);
-
-    if (dialog.fieldName.isNotEmpty())
-        window->addTextEditor (dialog.fieldName, dialog.fieldText, dialog.fieldLabel, false);
-
-    for (const auto& button : dialog.buttons)
-        window->addButton (button.text, button.result, button.shortcut);
-
-    const juce::Component::SafePointer<juce::AlertWindow> shown (window.get());
-    window->enterModalState (true, juce::ModalCallbackFunction::create ([shown, field = dialog.fieldName, closed] (int result)
+    juce::MessageManager::callAsync ([self = juce::WeakReference<DialogQueue> (this)]
     {
-        const auto text = shown != nullptr && field.isNotEmpty() ? shown->getTextEditorContents (field) : juce::String();
+        if (self != nullptr)
+            self->closedWindows.clear();
+    });
+}
 
-        if (closed)
-            closed (result, text);
-    }), false);
-
+std::unique_ptr<juce::Component> DialogQueue::openAlertWindow (const Dialog& dialog, juce::LookAndFeel& lookAndFeel, Closed closed)
+{
+    auto window = std::make_unique<QueuedDialogWindow> (dialog, lookAndFeel);
+    window->open (std::move (closed));
     return window;
 }
 } // namespace quarvex::ui

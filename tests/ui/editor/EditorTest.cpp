@@ -3,8 +3,10 @@
 #include "core/QuarvexAudioProcessor.h"
 #include "core/StateDocument.h"
 #include "core/UserSettings.h"
+#include "ui/lookandfeel/FontRoles.h"
 #include "ui/views/BrowseViewImpl.h"
 #include "ui/widgets/ValueChip.h"
+#include "support/DialogTestSupport.h"
 #include "support/JuceTestEnvironment.h"
 #include "support/LogCapture.h"
 #include "support/TemporaryFiles.h"
@@ -1722,70 +1724,6 @@ TEST_F (EditorTest, EditorsComeAndGoWhileTheProcessorPlays)
 }
 
 //==============================================================================
-namespace
-{
-// The editor's own dialogs, without a display: the queue's windows are stand-ins that are never
-// shown, and a click on one of the dialog's buttons closes it with that button's result and
-// the text typed into its field, as the program's modal window does.
-class PresentedDialogs
-{
-public:
-    explicit PresentedDialogs (DialogQueue& queueToWatch) : queue (queueToWatch)
-    {
-        queue.setPresenter ([this] (const DialogQueue::Dialog& dialog, DialogQueue::Closed closed)
-        {
-            auto window = std::make_unique<juce::Component> (dialog.title);
-            presented.push_back ({ dialog, std::move (closed), window.get(), dialog.fieldText });
-            return window;
-        });
-    }
-
-    // The title of the dialog whose window shows, or "(none)".
-    juce::String showingTitle() const
-    {
-        const auto* window = queue.getShowingWindow();
-        return window != nullptr ? window->getName() : juce::String ("(none)");
-    }
-
-    // Text typed into the field of the dialog that shows.
-    void type (const juce::String& text)
-    {
-        ASSERT_FALSE (presented.empty());
-        presented.back().typed = text;
-    }
-
-    // A click on a button of the dialog that shows, and the messages it posts.
-    void click (const juce::String& buttonText)
-    {
-        ASSERT_FALSE (presented.empty());
-        auto& shown = presented.back();
-        ASSERT_EQ (queue.getShowingWindow(), shown.window.getComponent());
-
-        for (const auto& button : shown.dialog.buttons)
-            if (button.text == buttonText)
-            {
-                shown.closed (button.result, shown.typed);
-                uitest::runPendingMessages();
-                return;
-            }
-
-        FAIL() << "no button " << buttonText << " in " << shown.dialog.title;
-    }
-
-    struct Presented
-    {
-        DialogQueue::Dialog dialog;
-        DialogQueue::Closed closed;
-        juce::Component::SafePointer<juce::Component> window;   // null once deleted
-        juce::String typed;
-    };
-    std::vector<Presented> presented;
-
-private:
-    DialogQueue& queue;
-};
-} // namespace
-
 // Reports, questions and the Save as prompt asked for while another dialog is open wait their
 // turn: each one shows after the one before it is closed, and every window is deleted once
 // (the sanitizers watch). The editor's own dialog functions make the dialogs.
@@ -1839,7 +1777,7 @@ TEST_F (EditorTest, ASecondDialogWaitsForTheFirstAndBothAreShown)
     {
         SCOPED_TRACE (c.name);
         Editor window (processor);   // with the program's own dialogs
-        PresentedDialogs dialogs (window.getDialogQueue());
+        dialogtest::PresentedDialogs dialogs (window.getDialogQueue());
         juce::StringArray answers;
 
         c.ask (window, answers);
@@ -1872,10 +1810,10 @@ TEST_F (EditorTest, ASecondDialogWaitsForTheFirstAndBothAreShown)
 TEST_F (EditorTest, AnEditorClosedWithDialogsOpenTakesThemAlong)
 {
     juce::StringArray answers;
-    std::vector<PresentedDialogs::Presented> presented;
+    std::vector<dialogtest::PresentedDialogs::Presented> presented;
     {
         Editor window (processor);
-        PresentedDialogs dialogs (window.getDialogQueue());
+        dialogtest::PresentedDialogs dialogs (window.getDialogQueue());
         window.dialogs.confirm ("Replace preset", "Replace it?", "Replace", [&answers] (bool yes) { answers.add (yes ? "yes" : "no"); });
         window.dialogs.showError ("Preset not saved", "The disk is full.");
         presented = dialogs.presented;
@@ -1887,6 +1825,159 @@ TEST_F (EditorTest, AnEditorClosedWithDialogsOpenTakesThemAlong)
     presented[0].closed (1, {});
     uitest::runPendingMessages();
     EXPECT_TRUE (answers.isEmpty()) << answers.joinIntoString (", ");
+}
+
+namespace
+{
+// "Type value…" of the one float submenu that a knob's context menu offers.
+void chooseTypeValue (quarvex::ui::widgets::KnobWidget& knob)
+{
+    const auto menu = knob.buildContextMenu();
+
+    for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
+        if (it.getItem().text == juce::String::fromUTF8 ("Type value\xe2\x80\xa6") && it.getItem().action != nullptr)
+            return it.getItem().action();
+
+    ADD_FAILURE() << "no Type value item";
+}
+
+// A font of the same face and height.
+bool sameFont (const juce::Font& a, const juce::Font& b)
+{
+    return a.getTypefacePtr() == b.getTypefacePtr() && a.getHeight() == b.getHeight();
+}
+} // namespace
+
+// A dialog's text field takes the keys typed at once, without a click: "Save preset as..." saves
+// under the typed name and the Sub DCW's "Type value..." sets the typed value. On X11 a new
+// window is not viewable yet when the program first asks for the focus; a window manager then
+// gives it the focus, and without one only the program's own request can. The keys go to the
+// window that has the focus (to the editor's window, and from it to the dialog, when the dialog
+// never got the focus). The same holds for a dialog that waited its turn behind another.
+TEST_F (EditorTest, ADialogsTextFieldTakesTheKeysTypedAtOnce)
+{
+    using Strip = quarvex::ui::widgets::PresetNavStrip;
+    struct Field { const char* name; std::function<void (Editor&)> open; const char* typed; std::function<void (EditorTest&)> check; };
+    const Field fields[] {
+        { "Save preset as", [] (Editor& e) { e.getHeader().presetStrip.handleMenuResult (Strip::saveAsItem); }, "Typed Name",
+          [] (EditorTest& t)
+          {
+              EXPECT_TRUE (t.userFolder().getChildFile ("Typed Name.xml").existsAsFile());
+              EXPECT_EQ (t.processor.getPresetName(), "Typed Name");
+          } },
+        { "Sub DCW, Type value", [] (Editor& e) { chooseTypeValue (e.getCanvas().subStrip.getKnob()); }, "40%",
+          [] (EditorTest& t) { EXPECT_NEAR (t.value ("subDcwDepth"), 0.4f, 1e-6f); } },
+    };
+
+    for (const auto& field : fields)
+    {
+        for (const bool windowManager : { true, false })
+        {
+            for (const bool waits : { false, true })
+            {
+                SCOPED_TRACE (juce::String (field.name) + (windowManager ? ", window manager" : ", no window manager")
+                              + (waits ? ", after another dialog" : ""));
+                userFolder().getChildFile ("Typed Name.xml").deleteFile();
+                processor.setPresetInfo ("Old Name", {});
+                set ("subDcwDepth", 0.8f);
+
+                Editor own (processor);   // with the program's own dialogs
+                uitest::HeadlessWindow window (own);
+                dialogtest::ScreenDialogs screen (own.getDialogQueue());
+
+                const auto type = [&] (const juce::KeyPress& key)
+                {
+                    if (auto* dialog = screen.showing(); dialog != nullptr && dialog->getScreenPeer().isFocused())
+                        dialog->getScreenPeer().type (key);
+                    else
+                        window.typeKey (key);
+                };
+
+                if (waits)
+                    own.dialogs.showError ("Preset not loaded", "Not a preset.");
+
+                field.open (own);
+
+                if (waits)
+                {
+                    ASSERT_NE (screen.showing(), nullptr);
+                    screen.showing()->getScreenPeer().map (windowManager);
+                    uitest::runPendingMessages();
+                    type (juce::KeyPress (juce::KeyPress::returnKey));
+                    uitest::runPendingMessages();
+                }
+
+                auto* dialog = screen.showing();
+                ASSERT_NE (dialog, nullptr);
+                ASSERT_NE (dialog->getField(), nullptr);
+                dialog->getScreenPeer().map (windowManager);
+                uitest::runPendingMessages();
+
+                for (const auto c : juce::String (field.typed))
+                    type (juce::KeyPress ((int) c, {}, c));
+
+                type (juce::KeyPress (juce::KeyPress::returnKey));
+                uitest::runPendingMessages();
+
+                EXPECT_EQ (screen.showing(), nullptr);
+                field.check (*this);
+            }
+        }
+    }
+}
+
+// Every window of the editor's dialogs wears the editor's look-and-feel: its title in the
+// dialog-title font, its message and its field in the body font. A window goes with the
+// editor, before its look-and-feel, also one that was closed a moment before.
+TEST_F (EditorTest, TheEditorsDialogsWearItsLook)
+{
+    using Strip = quarvex::ui::widgets::PresetNavStrip;
+    auto own = std::make_unique<Editor> (processor);
+    dialogtest::ScreenDialogs screen (own->getDialogQueue());
+    auto& look = own->getLookAndFeel();
+
+    struct Kind { const char* name; std::function<void (Editor&)> open; bool hasField; };
+    const Kind kinds[] {
+        { "question", [] (Editor& e) { e.dialogs.confirm ("Replace preset", "Replace it?", "Replace", [] (bool) {}); }, false },
+        { "message", [] (Editor& e) { e.dialogs.showError ("Preset not saved", "The disk is full."); }, false },
+        { "Save preset as", [] (Editor& e) { e.getHeader().presetStrip.handleMenuResult (Strip::saveAsItem); }, true },
+        { "Sub DCW, Type value", [] (Editor& e) { chooseTypeValue (e.getCanvas().subStrip.getKnob()); }, true },
+    };
+
+    for (const auto& kind : kinds)
+    {
+        SCOPED_TRACE (kind.name);
+        kind.open (*own);
+        auto* dialog = screen.showing();
+        ASSERT_NE (dialog, nullptr);
+        EXPECT_EQ (&dialog->getLookAndFeel(), &look);
+        EXPECT_TRUE (sameFont (dialog->getLookAndFeel().getAlertWindowTitleFont(), makeFont (FontRole::DialogTitle)));
+        EXPECT_TRUE (sameFont (dialog->getLookAndFeel().getAlertWindowMessageFont(), makeFont (FontRole::Body)));
+        ASSERT_EQ (dialog->getField() != nullptr, kind.hasField);
+
+        if (kind.hasField)
+        {
+            EXPECT_TRUE (sameFont (dialog->getField()->getFont(), makeFont (FontRole::Body)));
+        }
+
+        own->getDialogQueue().closeAll();
+    }
+
+    // The editor closed by the answer to its last dialog: the window that asked, closed a moment
+    // before, goes with it.
+    juce::Component::SafePointer<juce::Component> asked;
+    bool windowOutlivedEditor = true;
+    own->dialogs.confirm ("Close", "Close the window?", "Close", [&] (bool)
+    {
+        own.reset();
+        windowOutlivedEditor = asked != nullptr;
+    });
+    asked = screen.showing();
+    ASSERT_NE (asked.getComponent(), nullptr);
+    asked->exitModalState (1);
+    uitest::runPendingMessages();
+    EXPECT_EQ (own, nullptr);
+    EXPECT_FALSE (windowOutlivedEditor);
 }
 
 // Every scale chord typed into the window while a text field has the focus does nothing: the
