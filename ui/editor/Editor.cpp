@@ -171,9 +171,13 @@ void Editor::wireCallbacks()
     header.onNext = [this] { loadFactoryPresetByIndex (currentPresetIndex + 1); };
 
     auto& strip = header.presetStrip;
+    strip.onRenameStarted = [this] { renameGeneration = processor.getPresetIdentityGeneration(); };
     strip.onRename = [this] (const juce::String& name)
     {
-        processor.setPresetName (name);
+        // A preset that came after the rename began (a state the host loaded) keeps its own name.
+        if (processor.getPresetIdentityGeneration() == renameGeneration)
+            processor.setPresetName (name);
+
         refreshPresetDisplay();
     };
     strip.onSave = [this] { saveCurrentPreset (false); };
@@ -448,8 +452,13 @@ void Editor::pacedTick()
     footer.setStatusText (modulationStatusText (matrix::countActiveModulations (processor)));
 
     // The identity may also change without the editor: a state loaded by the host or the
-    // standalone program, on any thread.
-    if (processor.presetDirty.load() != lastDirty || processor.getPresetIdentityGeneration() != lastIdentityGeneration)
+    // standalone program, on any thread. A rename still open then goes with the preset it began on.
+    const auto generation = processor.getPresetIdentityGeneration();
+
+    if (generation != renameGeneration)
+        header.presetStrip.cancelRename();
+
+    if (processor.presetDirty.load() != lastDirty || generation != lastIdentityGeneration)
         refreshPresetDisplay();
 
     // The settings file could not be read or saved (perhaps before any editor existed): told

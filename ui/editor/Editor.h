@@ -194,6 +194,8 @@ private:
     bool lastDirty = false;
     // The processor's identity generation and source as the strip last showed them.
     juce::uint32 lastIdentityGeneration = 0;
+    // The identity generation when the strip's rename field opened: the preset it renames.
+    juce::uint32 renameGeneration = 0;
     std::optional<juce::String> lastSource;
     juce::Image grainTile;
     float displayScale = 1.0f;

@@ -752,6 +752,100 @@ TEST_F (EditorTest, TheNameAndItsDirtyMarkFollowTheProcessor)
     EXPECT_EQ (other.getHeader().presetStrip.getPresetIndex(), strip().getPresetIndex());
 }
 
+// A rename left open when the sound moves on ends on the preset it began on, and the preset
+// that comes shows its own name. The press on an arrow or BROWSE takes the focus from the
+// field, whose own commit of the text follows a message later, after the click.
+TEST_F (EditorTest, ARenameLeftOpenEndsOnItsOwnPreset)
+{
+    uitest::HeadlessWindow window (*editor);
+    const auto entries = editor->getCatalogue().allEntries();
+    juce::StringArray renamed;   // the source a committed name was given to
+
+    const auto forward = strip().onRename;
+    strip().onRename = [&, forward] (const juce::String& name)
+    {
+        renamed.add (processor.getPresetSource() + " " + name);
+        forward (name);
+    };
+
+    const auto openRenameAndType = [&]
+    {
+        window.clickAt (strip(), strip().nameHitArea().getCentre().toFloat());
+        ASSERT_NE (strip().getRenameEditor(), nullptr);
+        ASSERT_TRUE (strip().getRenameEditor()->hasKeyboardFocus (false));
+        window.typeKey (juce::KeyPress ('a', ctrl, 'a'));
+
+        for (const auto c : juce::String ("MYNAME"))
+            window.typeKey (juce::KeyPress ((int) c, {}, c));
+    };
+
+    struct Way { const char* name; std::function<void()> step; int arrivesAt; };
+    const Way ways[] {
+        { "next arrow", [&] { window.clickAt (strip().nextButton, { 14.0f, 20.0f }); }, 4 },
+        { "previous arrow", [&] { window.clickAt (strip().prevButton, { 14.0f, 20.0f }); }, 2 },
+        { "BROWSE, then a row", [&]
+          {
+              window.clickAt (strip().browseButton, { 40.0f, 20.0f });
+              auto& list = editor->getBrowser().getImpl().presetList;
+              const auto row = (int) (std::find (list.entries.begin(), list.entries.end(), entries[9]) - list.entries.begin());
+              list.scrollToRow (row);
+              uitest::doubleClick (list, list.rowBounds (row).getTopLeft().translated (100, 20).toFloat());
+          }, 10 },
+    };
+
+    for (const auto& way : ways)
+    {
+        SCOPED_TRACE (way.name);
+        editor->loadFactoryPresetByIndex (3);
+        renamed.clear();
+
+        openRenameAndType();
+        way.step();
+        uitest::runPendingMessages();
+        editor->tick();
+
+        const auto& arrived = *entries[(size_t) way.arrivesAt - 1];
+        EXPECT_EQ (strip().getRenameEditor(), nullptr);
+        EXPECT_EQ (processor.getPresetSource(), "factory:" + arrived.xml);
+        EXPECT_EQ (processor.getPresetName(), arrived.displayName);
+        EXPECT_EQ (shownName(), arrived.displayName);
+        EXPECT_EQ (renamed.joinIntoString (", "), "factory:" + entries[2]->xml + " MYNAME");
+    }
+
+    // A state that the host loads under an open rename: the rename goes with the preset it
+    // began on, also when Return comes before the editor's next tick has closed the field.
+    juce::MemoryBlock state;
+    {
+        QuarvexAudioProcessor saved;
+        saved.setPresetInfo ("From the host", "factory:" + entries[40]->xml);
+        saved.getStateInformation (state);
+    }
+
+    for (const bool returnFirst : { true, false })
+    {
+        SCOPED_TRACE (returnFirst ? "Return before the tick" : "the tick first");
+        editor->loadFactoryPresetByIndex (3);
+        editor->tick();
+        renamed.clear();
+        openRenameAndType();
+
+        std::thread host ([&] { processor.setStateInformation (state.getData(), (int) state.getSize()); });
+        host.join();
+
+        if (returnFirst)
+        {
+            window.typeKey (juce::KeyPress (juce::KeyPress::returnKey));
+            uitest::runPendingMessages();
+        }
+
+        editor->tick();
+        uitest::runPendingMessages();
+        EXPECT_EQ (strip().getRenameEditor(), nullptr);
+        EXPECT_EQ (processor.getPresetName(), "From the host");
+        EXPECT_EQ (shownName(), "From the host");
+    }
+}
+
 TEST_F (EditorTest, AnAuditionedSoundShowsAsChangedUnderItsName)
 {
     nameToType = "My Bass";
