@@ -533,12 +533,15 @@ void Editor::refreshPresetDisplay()
     const auto source = processor.getPresetSource();
     const int position = source.startsWith (factorySourcePrefix) ? factoryPositionOf (source.substring (factorySourcePrefix.length())) : 0;
 
-    // The arrows go on from the preset the sound now comes from (or from the ends of the list).
-    // An unchanged source keeps their place, which a step that loaded nothing has moved on.
+    // The arrows go on from the factory preset the sound now comes from, or from the ends of the
+    // list for a sound that no preset loaded. A user preset, loaded or saved, leaves them where
+    // they were; so does an unchanged source, which a step that loaded nothing has moved on.
     if (lastSource != source)
     {
         lastSource = source;
-        currentPresetIndex = position;
+
+        if (! source.startsWith (userSourcePrefix))
+            currentPresetIndex = position;
     }
 
     using widgets::PresetNavStrip;

@@ -127,13 +127,14 @@ public:
 
     //==============================================================================
     // Factory presets. The arrows step on from the current position, which is 0 while the
-    // sound came from no factory preset: then the next arrow goes to the first preset and the
-    // previous arrow to the last.
+    // sound came from no preset: then the next arrow goes to the first preset and the previous
+    // arrow to the last. Loading or saving a user preset leaves the position as it was.
     void loadFactoryPresetByIndex (int position);
     void onFactoryPresetLoaded (const juce::String& xmlFileName);
     // Shows the processor's preset identity in the strip: the factory position only for a
     // factory preset, "USER PRESET" for a user preset, a neutral name when there is none, and
-    // the unsaved-changes mark. A new source also moves the arrows' position to it.
+    // the unsaved-changes mark. A new factory source (or none) also moves the arrows' position
+    // to it.
     void refreshPresetDisplay();
     int getCurrentPresetIndex() const noexcept { return currentPresetIndex; }
 

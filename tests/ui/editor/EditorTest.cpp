@@ -653,39 +653,39 @@ TEST_F (EditorTest, OnlyAFactoryPresetShowsAFactoryPosition)
         defaults.push_back (p->getValue());
     EXPECT_EQ (allValues(), defaults);
 
-    struct Case { const char* name; std::function<void (EditorTest&)> arrive; const char* position; const char* shown; };
+    // Where the arrows go from there: without a factory position before, the next one to the
+    // first factory preset and the previous one to the last.
+    struct Case { const char* name; std::function<void (EditorTest&)> arrive; const char* position; const char* shown; int next, previous; };
     const Case cases[] {
-        { "fresh", [] (EditorTest&) {}, "PRESET -- / 64", "untitled" },
-        { "fresh, edited", [] (EditorTest& t) { t.set ("drive", 3.0f); t.editor->tick(); }, "PRESET -- / 64", "untitled *" },
+        { "fresh", [] (EditorTest&) {}, "PRESET -- / 64", "untitled", 1, 64 },
+        { "fresh, edited", [] (EditorTest& t) { t.set ("drive", 3.0f); t.editor->tick(); }, "PRESET -- / 64", "untitled *", 1, 64 },
         { "a user preset loaded after factory preset 24", [] (EditorTest& t)
           {
               t.nameToType = "My Bass";
               t.editor->saveCurrentPreset (true);
               t.editor->loadFactoryPresetByIndex (24);
               t.editor->applyPresetFile (t.userFolder().getChildFile ("My Bass.xml"));
-          }, "USER PRESET", "My Bass" },
+          }, "USER PRESET", "My Bass", 25, 23 },
         { "a user preset in a new editor", [] (EditorTest& t)
           {
               t.processor.setPresetInfo ("My Bass", "user:" + t.userFolder().getChildFile ("My Bass.xml").getFullPathName());
               t.makeEditor();
-          }, "USER PRESET", "My Bass" },
+          }, "USER PRESET", "My Bass", 1, 64 },
         { "a factory file this catalogue does not list", [] (EditorTest& t)
           {
               t.processor.setPresetInfo ("old one", "factory:gone.xml");
               t.makeEditor();
-          }, "PRESET -- / 64", "old one" },
+          }, "PRESET -- / 64", "old one", 1, 64 },
     };
 
     const auto catalogue = quarvex::presets::Catalogue::load();   // the editors' copies come and go
     const auto entries = catalogue.allEntries();
 
-    // From there the next arrow goes to the first factory preset, the previous one to the last.
     for (const bool next : { true, false })
     {
-        const int position = next ? 1 : 64;
-
         for (const auto& c : cases)
         {
+            const int position = next ? c.next : c.previous;
             SCOPED_TRACE (juce::String (c.name) + (next ? ", next" : ", previous"));
             processor.setPresetInfo ({}, {});
             makeEditor();
@@ -947,7 +947,7 @@ TEST_F (EditorTest, AStateLoadedWhileTheEditorIsOpenShowsInTheStrip)
     struct Case { const char* name; const char* source; bool dirty; const char* position; const char* shown; int nextGoesTo; };
     const Case cases[] {
         { "Night bass", "factory:murk_line.xml", true, "PRESET 05 / 64", "Night bass *", 6 },
-        { "My Bass", "user:/home/producer/My Bass.xml", false, "USER PRESET", "My Bass", 1 },
+        { "My Bass", "user:/home/producer/My Bass.xml", false, "USER PRESET", "My Bass", 4 },
         { "", "", false, "PRESET -- / 64", "untitled", 1 },
     };
 
@@ -977,6 +977,48 @@ TEST_F (EditorTest, AStateLoadedWhileTheEditorIsOpenShowsInTheStrip)
         EXPECT_EQ (strip().getPresetIndex(), c.nextGoesTo);
     }
 }
+// Saving a user preset or loading one from a file leaves the arrows at the factory position
+// they were at: from preset 05 the next arrow goes to 06 and the previous one to 04.
+TEST_F (EditorTest, TheArrowsKeepTheirPlaceThroughUserPresets)
+{
+    using Strip = quarvex::ui::widgets::PresetNavStrip;
+    const auto entries = editor->getCatalogue().allEntries();
+    const auto userPreset = userFolder().getChildFile ("Kept Place.xml");
+
+    struct Case { const char* name; std::function<void (EditorTest&)> act; };
+    const Case cases[] {
+        { "Save as", [] (EditorTest& t)
+          {
+              t.nameToType = "Kept Place";
+              t.strip().handleMenuResult (Strip::saveAsItem);
+          } },
+        { "Save", [] (EditorTest& t) { t.strip().handleMenuResult (Strip::saveItem); } },
+        { "a user preset loaded from its file", [userPreset] (EditorTest& t)
+          {
+              t.fileToChoose = userPreset;
+              t.strip().handleMenuResult (Strip::loadItem);
+          } },
+    };
+
+    for (const bool next : { true, false })
+    {
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (juce::String (c.name) + (next ? ", next" : ", previous"));
+            editor->loadFactoryPresetByIndex (5);
+            c.act (*this);
+            editor->tick();
+            ASSERT_TRUE (errors.isEmpty()) << errors.joinIntoString ("\n");
+            ASSERT_TRUE (processor.getPresetSource().startsWith ("user:"));
+            EXPECT_EQ (strip().positionText(), "USER PRESET");
+
+            click (next ? strip().nextButton : strip().prevButton);
+            EXPECT_EQ (strip().positionText(), next ? "PRESET 06 / 64" : "PRESET 04 / 64");
+            EXPECT_EQ (processor.getPresetSource(), "factory:" + entries[next ? 5u : 3u]->xml);
+        }
+    }
+}
+
 TEST_F (EditorTest, TheTimerFeedsTheFooter)
 {
     processor.setRateAndBufferSizeDetails (44100.0, 256);
