@@ -271,6 +271,44 @@ inline bool pressKey (juce::Component& c, int keyCode, juce::ModifierKeys modifi
     return c.keyPressed (juce::KeyPress (keyCode, modifiers, textCharacter));
 }
 
+// The peer of a window that has no native window behind it: it keeps its bounds and does
+// nothing else. Whether it has the keyboard focus, and what asking for it does, is the
+// subclass's to say.
+class WindowPeer : public juce::ComponentPeer
+{
+public:
+    WindowPeer (juce::Component& component, int flags) : juce::ComponentPeer (component, flags) {}
+
+    void* getNativeHandle() const override { return nullptr; }
+    void setVisible (bool) override {}
+    void setTitle (const juce::String&) override {}
+    void setBounds (const juce::Rectangle<int>& newBounds, bool) override { bounds = newBounds; }
+    juce::Rectangle<int> getBounds() const override { return bounds; }
+    juce::Point<float> localToGlobal (juce::Point<float> p) override { return p + bounds.getPosition().toFloat(); }
+    juce::Point<float> globalToLocal (juce::Point<float> p) override { return p - bounds.getPosition().toFloat(); }
+    using juce::ComponentPeer::localToGlobal;
+    using juce::ComponentPeer::globalToLocal;
+    void setMinimised (bool) override {}
+    bool isMinimised() const override { return false; }
+    void setFullScreen (bool) override {}
+    bool isFullScreen() const override { return false; }
+    void setIcon (const juce::Image&) override {}
+    bool contains (juce::Point<int> p, bool) const override { return bounds.withZeroOrigin().contains (p); }
+    OptionalBorderSize getFrameSizeIfPresent() const override { return {}; }
+    juce::BorderSize<int> getFrameSize() const override { return {}; }
+    bool setAlwaysOnTop (bool) override { return false; }
+    void toFront (bool) override {}
+    void toBehind (juce::ComponentPeer*) override {}
+    void repaint (const juce::Rectangle<int>&) override {}
+    void performAnyPendingRepaintsNow() override {}
+    void setAlpha (float) override {}
+    juce::StringArray getAvailableRenderingEngines() override { return {}; }
+    void textInputRequired (juce::Point<int>, juce::TextInputTarget&) override {}
+
+private:
+    juce::Rectangle<int> bounds;
+};
+
 // A window without a display: the component sits on the desktop in a window whose peer does
 // nothing of its own (it has the keyboard focus unless told otherwise), and the pointer moves
 // and keys that the window is given go through JUCE's own dispatch (the component under the
@@ -354,39 +392,13 @@ public:
     }
 
 private:
-    struct Peer final : juce::ComponentPeer
+    struct Peer final : WindowPeer
     {
-        Peer (juce::Component& component, int flags) : juce::ComponentPeer (component, flags) {}
+        using WindowPeer::WindowPeer;
 
-        void* getNativeHandle() const override { return nullptr; }
-        void setVisible (bool) override {}
-        void setTitle (const juce::String&) override {}
-        void setBounds (const juce::Rectangle<int>& newBounds, bool) override { bounds = newBounds; }
-        juce::Rectangle<int> getBounds() const override { return bounds; }
-        juce::Point<float> localToGlobal (juce::Point<float> p) override { return p + bounds.getPosition().toFloat(); }
-        juce::Point<float> globalToLocal (juce::Point<float> p) override { return p - bounds.getPosition().toFloat(); }
-        using juce::ComponentPeer::localToGlobal;
-        using juce::ComponentPeer::globalToLocal;
-        void setMinimised (bool) override {}
-        bool isMinimised() const override { return false; }
-        void setFullScreen (bool) override {}
-        bool isFullScreen() const override { return false; }
-        void setIcon (const juce::Image&) override {}
-        bool contains (juce::Point<int> p, bool) const override { return bounds.withZeroOrigin().contains (p); }
-        OptionalBorderSize getFrameSizeIfPresent() const override { return {}; }
-        juce::BorderSize<int> getFrameSize() const override { return {}; }
-        bool setAlwaysOnTop (bool) override { return false; }
-        void toFront (bool) override {}
-        void toBehind (juce::ComponentPeer*) override {}
         bool isFocused() const override { return focused; }
         void grabFocus() override {}
-        void repaint (const juce::Rectangle<int>&) override {}
-        void performAnyPendingRepaintsNow() override {}
-        void setAlpha (float) override {}
-        juce::StringArray getAvailableRenderingEngines() override { return {}; }
-        void textInputRequired (juce::Point<int>, juce::TextInputTarget&) override {}
 
-        juce::Rectangle<int> bounds;
         bool focused = true;
     };
 

@@ -32,7 +32,7 @@ private:
     KnobWidget knob { knobSizeClass, true, false }; // bipolar, not modulated
     std::unique_ptr<SliderAttachment> attachment;
     // The "Type value…" prompt of the Hz submenu; closed with the card.
-    ValuePrompt prompt;
+    ValuePrompt prompt { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DetuneBar)
 };

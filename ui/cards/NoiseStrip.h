@@ -36,7 +36,7 @@ private:
     KnobWidget knob { knobSizeClass, false, false }; // not bipolar, not modulated
     std::unique_ptr<SliderAttachment> attachment;
     // The "Type value…" prompt of the routing submenu; closed with the card.
-    ValuePrompt prompt;
+    ValuePrompt prompt { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NoiseStrip)
 };

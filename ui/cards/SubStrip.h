@@ -41,7 +41,7 @@ private:
     KnobWidget knob { knobSizeClass, false, false }; // not bipolar, not modulated
     std::unique_ptr<SliderAttachment> attachment;
     // The "Type value…" prompt of the DCW submenu; closed with the card.
-    ValuePrompt prompt;
+    ValuePrompt prompt { *this };
     juce::String caption;
     // Last, so they leave their parameters first.
     std::vector<std::unique_ptr<ParameterRefreshListener>> listeners;

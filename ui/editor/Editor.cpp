@@ -140,6 +140,7 @@ Editor::Editor (QuarvexAudioProcessor& processorToEdit, presets::Catalogue catal
     setSize (scaledSize (designWidth, displayScale), scaledSize (designHeight, displayScale));
     layoutContent();
 
+    alerts.getQueue().setLookAndFeel (&lookAndFeel);
     installDefaultDialogs();
     wireCallbacks();
 
@@ -170,9 +171,13 @@ void Editor::wireCallbacks()
     header.onNext = [this] { loadFactoryPresetByIndex (currentPresetIndex + 1); };
 
     auto& strip = header.presetStrip;
+    strip.onRenameStarted = [this] { renameGeneration = processor.getPresetIdentityGeneration(); };
     strip.onRename = [this] (const juce::String& name)
     {
-        processor.setPresetName (name);
+        // A preset that came after the rename began (a state the host loaded) keeps its own name.
+        if (processor.getPresetIdentityGeneration() == renameGeneration)
+            processor.setPresetName (name);
+
         refreshPresetDisplay();
     };
     strip.onSave = [this] { saveCurrentPreset (false); };
@@ -447,8 +452,13 @@ void Editor::pacedTick()
     footer.setStatusText (modulationStatusText (matrix::countActiveModulations (processor)));
 
     // The identity may also change without the editor: a state loaded by the host or the
-    // standalone program, on any thread.
-    if (processor.presetDirty.load() != lastDirty || processor.getPresetIdentityGeneration() != lastIdentityGeneration)
+    // standalone program, on any thread. A rename still open then goes with the preset it began on.
+    const auto generation = processor.getPresetIdentityGeneration();
+
+    if (generation != renameGeneration)
+        header.presetStrip.cancelRename();
+
+    if (processor.presetDirty.load() != lastDirty || generation != lastIdentityGeneration)
         refreshPresetDisplay();
 
     // The settings file could not be read or saved (perhaps before any editor existed): told
@@ -523,12 +533,15 @@ void Editor::refreshPresetDisplay()
     const auto source = processor.getPresetSource();
     const int position = source.startsWith (factorySourcePrefix) ? factoryPositionOf (source.substring (factorySourcePrefix.length())) : 0;
 
-    // The arrows go on from the preset the sound now comes from (or from the ends of the list).
-    // An unchanged source keeps their place, which a step that loaded nothing has moved on.
+    // The arrows go on from the factory preset the sound now comes from, or from the ends of the
+    // list for a sound that no preset loaded. A user preset, loaded or saved, leaves them where
+    // they were; so does an unchanged source, which a step that loaded nothing has moved on.
     if (lastSource != source)
     {
         lastSource = source;
-        currentPresetIndex = position;
+
+        if (! source.startsWith (userSourcePrefix))
+            currentPresetIndex = position;
     }
 
     using widgets::PresetNavStrip;
@@ -638,14 +651,6 @@ void Editor::performWrite (const juce::File& file, const juce::String& name)
     refreshPresetDisplay();
 }
 
-std::optional<juce::String> Editor::handleSaveDialogResult (int result, const juce::String& typedName)
-{
-    if (result != 1)
-        return std::nullopt;
-
-    return typedName;
-}
-
 void Editor::loadPresetFromFile()
 {
     const auto folder = userPresetDirectory();
@@ -701,26 +706,10 @@ void Editor::installDefaultDialogs()
 
     // Each dialog waits its turn in the queue; an answer finds the editor gone when it was
     // closed in between.
-    const auto cancel = AlertDialogs::cancelButton();
-
-    dialogs.askForPresetName = [self, cancel] (const juce::String& initialName, std::function<void (std::optional<juce::String>)> answer)
+    dialogs.askForPresetName = [self] (const juce::String& initialName, std::function<void (std::optional<juce::String>)> answer)
     {
-        if (self == nullptr)
-            return;
-
-        DialogQueue::Dialog dialog;
-        dialog.title = "Save preset";
-        dialog.message = "Name your preset";
-        dialog.fieldName = "name";
-        dialog.fieldLabel = "Preset name:";
-        dialog.fieldText = initialName;
-        dialog.buttons = { { "Save", 1, juce::KeyPress (juce::KeyPress::returnKey) }, cancel };
-        dialog.answer = [answer = std::move (answer)] (int result, const juce::String& typed)
-        {
-            if (answer)
-                answer (handleSaveDialogResult (result, typed));
-        };
-        self->alerts.getQueue().show (std::move (dialog));
+        if (self != nullptr)
+            self->alerts.askForText ({ "Save preset", "Name your preset", "Preset name:", initialName, "Save" }, std::move (answer));
     };
 
     dialogs.confirm = alerts.confirmFunction();

@@ -4,7 +4,6 @@
 #include "core/PacedTimer.h"
 #include "core/PresetCatalogue.h"
 #include "core/UserSettings.h"
-#include "ui/editor/AlertDialogs.h"
 #include "ui/editor/Header.h"
 #include "ui/editor/SettingsPanel.h"
 #include "ui/editor/SingleCanvasView.h"
@@ -13,6 +12,7 @@
 #include "ui/matrix/KnobRegistry.h"
 #include "ui/matrix/MatrixSlideOut.h"
 #include "ui/views/BrowseView.h"
+#include "ui/widgets/DialogHost.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -57,6 +57,7 @@ float scaleForSize (int width, int height);
 // per-user settings file. Message thread only.
 class Editor final : public juce::AudioProcessorEditor,
                      public juce::DragAndDropContainer,
+                     public DialogHost,
                      private PacedTimer
 {
 public:
@@ -93,8 +94,6 @@ public:
     // file that cannot be replaced (read-only, a folder) is reported without a question. On
     // failure the user is told and nothing changes.
     void writeUserPreset (const juce::String& name, bool saveAs = false);
-    // The Save as dialog's answer: the typed name for Save (result 1), nothing otherwise.
-    static std::optional<juce::String> handleSaveDialogResult (int result, const juce::String& typedName);
     void loadPresetFromFile();
     // Loads a chosen file (an empty file: the choice was cancelled); on failure the user is
     // told and nothing changes.
@@ -120,18 +119,22 @@ public:
         std::function<void (const juce::File& folder, std::function<void (bool opened)> finished)> revealFolder;
     };
     Dialogs dialogs;
+    // The program's dialogs, in the editor's look-and-feel; the controls inside the editor ask
+    // through them too (the value prompts).
+    AlertDialogs& getAlertDialogs() override { return alerts; }
     // Where the program's dialogs wait their turn.
     DialogQueue& getDialogQueue() noexcept { return alerts.getQueue(); }
 
     //==============================================================================
     // Factory presets. The arrows step on from the current position, which is 0 while the
-    // sound came from no factory preset: then the next arrow goes to the first preset and the
-    // previous arrow to the last.
+    // sound came from no preset: then the next arrow goes to the first preset and the previous
+    // arrow to the last. Loading or saving a user preset leaves the position as it was.
     void loadFactoryPresetByIndex (int position);
     void onFactoryPresetLoaded (const juce::String& xmlFileName);
     // Shows the processor's preset identity in the strip: the factory position only for a
     // factory preset, "USER PRESET" for a user preset, a neutral name when there is none, and
-    // the unsaved-changes mark. A new source also moves the arrows' position to it.
+    // the unsaved-changes mark. A new factory source (or none) also moves the arrows' position
+    // to it.
     void refreshPresetDisplay();
     int getCurrentPresetIndex() const noexcept { return currentPresetIndex; }
 
@@ -192,6 +195,8 @@ private:
     bool lastDirty = false;
     // The processor's identity generation and source as the strip last showed them.
     juce::uint32 lastIdentityGeneration = 0;
+    // The identity generation when the strip's rename field opened: the preset it renames.
+    juce::uint32 renameGeneration = 0;
     std::optional<juce::String> lastSource;
     juce::Image grainTile;
     float displayScale = 1.0f;

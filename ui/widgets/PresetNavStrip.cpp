@@ -153,21 +153,17 @@ void PresetNavStrip::BrowseButton::paintButton (juce::Graphics& g, bool highligh
 //==============================================================================
 PresetNavStrip::PresetNavStrip()
 {
-    prevButton.onClick = [this]
+    // The field's own commit on losing the focus comes a message later, after the click.
+    const auto afterRename = [this] (const std::function<void()>& callback)
     {
-        if (onPrev)
-            onPrev();
+        commitRename();
+
+        if (callback)
+            callback();
     };
-    nextButton.onClick = [this]
-    {
-        if (onNext)
-            onNext();
-    };
-    browseButton.onClick = [this]
-    {
-        if (onBrowse)
-            onBrowse();
-    };
+    prevButton.onClick = [this, afterRename] { afterRename (onPrev); };
+    nextButton.onClick = [this, afterRename] { afterRename (onNext); };
+    browseButton.onClick = [this, afterRename] { afterRename (onBrowse); };
 
     addAndMakeVisible (prevButton);
     addAndMakeVisible (nextButton);
@@ -318,6 +314,9 @@ void PresetNavStrip::beginRename()
         field.grabKeyboardFocus();
 
     repaint();
+
+    if (onRenameStarted)
+        onRenameStarted();
 }
 
 void PresetNavStrip::commitRename()

@@ -11,6 +11,8 @@ namespace quarvex::ui::widgets
 // over the preset's name, and a BROWSE button. A click on the name renames the preset in place;
 // a right-click on it offers save, save as, load from file and reveal folder. The strip owns
 // no preset logic: it shows what the editor gives it and reports every action through a callback.
+// A rename left open ends (is committed) before an arrow or BROWSE reports its click, so that it
+// names the preset it began on, not the one the click brings.
 class PresetNavStrip : public juce::Component,
                        public juce::SettableTooltipClient
 {
@@ -48,6 +50,7 @@ public:
     std::function<void()> onPrev;
     std::function<void()> onNext;
     std::function<void()> onBrowse;
+    std::function<void()> onRenameStarted;                      // the rename field has opened
     std::function<void (const juce::String& name)> onRename;   // a rename was committed, with the trimmed text
     std::function<void()> onSave;
     std::function<void()> onSaveAs;

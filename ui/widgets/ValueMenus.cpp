@@ -1,10 +1,12 @@
 #include "ui/widgets/ValueMenus.h"
 
+#include "ui/widgets/DialogHost.h"
 #include "ui/widgets/ParameterAttachment.h"
 #include "ui/widgets/ValueFormatter.h"
 #include "ui/widgets/ValueParser.h"
 
 #include <cmath>
+#include <utility>
 
 namespace quarvex::ui
 {
@@ -27,11 +29,12 @@ juce::String currentValueText (const juce::RangedAudioParameter* parameter, cons
 }
 
 //==============================================================================
-ValuePrompt::ValuePrompt() = default;
+ValuePrompt::ValuePrompt (juce::Component& ownerComponent) : owner (ownerComponent)
+{
+}
 
 ValuePrompt::~ValuePrompt()
 {
-    // Deleting the window ends its modal state; the callback that follows finds it gone.
     dismiss();
 }
 
@@ -41,48 +44,36 @@ void ValuePrompt::open (juce::RangedAudioParameter* parameterToEdit, const juce:
         return;
 
     dismiss();
-    parameter = parameterToEdit;
-    window = createWindow (title, currentValueText (parameter, formatter));
+    dialogs = DialogHost::dialogsFor (owner);
 
-    if (window == nullptr)
+    if (dialogs == nullptr)
         return;
 
-    juce::Component::SafePointer<juce::Component> guard (window.get());
-    juce::WeakReference<ValuePrompt> owner (this);
-
-    window->enterModalState (true, juce::ModalCallbackFunction::create ([guard, owner] (int result)
-    {
-        // Skipped when the window was replaced or dismissed, or its owner destroyed.
-        if (guard != nullptr && owner != nullptr && owner->window.get() == guard.getComponent())
-            owner->finish (result);
-    }), false);
+    parameter = parameterToEdit;
+    ticket = dialogs->askForText ({ title, "Enter value", {}, currentValueText (parameter, formatter), "OK" },
+                                  [self = juce::WeakReference<ValuePrompt> (this)] (std::optional<juce::String> text)
+                                  {
+                                      if (self != nullptr)
+                                          self->finish (text);
+                                  });
 }
 
 void ValuePrompt::dismiss()
 {
-    // Reset before deleting so that nothing reached from the deletion sees a half-gone window.
-    auto old = std::move (window);
+    if (auto* open = dialogs.get())
+        open->close (ticket);
+
+    ticket = 0;
     parameter = nullptr;
-    old.reset();
 }
 
-juce::TextEditor* ValuePrompt::getValueEditor() const
+void ValuePrompt::finish (const std::optional<juce::String>& text)
 {
-    if (window != nullptr)
-        for (auto* child : window->getChildren())
-            if (auto* editor = dynamic_cast<juce::TextEditor*> (child); editor != nullptr && editor->getName() == "value")
-                return editor;
+    auto* target = std::exchange (parameter, nullptr);
+    ticket = 0;
 
-    return nullptr;
-}
-
-void ValuePrompt::finish (int result)
-{
-    if (result == 1 && parameter != nullptr)
-        if (auto* editor = getValueEditor())
-            applyValueText (*parameter, editor->getText());
-
-    dismiss();
+    if (text.has_value() && target != nullptr)
+        applyValueText (*target, *text);
 }
 
 bool ValuePrompt::applyValueText (juce::RangedAudioParameter& target, const juce::String& text)
@@ -100,15 +91,6 @@ bool ValuePrompt::applyValueText (juce::RangedAudioParameter& target, const juce
 
     widgets::setNormalisedInOneGesture (target, normalised);
     return true;
-}
-
-std::unique_ptr<juce::Component> ValuePrompt::createWindow (const juce::String& title, const juce::String& text)
-{
-    auto alert = std::make_unique<juce::AlertWindow> (title, "Enter value", juce::MessageBoxIconType::NoIcon, nullptr);
-    alert->addTextEditor ("value", text, {});
-    alert->addButton ("OK", 1, juce::KeyPress (juce::KeyPress::returnKey));
-    alert->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
-    return alert;
 }
 
 //==============================================================================

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "ui/widgets/AlertDialogs.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 // Menus for parameters that have no control of their own: a card appends one submenu per
 // parameter to a knob's context menu. A float parameter's submenu offers "Type value…" (a
@@ -19,45 +22,40 @@ using ValueTextFormatter = std::function<juce::String (double)>;
 juce::String currentValueText (const juce::RangedAudioParameter* parameter, const ValueTextFormatter& formatter);
 
 // The owner of one value prompt: a small dialog titled with the parameter's title, saying
-// "Enter value", with a text field pre-filled with the current value and the buttons "OK"
-// (Return) and "Cancel" (Escape). OK reads the text like every typed value (parseValueText
-// within the parameter's range) and sets the parameter inside one change gesture; a text
-// that does not read as a number changes nothing. The prompt runs asynchronously and is
-// owned here: opening another replaces it, and destroying the owner (a card or the editor)
-// dismisses it without applying. The parameter must outlive the owner (the processor's
-// parameters outlive the editor).
+// "Enter value", with a text field holding the current value (selected, with the keyboard
+// focus once the dialog is on the screen) and the buttons "OK" (Return) and "Cancel" (Escape).
+// OK reads the text like every typed value (parseValueText within the parameter's range) and
+// sets the parameter inside one change gesture; a text that does not read as a number changes
+// nothing. The prompt is one of the dialogs of the window that holds the owner component
+// (DialogHost): it waits its turn with the window's other dialogs and wears the window's
+// look-and-feel; an owner in no such window opens nothing. Opening another replaces it, and
+// destroying the prompt (with its card, or with the window) closes it without applying. The
+// parameter must outlive the prompt (the processor's parameters outlive the editor).
 class ValuePrompt
 {
 public:
-    ValuePrompt();
-    virtual ~ValuePrompt();
+    explicit ValuePrompt (juce::Component& owner);
+    ~ValuePrompt();
 
-    // Opens the prompt for the parameter (nothing for null), replacing an open one.
+    // Asks for the parameter's value (nothing for null), replacing a prompt that is open.
     void open (juce::RangedAudioParameter* parameter, const juce::String& title, ValueTextFormatter formatter);
 
-    bool isOpen() const noexcept { return window != nullptr; }
+    // From open until it has been answered or closed.
+    bool isOpen() const noexcept { return ticket != 0; }
 
     // Closes an open prompt without applying anything.
     void dismiss();
-
-    // The open prompt's window and its "value" text field; null when closed.
-    juce::Component* getWindow() const noexcept { return window.get(); }
-    juce::TextEditor* getValueEditor() const;
 
     // Sets the parameter to the value the text reads as, inside one change gesture; returns
     // false and changes nothing when the text is refused.
     static bool applyValueText (juce::RangedAudioParameter& parameter, const juce::String& text);
 
-protected:
-    // Builds the window that the prompt shows: a child text editor named "value" holding
-    // `text`, and buttons that end its modal state with 1 (apply) or 0 (cancel). The
-    // default is a juce::AlertWindow; tests put a window of their own in its place.
-    virtual std::unique_ptr<juce::Component> createWindow (const juce::String& title, const juce::String& text);
-
 private:
-    void finish (int result);
+    void finish (const std::optional<juce::String>& text);
 
-    std::unique_ptr<juce::Component> window;
+    juce::Component& owner;
+    juce::WeakReference<AlertDialogs> dialogs;
+    DialogQueue::Ticket ticket = 0;
     juce::RangedAudioParameter* parameter = nullptr;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (ValuePrompt)

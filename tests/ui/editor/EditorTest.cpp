@@ -3,8 +3,10 @@
 #include "core/QuarvexAudioProcessor.h"
 #include "core/StateAcceptance.h"
 #include "core/UserSettings.h"
+#include "ui/lookandfeel/FontRoles.h"
 #include "ui/views/BrowseViewImpl.h"
 #include "ui/widgets/ValueChip.h"
+#include "support/DialogTestSupport.h"
 #include "support/JuceTestEnvironment.h"
 #include "support/LogCapture.h"
 #include "support/StateBytes.h"
@@ -652,39 +654,39 @@ TEST_F (EditorTest, OnlyAFactoryPresetShowsAFactoryPosition)
         defaults.push_back (p->getValue());
     EXPECT_EQ (allValues(), defaults);
 
-    struct Case { const char* name; std::function<void (EditorTest&)> arrive; const char* position; const char* shown; };
+    // Where the arrows go from there: without a factory position before, the next one to the
+    // first factory preset and the previous one to the last.
+    struct Case { const char* name; std::function<void (EditorTest&)> arrive; const char* position; const char* shown; int next, previous; };
     const Case cases[] {
-        { "fresh", [] (EditorTest&) {}, "PRESET -- / 64", "untitled" },
-        { "fresh, edited", [] (EditorTest& t) { t.set ("drive", 3.0f); t.editor->tick(); }, "PRESET -- / 64", "untitled *" },
+        { "fresh", [] (EditorTest&) {}, "PRESET -- / 64", "untitled", 1, 64 },
+        { "fresh, edited", [] (EditorTest& t) { t.set ("drive", 3.0f); t.editor->tick(); }, "PRESET -- / 64", "untitled *", 1, 64 },
         { "a user preset loaded after factory preset 24", [] (EditorTest& t)
           {
               t.nameToType = "My Bass";
               t.editor->saveCurrentPreset (true);
               t.editor->loadFactoryPresetByIndex (24);
               t.editor->applyPresetFile (t.userFolder().getChildFile ("My Bass.xml"));
-          }, "USER PRESET", "My Bass" },
+          }, "USER PRESET", "My Bass", 25, 23 },
         { "a user preset in a new editor", [] (EditorTest& t)
           {
               t.processor.setPresetInfo ("My Bass", "user:" + t.userFolder().getChildFile ("My Bass.xml").getFullPathName());
               t.makeEditor();
-          }, "USER PRESET", "My Bass" },
+          }, "USER PRESET", "My Bass", 1, 64 },
         { "a factory file this catalogue does not list", [] (EditorTest& t)
           {
               t.processor.setPresetInfo ("old one", "factory:gone.xml");
               t.makeEditor();
-          }, "PRESET -- / 64", "old one" },
+          }, "PRESET -- / 64", "old one", 1, 64 },
     };
 
     const auto catalogue = quarvex::presets::Catalogue::load();   // the editors' copies come and go
     const auto entries = catalogue.allEntries();
 
-    // From there the next arrow goes to the first factory preset, the previous one to the last.
     for (const bool next : { true, false })
     {
-        const int position = next ? 1 : 64;
-
         for (const auto& c : cases)
         {
+            const int position = next ? c.next : c.previous;
             SCOPED_TRACE (juce::String (c.name) + (next ? ", next" : ", previous"));
             processor.setPresetInfo ({}, {});
             makeEditor();
@@ -749,6 +751,100 @@ TEST_F (EditorTest, TheNameAndItsDirtyMarkFollowTheProcessor)
     other.tick();
     EXPECT_EQ (other.getHeader().presetStrip.getPresetName(), shownName());
     EXPECT_EQ (other.getHeader().presetStrip.getPresetIndex(), strip().getPresetIndex());
+}
+
+// A rename left open when the sound moves on ends on the preset it began on, and the preset
+// that comes shows its own name. The press on an arrow or BROWSE takes the focus from the
+// field, whose own commit of the text follows a message later, after the click.
+TEST_F (EditorTest, ARenameLeftOpenEndsOnItsOwnPreset)
+{
+    uitest::HeadlessWindow window (*editor);
+    const auto entries = editor->getCatalogue().allEntries();
+    juce::StringArray renamed;   // the source a committed name was given to
+
+    const auto forward = strip().onRename;
+    strip().onRename = [&, forward] (const juce::String& name)
+    {
+        renamed.add (processor.getPresetSource() + " " + name);
+        forward (name);
+    };
+
+    const auto openRenameAndType = [&]
+    {
+        window.clickAt (strip(), strip().nameHitArea().getCentre().toFloat());
+        ASSERT_NE (strip().getRenameEditor(), nullptr);
+        ASSERT_TRUE (strip().getRenameEditor()->hasKeyboardFocus (false));
+        window.typeKey (juce::KeyPress ('a', ctrl, 'a'));
+
+        for (const auto c : juce::String ("MYNAME"))
+            window.typeKey (juce::KeyPress ((int) c, {}, c));
+    };
+
+    struct Way { const char* name; std::function<void()> step; int arrivesAt; };
+    const Way ways[] {
+        { "next arrow", [&] { window.clickAt (strip().nextButton, { 14.0f, 20.0f }); }, 4 },
+        { "previous arrow", [&] { window.clickAt (strip().prevButton, { 14.0f, 20.0f }); }, 2 },
+        { "BROWSE, then a row", [&]
+          {
+              window.clickAt (strip().browseButton, { 40.0f, 20.0f });
+              auto& list = editor->getBrowser().getImpl().presetList;
+              const auto row = (int) (std::find (list.entries.begin(), list.entries.end(), entries[9]) - list.entries.begin());
+              list.scrollToRow (row);
+              uitest::doubleClick (list, list.rowBounds (row).getTopLeft().translated (100, 20).toFloat());
+          }, 10 },
+    };
+
+    for (const auto& way : ways)
+    {
+        SCOPED_TRACE (way.name);
+        editor->loadFactoryPresetByIndex (3);
+        renamed.clear();
+
+        openRenameAndType();
+        way.step();
+        uitest::runPendingMessages();
+        editor->tick();
+
+        const auto& arrived = *entries[(size_t) way.arrivesAt - 1];
+        EXPECT_EQ (strip().getRenameEditor(), nullptr);
+        EXPECT_EQ (processor.getPresetSource(), "factory:" + arrived.xml);
+        EXPECT_EQ (processor.getPresetName(), arrived.displayName);
+        EXPECT_EQ (shownName(), arrived.displayName);
+        EXPECT_EQ (renamed.joinIntoString (", "), "factory:" + entries[2]->xml + " MYNAME");
+    }
+
+    // A state that the host loads under an open rename: the rename goes with the preset it
+    // began on, also when Return comes before the editor's next tick has closed the field.
+    juce::MemoryBlock state;
+    {
+        QuarvexAudioProcessor saved;
+        saved.setPresetInfo ("From the host", "factory:" + entries[40]->xml);
+        saved.getStateInformation (state);
+    }
+
+    for (const bool returnFirst : { true, false })
+    {
+        SCOPED_TRACE (returnFirst ? "Return before the tick" : "the tick first");
+        editor->loadFactoryPresetByIndex (3);
+        editor->tick();
+        renamed.clear();
+        openRenameAndType();
+
+        std::thread host ([&] { processor.setStateInformation (state.getData(), (int) state.getSize()); });
+        host.join();
+
+        if (returnFirst)
+        {
+            window.typeKey (juce::KeyPress (juce::KeyPress::returnKey));
+            uitest::runPendingMessages();
+        }
+
+        editor->tick();
+        uitest::runPendingMessages();
+        EXPECT_EQ (strip().getRenameEditor(), nullptr);
+        EXPECT_EQ (processor.getPresetName(), "From the host");
+        EXPECT_EQ (shownName(), "From the host");
+    }
 }
 
 TEST_F (EditorTest, AnAuditionedSoundShowsAsChangedUnderItsName)
@@ -852,7 +948,7 @@ TEST_F (EditorTest, AStateLoadedWhileTheEditorIsOpenShowsInTheStrip)
     struct Case { const char* name; const char* source; bool dirty; const char* position; const char* shown; int nextGoesTo; };
     const Case cases[] {
         { "Night bass", "factory:murk_line.xml", true, "PRESET 05 / 64", "Night bass *", 6 },
-        { "My Bass", "user:/home/producer/My Bass.xml", false, "USER PRESET", "My Bass", 1 },
+        { "My Bass", "user:/home/producer/My Bass.xml", false, "USER PRESET", "My Bass", 4 },
         { "", "", false, "PRESET -- / 64", "untitled", 1 },
     };
 
@@ -882,6 +978,48 @@ TEST_F (EditorTest, AStateLoadedWhileTheEditorIsOpenShowsInTheStrip)
         EXPECT_EQ (strip().getPresetIndex(), c.nextGoesTo);
     }
 }
+// Saving a user preset or loading one from a file leaves the arrows at the factory position
+// they were at: from preset 05 the next arrow goes to 06 and the previous one to 04.
+TEST_F (EditorTest, TheArrowsKeepTheirPlaceThroughUserPresets)
+{
+    using Strip = quarvex::ui::widgets::PresetNavStrip;
+    const auto entries = editor->getCatalogue().allEntries();
+    const auto userPreset = userFolder().getChildFile ("Kept Place.xml");
+
+    struct Case { const char* name; std::function<void (EditorTest&)> act; };
+    const Case cases[] {
+        { "Save as", [] (EditorTest& t)
+          {
+              t.nameToType = "Kept Place";
+              t.strip().handleMenuResult (Strip::saveAsItem);
+          } },
+        { "Save", [] (EditorTest& t) { t.strip().handleMenuResult (Strip::saveItem); } },
+        { "a user preset loaded from its file", [userPreset] (EditorTest& t)
+          {
+              t.fileToChoose = userPreset;
+              t.strip().handleMenuResult (Strip::loadItem);
+          } },
+    };
+
+    for (const bool next : { true, false })
+    {
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (juce::String (c.name) + (next ? ", next" : ", previous"));
+            editor->loadFactoryPresetByIndex (5);
+            c.act (*this);
+            editor->tick();
+            ASSERT_TRUE (errors.isEmpty()) << errors.joinIntoString ("\n");
+            ASSERT_TRUE (processor.getPresetSource().startsWith ("user:"));
+            EXPECT_EQ (strip().positionText(), "USER PRESET");
+
+            click (next ? strip().nextButton : strip().prevButton);
+            EXPECT_EQ (strip().positionText(), next ? "PRESET 06 / 64" : "PRESET 04 / 64");
+            EXPECT_EQ (processor.getPresetSource(), "factory:" + entries[next ? 5u : 3u]->xml);
+        }
+    }
+}
+
 TEST_F (EditorTest, TheTimerFeedsTheFooter)
 {
     processor.setRateAndBufferSizeDetails (44100.0, 256);
@@ -1723,70 +1861,6 @@ TEST_F (EditorTest, EditorsComeAndGoWhileTheProcessorPlays)
 }
 
 //==============================================================================
-namespace
-{
-// The editor's own dialogs, without a display: the queue's windows are stand-ins that are never
-// shown, and a click on one of the dialog's buttons closes it with that button's result and
-// the text typed into its field, as the program's modal window does.
-class PresentedDialogs
-{
-public:
-    explicit PresentedDialogs (DialogQueue& queueToWatch) : queue (queueToWatch)
-    {
-        queue.setPresenter ([this] (const DialogQueue::Dialog& dialog, DialogQueue::Closed closed)
-        {
-            auto window = std::make_unique<juce::Component> (dialog.title);
-            presented.push_back ({ dialog, std::move (closed), window.get(), dialog.fieldText });
-            return window;
-        });
-    }
-
-    // The title of the dialog whose window shows, or "(none)".
-    juce::String showingTitle() const
-    {
-        const auto* window = queue.getShowingWindow();
-        return window != nullptr ? window->getName() : juce::String ("(none)");
-    }
-
-    // Text typed into the field of the dialog that shows.
-    void type (const juce::String& text)
-    {
-        ASSERT_FALSE (presented.empty());
-        presented.back().typed = text;
-    }
-
-    // A click on a button of the dialog that shows, and the messages it posts.
-    void click (const juce::String& buttonText)
-    {
-        ASSERT_FALSE (presented.empty());
-        auto& shown = presented.back();
-        ASSERT_EQ (queue.getShowingWindow(), shown.window.getComponent());
-
-        for (const auto& button : shown.dialog.buttons)
-            if (button.text == buttonText)
-            {
-                shown.closed (button.result, shown.typed);
-                uitest::runPendingMessages();
-                return;
-            }
-
-        FAIL() << "no button " << buttonText << " in " << shown.dialog.title;
-    }
-
-    struct Presented
-    {
-        DialogQueue::Dialog dialog;
-        DialogQueue::Closed closed;
-        juce::Component::SafePointer<juce::Component> window;   // null once deleted
-        juce::String typed;
-    };
-    std::vector<Presented> presented;
-
-private:
-    DialogQueue& queue;
-};
-} // namespace
-
 // Reports, questions and the Save as prompt asked for while another dialog is open wait their
 // turn: each one shows after the one before it is closed, and every window is deleted once
 // (the sanitizers watch). The editor's own dialog functions make the dialogs.
@@ -1840,7 +1914,7 @@ TEST_F (EditorTest, ASecondDialogWaitsForTheFirstAndBothAreShown)
     {
         SCOPED_TRACE (c.name);
         Editor window (processor);   // with the program's own dialogs
-        PresentedDialogs dialogs (window.getDialogQueue());
+        dialogtest::PresentedDialogs dialogs (window.getDialogQueue());
         juce::StringArray answers;
 
         c.ask (window, answers);
@@ -1873,10 +1947,10 @@ TEST_F (EditorTest, ASecondDialogWaitsForTheFirstAndBothAreShown)
 TEST_F (EditorTest, AnEditorClosedWithDialogsOpenTakesThemAlong)
 {
     juce::StringArray answers;
-    std::vector<PresentedDialogs::Presented> presented;
+    std::vector<dialogtest::PresentedDialogs::Presented> presented;
     {
         Editor window (processor);
-        PresentedDialogs dialogs (window.getDialogQueue());
+        dialogtest::PresentedDialogs dialogs (window.getDialogQueue());
         window.dialogs.confirm ("Replace preset", "Replace it?", "Replace", [&answers] (bool yes) { answers.add (yes ? "yes" : "no"); });
         window.dialogs.showError ("Preset not saved", "The disk is full.");
         presented = dialogs.presented;
@@ -1888,6 +1962,159 @@ TEST_F (EditorTest, AnEditorClosedWithDialogsOpenTakesThemAlong)
     presented[0].closed (1, {});
     uitest::runPendingMessages();
     EXPECT_TRUE (answers.isEmpty()) << answers.joinIntoString (", ");
+}
+
+namespace
+{
+// "Type value…" of the one float submenu that a knob's context menu offers.
+void chooseTypeValue (quarvex::ui::widgets::KnobWidget& knob)
+{
+    const auto menu = knob.buildContextMenu();
+
+    for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
+        if (it.getItem().text == juce::String::fromUTF8 ("Type value\xe2\x80\xa6") && it.getItem().action != nullptr)
+            return it.getItem().action();
+
+    ADD_FAILURE() << "no Type value item";
+}
+
+// A font of the same face and height.
+bool sameFont (const juce::Font& a, const juce::Font& b)
+{
+    return a.getTypefacePtr() == b.getTypefacePtr() && a.getHeight() == b.getHeight();
+}
+} // namespace
+
+// A dialog's text field takes the keys typed at once, without a click: "Save preset as..." saves
+// under the typed name and the Sub DCW's "Type value..." sets the typed value. On X11 a new
+// window is not viewable yet when the program first asks for the focus; a window manager then
+// gives it the focus, and without one only the program's own request can. The keys go to the
+// window that has the focus (to the editor's window, and from it to the dialog, when the dialog
+// never got the focus). The same holds for a dialog that waited its turn behind another.
+TEST_F (EditorTest, ADialogsTextFieldTakesTheKeysTypedAtOnce)
+{
+    using Strip = quarvex::ui::widgets::PresetNavStrip;
+    struct Field { const char* name; std::function<void (Editor&)> open; const char* typed; std::function<void (EditorTest&)> check; };
+    const Field fields[] {
+        { "Save preset as", [] (Editor& e) { e.getHeader().presetStrip.handleMenuResult (Strip::saveAsItem); }, "Typed Name",
+          [] (EditorTest& t)
+          {
+              EXPECT_TRUE (t.userFolder().getChildFile ("Typed Name.xml").existsAsFile());
+              EXPECT_EQ (t.processor.getPresetName(), "Typed Name");
+          } },
+        { "Sub DCW, Type value", [] (Editor& e) { chooseTypeValue (e.getCanvas().subStrip.getKnob()); }, "40%",
+          [] (EditorTest& t) { EXPECT_NEAR (t.value ("subDcwDepth"), 0.4f, 1e-6f); } },
+    };
+
+    for (const auto& field : fields)
+    {
+        for (const bool windowManager : { true, false })
+        {
+            for (const bool waits : { false, true })
+            {
+                SCOPED_TRACE (juce::String (field.name) + (windowManager ? ", window manager" : ", no window manager")
+                              + (waits ? ", after another dialog" : ""));
+                userFolder().getChildFile ("Typed Name.xml").deleteFile();
+                processor.setPresetInfo ("Old Name", {});
+                set ("subDcwDepth", 0.8f);
+
+                Editor own (processor);   // with the program's own dialogs
+                uitest::HeadlessWindow window (own);
+                dialogtest::ScreenDialogs screen (own.getDialogQueue());
+
+                const auto type = [&] (const juce::KeyPress& key)
+                {
+                    if (auto* dialog = screen.showing(); dialog != nullptr && dialog->getScreenPeer().isFocused())
+                        dialog->getScreenPeer().type (key);
+                    else
+                        window.typeKey (key);
+                };
+
+                if (waits)
+                    own.dialogs.showError ("Preset not loaded", "Not a preset.");
+
+                field.open (own);
+
+                if (waits)
+                {
+                    ASSERT_NE (screen.showing(), nullptr);
+                    screen.showing()->getScreenPeer().map (windowManager);
+                    uitest::runPendingMessages();
+                    type (juce::KeyPress (juce::KeyPress::returnKey));
+                    uitest::runPendingMessages();
+                }
+
+                auto* dialog = screen.showing();
+                ASSERT_NE (dialog, nullptr);
+                ASSERT_NE (dialog->getField(), nullptr);
+                dialog->getScreenPeer().map (windowManager);
+                uitest::runPendingMessages();
+
+                for (const auto c : juce::String (field.typed))
+                    type (juce::KeyPress ((int) c, {}, c));
+
+                type (juce::KeyPress (juce::KeyPress::returnKey));
+                uitest::runPendingMessages();
+
+                EXPECT_EQ (screen.showing(), nullptr);
+                field.check (*this);
+            }
+        }
+    }
+}
+
+// Every window of the editor's dialogs wears the editor's look-and-feel: its title in the
+// dialog-title font, its message and its field in the body font. A window goes with the
+// editor, before its look-and-feel, also one that was closed a moment before.
+TEST_F (EditorTest, TheEditorsDialogsWearItsLook)
+{
+    using Strip = quarvex::ui::widgets::PresetNavStrip;
+    auto own = std::make_unique<Editor> (processor);
+    dialogtest::ScreenDialogs screen (own->getDialogQueue());
+    auto& look = own->getLookAndFeel();
+
+    struct Kind { const char* name; std::function<void (Editor&)> open; bool hasField; };
+    const Kind kinds[] {
+        { "question", [] (Editor& e) { e.dialogs.confirm ("Replace preset", "Replace it?", "Replace", [] (bool) {}); }, false },
+        { "message", [] (Editor& e) { e.dialogs.showError ("Preset not saved", "The disk is full."); }, false },
+        { "Save preset as", [] (Editor& e) { e.getHeader().presetStrip.handleMenuResult (Strip::saveAsItem); }, true },
+        { "Sub DCW, Type value", [] (Editor& e) { chooseTypeValue (e.getCanvas().subStrip.getKnob()); }, true },
+    };
+
+    for (const auto& kind : kinds)
+    {
+        SCOPED_TRACE (kind.name);
+        kind.open (*own);
+        auto* dialog = screen.showing();
+        ASSERT_NE (dialog, nullptr);
+        EXPECT_EQ (&dialog->getLookAndFeel(), &look);
+        EXPECT_TRUE (sameFont (dialog->getLookAndFeel().getAlertWindowTitleFont(), makeFont (FontRole::DialogTitle)));
+        EXPECT_TRUE (sameFont (dialog->getLookAndFeel().getAlertWindowMessageFont(), makeFont (FontRole::Body)));
+        ASSERT_EQ (dialog->getField() != nullptr, kind.hasField);
+
+        if (kind.hasField)
+        {
+            EXPECT_TRUE (sameFont (dialog->getField()->getFont(), makeFont (FontRole::Body)));
+        }
+
+        own->getDialogQueue().closeAll();
+    }
+
+    // The editor closed by the answer to its last dialog: the window that asked, closed a moment
+    // before, goes with it.
+    juce::Component::SafePointer<juce::Component> asked;
+    bool windowOutlivedEditor = true;
+    own->dialogs.confirm ("Close", "Close the window?", "Close", [&] (bool)
+    {
+        own.reset();
+        windowOutlivedEditor = asked != nullptr;
+    });
+    asked = screen.showing();
+    ASSERT_NE (asked.getComponent(), nullptr);
+    asked->exitModalState (1);
+    uitest::runPendingMessages();
+    EXPECT_EQ (own, nullptr);
+    EXPECT_FALSE (windowOutlivedEditor);
 }
 
 // Every scale chord typed into the window while a text field has the focus does nothing: the

@@ -1,6 +1,8 @@
 #include "ui/widgets/ValueMenus.h"
+#include "ui/widgets/DialogHost.h"
 #include "ui/widgets/ValueFormatter.h"
 #include "core/QuarvexAudioProcessor.h"
+#include "support/DialogTestSupport.h"
 #include "support/JuceTestEnvironment.h"
 #include "support/UiTestSupport.h"
 #include "TestTreeProcessor.h"
@@ -54,37 +56,16 @@ void choose (const juce::PopupMenu& menu, std::initializer_list<juce::String> pa
     item->action();
 }
 
-// A prompt whose window is a plain component: nothing reaches the screen, but the modal state,
-// its callback and the ownership are the real ones.
-struct HeadlessPrompt final : ValuePrompt
+// A window that owns dialogs, as the editor does, with a card inside it; its dialogs are
+// stand-ins that the test answers.
+struct Window final : juce::Component, DialogHost
 {
-    ~HeadlessPrompt() override = default;
+    Window() { addAndMakeVisible (card); }
+    AlertDialogs& getAlertDialogs() override { return dialogs; }
 
-    struct Window final : juce::Component
-    {
-        explicit Window (const juce::String& title) : juce::Component (title) { addAndMakeVisible (value); }
-        juce::TextEditor value { "value" };
-    };
-
-    std::unique_ptr<juce::Component> createWindow (const juce::String& title, const juce::String& text) override
-    {
-        auto window = std::make_unique<Window> (title);
-        window->value.setText (text, false);
-        ++windowsMade;
-        lastTitle = title;
-        return window;
-    }
-
-    // Ends the modal state as the window's buttons do, then runs the callback.
-    void press (int result)
-    {
-        ASSERT_NE (getWindow(), nullptr);
-        getWindow()->exitModalState (result);
-        uitest::runPendingMessages();
-    }
-
-    int windowsMade = 0;
-    juce::String lastTitle;
+    AlertDialogs dialogs;
+    juce::Component card;
+    dialogtest::PresentedDialogs presented { dialogs.getQueue() };
 };
 
 struct ValueMenusTest : ::testing::Test
@@ -107,6 +88,8 @@ struct ValueMenusTest : ::testing::Test
     float plain (const juce::String& id) { auto& p = parameter (id); return p.convertFrom0to1 (p.getValue()); }
 
     QuarvexAudioProcessor processor;
+    Window window;
+    ValuePrompt prompt { window.card };
 };
 
 TEST_F (ValueMenusTest, CurrentValueText)
@@ -123,7 +106,6 @@ TEST_F (ValueMenusTest, CurrentValueText)
 TEST_F (ValueMenusTest, FloatSubmenuItems)
 {
     setPlain ("noiseRouting", 0.35f);
-    HeadlessPrompt prompt;
     juce::PopupMenu menu;
     hidden::addFloatSubmenu (menu, processor.parameters, "noiseRouting", "Noise routing", percent, prompt);
     hidden::addFloatSubmenu (menu, processor.parameters, "noSuchParameter", "Nothing", percent, prompt);
@@ -150,7 +132,6 @@ TEST_F (ValueMenusTest, FloatSubmenuItems)
 TEST_F (ValueMenusTest, ResetToDefaultIsOneGesture)
 {
     setPlain ("osc2DetuneHz", 7.5f);
-    HeadlessPrompt prompt;
     juce::PopupMenu menu;
     hidden::addFloatSubmenu (menu, processor.parameters, "osc2DetuneHz", "Hz detune", hertz, prompt);
     uitest::GestureRecorder recorder (processor);
@@ -164,56 +145,56 @@ TEST_F (ValueMenusTest, ResetToDefaultIsOneGesture)
 TEST_F (ValueMenusTest, TypeValueOpensTheOwnersPrompt)
 {
     setPlain ("osc2DetuneHz", -3.0f);
-    HeadlessPrompt prompt;
     juce::PopupMenu menu;
     hidden::addFloatSubmenu (menu, processor.parameters, "osc2DetuneHz", "Hz detune", hertz, prompt);
 
     choose (menu, { "Hz detune" + dot + "-3.00 Hz", typeValue });
     ASSERT_TRUE (prompt.isOpen());
-    EXPECT_EQ (prompt.lastTitle, "Hz detune");
-    ASSERT_NE (prompt.getValueEditor(), nullptr);
-    EXPECT_EQ (prompt.getValueEditor()->getText(), "-3.00 Hz");
-    EXPECT_TRUE (prompt.getWindow()->isCurrentlyModal (false));
+    EXPECT_EQ (window.presented.showingTitle(), "Hz detune");
+    ASSERT_EQ (window.presented.presented.size(), 1u);
+    const auto& dialog = window.presented.presented[0].dialog;
+    EXPECT_EQ (dialog.message, "Enter value");
+    EXPECT_EQ (dialog.fieldText, "-3.00 Hz");
+    EXPECT_EQ (dialog.fieldLabel, "");
 
     // OK on the pre-filled text leaves the value where it was, inside one gesture.
     uitest::GestureRecorder recorder (processor);
-    prompt.press (1);
+    window.presented.click ("OK");
     EXPECT_FALSE (prompt.isOpen());
+    EXPECT_EQ (window.presented.showingTitle(), "(none)");
     EXPECT_NEAR (plain ("osc2DetuneHz"), -3.0f, 1e-5f);
     EXPECT_EQ (recorder.summary(), "osc2DetuneHz:begin osc2DetuneHz:0.425 osc2DetuneHz:end");
-    EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
 }
 
 TEST_F (ValueMenusTest, PromptAppliesTypedText)
 {
-    struct Case { const char* id; float before; const char* text; int result; float after; bool gesture; };
+    struct Case { const char* id; float before; const char* text; const char* button; float after; bool gesture; };
     const Case cases[] {
-        { "noiseRouting", 0.5f, "250", 1, 1.0f, true },
-        { "noiseRouting", 0.5f, "25%", 1, 0.25f, true },
-        { "noiseRouting", 0.5f, " 0.125 ", 1, 0.125f, true },
-        { "noiseRouting", 0.5f, "-4", 1, 0.0f, true },
-        { "noiseRouting", 0.5f, "35%", 0, 0.5f, false },     // Cancel
-        { "noiseRouting", 0.5f, "abc", 1, 0.5f, false },     // refused
-        { "noiseRouting", 0.5f, "", 1, 0.5f, false },
-        { "noiseRouting", 0.5f, "nan", 1, 0.5f, false },
-        { "osc2DetuneHz", 1.0f, "-3.00 Hz", 1, -3.0f, true },
-        { "osc2DetuneHz", 1.0f, "\xe2\x88\x92" "12.5", 1, -12.5f, true },
-        { "osc2DetuneHz", 1.0f, "inf", 1, 20.0f, true },
-        { "osc2DetuneHz", 1.0f, "25%", 1, 20.0f, true },      // no per-cent scaling outside -1..1
-        { "subDcwDepth", 0.0f, "100%", 1, 1.0f, true },
+        { "noiseRouting", 0.5f, "250", "OK", 1.0f, true },
+        { "noiseRouting", 0.5f, "25%", "OK", 0.25f, true },
+        { "noiseRouting", 0.5f, " 0.125 ", "OK", 0.125f, true },
+        { "noiseRouting", 0.5f, "-4", "OK", 0.0f, true },
+        { "noiseRouting", 0.5f, "35%", "Cancel", 0.5f, false },
+        { "noiseRouting", 0.5f, "abc", "OK", 0.5f, false },     // refused
+        { "noiseRouting", 0.5f, "", "OK", 0.5f, false },
+        { "noiseRouting", 0.5f, "nan", "OK", 0.5f, false },
+        { "osc2DetuneHz", 1.0f, "-3.00 Hz", "OK", -3.0f, true },
+        { "osc2DetuneHz", 1.0f, "\xe2\x88\x92" "12.5", "OK", -12.5f, true },
+        { "osc2DetuneHz", 1.0f, "inf", "OK", 20.0f, true },
+        { "osc2DetuneHz", 1.0f, "25%", "OK", 20.0f, true },      // no per-cent scaling outside -1..1
+        { "subDcwDepth", 0.0f, "100%", "OK", 1.0f, true },
     };
 
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (juce::String (c.id) + " \"" + juce::String::fromUTF8 (c.text) + "\" result " + juce::String (c.result));
+        SCOPED_TRACE (juce::String (c.id) + " \"" + juce::String::fromUTF8 (c.text) + "\" " + c.button);
         setPlain (c.id, c.before);
-        HeadlessPrompt prompt;
         hidden::promptForFloatValue (prompt, &parameter (c.id), "Title", {});
-        ASSERT_NE (prompt.getValueEditor(), nullptr);
-        prompt.getValueEditor()->setText (juce::String::fromUTF8 (c.text), false);
+        ASSERT_TRUE (prompt.isOpen());
+        window.presented.type (juce::String::fromUTF8 (c.text));
 
         uitest::GestureRecorder recorder (processor);
-        prompt.press (c.result);
+        window.presented.click (c.button);
 
         EXPECT_FALSE (prompt.isOpen());
         EXPECT_NEAR (plain (c.id), c.after, 1e-5f);
@@ -233,61 +214,82 @@ TEST_F (ValueMenusTest, ApplyValueTextReportsRefusal)
     EXPECT_NEAR (routing.getValue(), 0.25f, 1e-6f);
 }
 
-TEST_F (ValueMenusTest, NullParameterOpensNothing)
+TEST_F (ValueMenusTest, NullParameterOrNoWindowOpensNothing)
 {
-    HeadlessPrompt prompt;
     hidden::promptForFloatValue (prompt, nullptr, "Title", percent);
     EXPECT_FALSE (prompt.isOpen());
-    EXPECT_EQ (prompt.windowsMade, 0);
+
+    // A card that sits in no window with dialogs.
+    juce::Component loose;
+    ValuePrompt alone (loose);
+    hidden::promptForFloatValue (alone, &parameter ("noiseRouting"), "Title", percent);
+    EXPECT_FALSE (alone.isOpen());
+    EXPECT_TRUE (window.presented.presented.empty());
 }
 
 TEST_F (ValueMenusTest, OpeningAgainReplacesTheOpenPrompt)
 {
-    HeadlessPrompt prompt;
     hidden::promptForFloatValue (prompt, &parameter ("noiseRouting"), "First", percent);
-    juce::Component::SafePointer<juce::Component> first (prompt.getWindow());
+    const auto first = window.presented.presented.at (0);
     hidden::promptForFloatValue (prompt, &parameter ("subDcwDepth"), "Second", percent);
-    EXPECT_EQ (first.getComponent(), nullptr);
-    EXPECT_EQ (prompt.windowsMade, 2);
-    uitest::runPendingMessages(); // the first window's cancelled callback finds nothing to do
+    EXPECT_EQ (first.window.getComponent(), nullptr);
+    ASSERT_EQ (window.presented.presented.size(), 2u);
+    EXPECT_EQ (window.presented.showingTitle(), "Second");
     ASSERT_TRUE (prompt.isOpen());
 
     setPlain ("noiseRouting", 0.5f);
-    prompt.getValueEditor()->setText ("40%", false);
-    prompt.press (1);
+    first.closed (1, "10%");   // the first window's late answer finds nothing to do
+    window.presented.type ("40%");
+    window.presented.click ("OK");
     EXPECT_NEAR (plain ("subDcwDepth"), 0.4f, 1e-6f);
     EXPECT_NEAR (plain ("noiseRouting"), 0.5f, 1e-6f);
 }
 
+// A prompt whose card goes, while it shows or while it waits behind another dialog, is closed
+// or dropped and applies nothing; the menu that outlives it opens nothing.
 TEST_F (ValueMenusTest, DestroyingTheOwnerWhilePromptIsOpenLeavesNothingBehind)
 {
-    setPlain ("noiseRouting", 0.5f);
-    juce::Component::SafePointer<juce::Component> window;
-    juce::Component::SafePointer<juce::TextEditor> editor;
-    juce::PopupMenu menu;
-    uitest::GestureRecorder recorder (processor);
-
+    for (const bool waiting : { false, true })
     {
-        HeadlessPrompt prompt;
-        hidden::addFloatSubmenu (menu, processor.parameters, "noiseRouting", "Noise routing", percent, prompt);
+        SCOPED_TRACE (waiting ? "waiting" : "showing");
+        setPlain ("noiseRouting", 0.5f);
+        window.presented.presented.clear();
+        juce::PopupMenu menu;
+        uitest::GestureRecorder recorder (processor);
+
+        if (waiting)
+            window.dialogs.showError ("Preset not loaded", "Not a preset.");
+
+        {
+            ValuePrompt owned (window.card);
+            hidden::addFloatSubmenu (menu, processor.parameters, "noiseRouting", "Noise routing", percent, owned);
+            choose (menu, { "Noise routing" + dot + "50%", typeValue });
+            ASSERT_TRUE (owned.isOpen());
+            ASSERT_EQ (window.presented.showingTitle(), waiting ? "Preset not loaded" : "Noise routing");
+        }
+
+        if (waiting)
+        {
+            EXPECT_EQ (window.dialogs.getQueue().getNumWaiting(), 0);
+            window.presented.click ("OK");
+        }
+        else
+        {
+            const auto first = window.presented.presented.at (0);
+            EXPECT_EQ (first.window.getComponent(), nullptr);
+            first.closed (1, "10%");   // a late answer of the closed window calls back into nothing
+            uitest::runPendingMessages();
+        }
+
+        EXPECT_EQ (window.presented.showingTitle(), "(none)");
+
+        // The menu outlived its prompt owner: choosing "Type value…" now does nothing.
         choose (menu, { "Noise routing" + dot + "50%", typeValue });
-        window = prompt.getWindow();
-        editor = prompt.getValueEditor();
-        ASSERT_NE (window.getComponent(), nullptr);
-        editor->setText ("10%", false);
-        ASSERT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 1);
+        uitest::runPendingMessages();
+        EXPECT_EQ (window.presented.presented.size(), 1u);
+        EXPECT_NEAR (plain ("noiseRouting"), 0.5f, 1e-6f);
+        EXPECT_TRUE (recorder.events().empty()) << recorder.summary();
     }
-
-    EXPECT_EQ (window.getComponent(), nullptr);
-    EXPECT_EQ (editor.getComponent(), nullptr);
-    uitest::runPendingMessages(); // the cancelled modal state calls back into nothing
-    EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
-
-    // The menu outlived its prompt owner: choosing "Type value…" now does nothing.
-    choose (menu, { "Noise routing" + dot + "50%", typeValue });
-    uitest::runPendingMessages();
-    EXPECT_NEAR (plain ("noiseRouting"), 0.5f, 1e-6f);
-    EXPECT_TRUE (recorder.events().empty()) << recorder.summary();
 }
 
 TEST_F (ValueMenusTest, ChoiceSubmenuTicksTheCurrentChoice)

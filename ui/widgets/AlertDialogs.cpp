@@ -1,4 +1,4 @@
-#include "ui/editor/AlertDialogs.h"
+#include "ui/widgets/AlertDialogs.h"
 
 namespace quarvex::ui
 {
@@ -42,6 +42,28 @@ void AlertDialogs::showError (const juce::String& title, const juce::String& mes
     dialog.icon = juce::MessageBoxIconType::WarningIcon;
     dialog.buttons = { { "OK", 0, juce::KeyPress (juce::KeyPress::returnKey) } };
     queue.show (std::move (dialog));
+}
+
+DialogQueue::Ticket AlertDialogs::askForText (const TextRequest& request, std::function<void (std::optional<juce::String>)> answer)
+{
+    DialogQueue::Dialog dialog;
+    dialog.title = request.title;
+    dialog.message = request.message;
+    dialog.fieldName = "text";
+    dialog.fieldLabel = request.fieldLabel;
+    dialog.fieldText = request.text;
+    dialog.buttons = { { request.okText, 1, juce::KeyPress (juce::KeyPress::returnKey) }, cancelButton() };
+    dialog.answer = [answer = std::move (answer)] (int result, const juce::String& typed)
+    {
+        if (answer)
+            answer (result == 1 ? std::optional<juce::String> (typed) : std::nullopt);
+    };
+    return queue.show (std::move (dialog));
+}
+
+void AlertDialogs::close (DialogQueue::Ticket ticket)
+{
+    queue.close (ticket);
 }
 
 AlertDialogs::ConfirmFunction AlertDialogs::confirmFunction()

@@ -1,18 +1,20 @@
 #pragma once
 
-#include "ui/editor/DialogQueue.h"
+#include "ui/widgets/DialogQueue.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace quarvex::ui
 {
-// A question window and a warning window that do not block the message thread, owned by the
-// object that shows them: they close when it closes them or goes, and an answer that arrives
-// after that does nothing. They wait their turn in one queue, so a second one asked for while
-// another is open is shown once that one has been closed. Message thread only.
+// A question, a warning and a request for a line of text, in windows that do not block the
+// message thread, owned by the object that shows them: they close when it closes them or goes,
+// and an answer that arrives after that does nothing. They wait their turn in one queue, so a
+// second one asked for while another is open is shown once that one has been closed. Message
+// thread only.
 class AlertDialogs
 {
 public:
@@ -24,6 +26,22 @@ public:
                   std::function<void (bool)> answer);
     // Tells of a failure, with an "OK" button.
     void showError (const juce::String& title, const juce::String& message);
+
+    // A line of text to ask for: a field with a label (none when empty) holding `text`.
+    struct TextRequest
+    {
+        juce::String title, message;
+        juce::String fieldLabel, text;
+        juce::String okText;
+    };
+    // Asks for a line of text: the field has the keyboard focus, its text selected, once the
+    // window is on the screen; the ok button (Return) answers the field's text as it stands,
+    // "Cancel" (Escape) nothing. The ticket closes the request (close) before it is answered.
+    DialogQueue::Ticket askForText (const TextRequest& request, std::function<void (std::optional<juce::String>)> answer);
+
+    // Closes one dialog, showing or waiting, without an answer.
+    void close (DialogQueue::Ticket ticket);
+
     // Closes the one that is open and drops the waiting ones, without an answer.
     void closeAll();
 
