@@ -50,7 +50,8 @@ void ValuePrompt::open (juce::RangedAudioParameter* parameterToEdit, const juce:
         return;
 
     parameter = parameterToEdit;
-    ticket = dialogs->askForText ({ title, "Enter value", {}, currentValueText (parameter, formatter), "OK" },
+    openingText = currentValueText (parameter, formatter);
+    ticket = dialogs->askForText ({ title, "Enter value", {}, openingText, "OK" },
                                   [self = juce::WeakReference<ValuePrompt> (this)] (std::optional<juce::String> text)
                                   {
                                       if (self != nullptr)
@@ -72,7 +73,7 @@ void ValuePrompt::finish (const std::optional<juce::String>& text)
     auto* target = std::exchange (parameter, nullptr);
     ticket = 0;
 
-    if (text.has_value() && target != nullptr)
+    if (text.has_value() && target != nullptr && *text != openingText)
         applyValueText (*target, *text);
 }
 

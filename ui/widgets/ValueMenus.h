@@ -37,7 +37,8 @@ public:
     explicit ValuePrompt (juce::Component& owner);
     ~ValuePrompt();
 
-    // Asks for the parameter's value (nothing for null), replacing a prompt that is open.
+    // Asks for the parameter's value (nothing for null), replacing a prompt that is open. OK on
+    // the text it opened with changes nothing: that text is rounded to what it shows.
     void open (juce::RangedAudioParameter* parameter, const juce::String& title, ValueTextFormatter formatter);
 
     // From open until it has been answered or closed.
@@ -57,6 +58,7 @@ private:
     juce::WeakReference<AlertDialogs> dialogs;
     DialogQueue::Ticket ticket = 0;
     juce::RangedAudioParameter* parameter = nullptr;
+    juce::String openingText;   // what the field showed when the prompt opened
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (ValuePrompt)
     JUCE_DECLARE_NON_COPYABLE (ValuePrompt)

@@ -157,13 +157,21 @@ TEST_F (ValueMenusTest, TypeValueOpensTheOwnersPrompt)
     EXPECT_EQ (dialog.fieldText, "-3.00 Hz");
     EXPECT_EQ (dialog.fieldLabel, "");
 
-    // OK on the pre-filled text leaves the value where it was, inside one gesture.
-    uitest::GestureRecorder recorder (processor);
-    window.presented.click ("OK");
-    EXPECT_FALSE (prompt.isOpen());
-    EXPECT_EQ (window.presented.showingTitle(), "(none)");
-    EXPECT_NEAR (plain ("osc2DetuneHz"), -3.0f, 1e-5f);
-    EXPECT_EQ (recorder.summary(), "osc2DetuneHz:begin osc2DetuneHz:0.425 osc2DetuneHz:end");
+    // OK on the pre-filled text leaves the value where it was and tells the host nothing,
+    // also where the text is rounded (-3.004 shows as -3.00 Hz).
+    for (const float before : { -3.0f, -3.004f })
+    {
+        setPlain ("osc2DetuneHz", before);
+        const auto held = parameter ("osc2DetuneHz").getValue();
+        hidden::promptForFloatValue (prompt, &parameter ("osc2DetuneHz"), "Hz detune", hertz);
+        EXPECT_EQ (window.presented.presented.back().dialog.fieldText, "-3.00 Hz");
+        uitest::GestureRecorder recorder (processor);
+        window.presented.click ("OK");
+        EXPECT_FALSE (prompt.isOpen());
+        EXPECT_EQ (window.presented.showingTitle(), "(none)");
+        EXPECT_EQ (parameter ("osc2DetuneHz").getValue(), held);
+        EXPECT_EQ (recorder.summary(), "");
+    }
 }
 
 TEST_F (ValueMenusTest, PromptAppliesTypedText)
