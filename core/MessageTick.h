@@ -14,9 +14,12 @@ namespace quarvex
 class MessageTick final : private PacedTimer
 {
 public:
-    // Something that ticks while it lives. Ticks are delivered on the message thread. As with
-    // a juce::Timer, a client created or destroyed on another thread is safe for the list of
-    // clients, but may still be in its last tick while it is being destroyed there.
+    // Something that ticks while it lives. Ticks are delivered on the message thread. Make and
+    // destroy a client on the message thread, or on another thread holding a
+    // juce::MessageManagerLock: a client joins the ticks in this base's constructor, before the
+    // class built on it exists, and leaves them in this base's destructor, after that class is
+    // gone, so a tick on the message thread meanwhile would call it half made or half destroyed
+    // (a pure virtual call, or a call into freed members).
     class Client
     {
     public:

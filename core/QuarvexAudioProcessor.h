@@ -157,7 +157,10 @@ private:
     DirtyTracker dirtyTracker { *this };
 
     // Made last in the constructor and gone first in the destructor, so a tick never sees a
-    // half-built processor.
+    // half-built processor. (Like every client of the clock, it is made and destroyed on the
+    // message thread or holding that thread's lock: the standalone program makes the processor
+    // on the message thread; the VST3 wrapper, as patched, holds the lock while it makes the
+    // processor and while it destroys it.)
     std::unique_ptr<HandOffTick> handOffTick;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuarvexAudioProcessor)
