@@ -9,3 +9,15 @@ if(QUARVEX_SANITIZE)
     target_compile_options(quarvex_project_options INTERFACE ${QUARVEX_SANITIZER_FLAGS})
     target_link_options(quarvex_project_options INTERFACE ${QUARVEX_SANITIZER_FLAGS})
 endif()
+
+# Parsing JUCE's headers takes most of the time of compiling each of the project's files that
+# use its user interface or processors; the targets with many such files parse them once, into
+# a precompiled header of their own (made with the target's own flags). JUCE's own sources,
+# which a target may be given through JUCE's modules, keep their includes as they are.
+set(QUARVEX_JUCE_PRECOMPILED_HEADERS
+    <juce_gui_basics/juce_gui_basics.h>
+    <juce_audio_processors/juce_audio_processors.h>)
+
+function(quarvex_precompile_juce_headers target)
+    target_precompile_headers(${target} PRIVATE ${QUARVEX_JUCE_PRECOMPILED_HEADERS} ${ARGN})
+endfunction()
