@@ -374,7 +374,8 @@ void QuarvexAudioProcessor::noteOffInternal (int note) noexcept
 
 namespace
 {
-const juce::Identifier midiLearnTag ("MIDILEARN"), mapTag ("MAP"), uiStateTag ("UISTATE");
+namespace part = quarvex::state::part;
+const juce::Identifier midiLearnTag (part::midiLearnTag), mapTag (part::mapTag), uiStateTag (part::identityTag);
 } // namespace
 
 void QuarvexAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
@@ -386,7 +387,9 @@ void QuarvexAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
     {
         const int index = ccToParam[(size_t) cc].load();
         if (juce::isPositiveAndBelow (index, (int) parameterList.size()) && parameterList[(size_t) index] != nullptr)
-            midiLearn.appendChild (juce::ValueTree (mapTag, { { "cc", cc }, { "param", parameterList[(size_t) index]->getParameterID() } }), nullptr);
+            midiLearn.appendChild (juce::ValueTree (mapTag, { { part::controllerAttribute, cc },
+                                                              { part::parameterAttribute, parameterList[(size_t) index]->getParameterID() } }),
+                                   nullptr);
     }
     if (midiLearn.getNumChildren() > 0)
         state.appendChild (midiLearn, nullptr);
@@ -401,11 +404,11 @@ void QuarvexAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
     // The name holds only characters XML can hold; a source (a file's path) may not.
     juce::ValueTree uiState (uiStateTag);
     if (name.isNotEmpty())
-        uiState.setProperty ("presetName", name, nullptr);
+        uiState.setProperty (part::presetNameAttribute, name, nullptr);
     if (source.isNotEmpty())
-        uiState.setProperty ("presetSource", quarvex::state::xmlCharactersOf (source), nullptr);
-    uiState.setProperty ("presetDirty", presetDirty.load(), nullptr);
-    uiState.setProperty ("activeView", activeView, nullptr);
+        uiState.setProperty (part::presetSourceAttribute, quarvex::state::xmlCharactersOf (source), nullptr);
+    uiState.setProperty (part::presetDirtyAttribute, presetDirty.load(), nullptr);
+    uiState.setProperty (part::activeViewAttribute, activeView, nullptr);
     state.appendChild (uiState, nullptr);
 
     destData.reset();

@@ -12,7 +12,7 @@ namespace quarvex::state
 namespace
 {
 const juce::Identifier idAttribute ("id"), valueAttribute ("value"), nameAttribute ("displayName");
-const juce::Identifier midiLearnTag ("MIDILEARN"), mapTag ("MAP"), uiStateTag ("UISTATE");
+const juce::Identifier midiLearnTag (part::midiLearnTag), mapTag (part::mapTag), uiStateTag (part::identityTag);
 
 // No number the program writes comes near this; a longer value is no value of a parameter.
 constexpr int maxValueTextLength = 64;
@@ -23,8 +23,10 @@ constexpr int longestWrittenNumber = 24;
 
 // The names a save may add to those of the sound: a parameter the sound lacks, a preset's
 // name, the learned controllers and the preset identity.
-const char* const namesASaveAdds[] = { "PARAM", "id", "value", "displayName", "MIDILEARN", "MAP", "cc", "param",
-                                       "UISTATE", "presetName", "presetSource", "presetDirty", "activeView" };
+const char* const namesASaveAdds[] = { "PARAM", "id", "value", "displayName",
+                                       part::midiLearnTag, part::mapTag, part::controllerAttribute, part::parameterAttribute,
+                                       part::identityTag, part::presetNameAttribute, part::presetSourceAttribute,
+                                       part::presetDirtyAttribute, part::activeViewAttribute };
 
 juce::String sizeText (size_t bytes)
 {
@@ -123,8 +125,10 @@ void identityOf (const juce::XmlElement& document, Sound& sound)
 
         for (const auto* map : midiLearn->getChildWithTagNameIterator (mapTag.toString()))
         {
-            const int cc = map->hasAttribute ("cc") ? (int) juce::var (map->getStringAttribute ("cc")) : -1;
-            const auto id = map->getStringAttribute ("param");
+            const int cc = map->hasAttribute (part::controllerAttribute)
+                               ? (int) juce::var (map->getStringAttribute (part::controllerAttribute))
+                               : -1;
+            const auto id = map->getStringAttribute (part::parameterAttribute);
 
             if (juce::isPositiveAndBelow (cc, 128) && ids.count (id) != 0)
                 controllers[cc] = id;
@@ -139,10 +143,10 @@ void identityOf (const juce::XmlElement& document, Sound& sound)
         return uiState != nullptr && uiState->hasAttribute (name) ? juce::var (uiState->getStringAttribute (name)) : otherwise;
     };
 
-    sound.presetName = limitName (attribute ("presetName", juce::String()).toString());
-    sound.presetSource = limitSource (attribute ("presetSource", juce::String()).toString());
-    sound.presetDirty = (bool) attribute ("presetDirty", false);
-    sound.activeView = (int) attribute ("activeView", 0);
+    sound.presetName = limitName (attribute (part::presetNameAttribute, juce::String()).toString());
+    sound.presetSource = limitSource (attribute (part::presetSourceAttribute, juce::String()).toString());
+    sound.presetDirty = (bool) attribute (part::presetDirtyAttribute, false);
+    sound.activeView = (int) attribute (part::activeViewAttribute, 0);
 }
 } // namespace
 

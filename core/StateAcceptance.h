@@ -19,6 +19,22 @@ namespace quarvex::state
 // The tag of the root element of every parameter document.
 inline constexpr const char* parametersTag = "PARAMS";
 
+// The parts a host state holds beside the sound, as the processor writes them and acceptState
+// reads them: the learned controllers (one "MAP" per controller, its number and the parameter's
+// id) and the preset identity.
+namespace part
+{
+inline constexpr const char* midiLearnTag = "MIDILEARN";
+inline constexpr const char* mapTag = "MAP";
+inline constexpr const char* controllerAttribute = "cc";
+inline constexpr const char* parameterAttribute = "param";
+inline constexpr const char* identityTag = "UISTATE";
+inline constexpr const char* presetNameAttribute = "presetName";
+inline constexpr const char* presetSourceAttribute = "presetSource";
+inline constexpr const char* presetDirtyAttribute = "presetDirty";
+inline constexpr const char* activeViewAttribute = "activeView";
+} // namespace part
+
 // The largest host state (the XML text of the state bytes) that is read or written, whichever
 // way it travels: from a host, from a state file, or as the standalone program's stored sound
 // in the settings file, where it takes 4/3 of this once encoded, leaving room for the other

@@ -7,9 +7,9 @@
 
 // Reading the program's XML documents from outside input: the settings file, preset files, host
 // state bytes, the standalone program's stored sound and the embedded presets all go through
-// parseDocument (what a sound must be besides is core/StateAcceptance). It reads with expat, a streaming parser that keeps its own stack on the heap,
-// and builds the juce::XmlElement tree itself, so JUCE's recursive XML parser never sees text
-// from outside. Our formats never use a DOCTYPE or an entity declaration, never nest elements
+// parseDocument (what a sound must be besides is core/StateAcceptance). It reads with expat, a
+// streaming parser that keeps its own stack on the heap, and builds the juce::XmlElement tree
+// itself, so JUCE's recursive XML parser never sees text from outside. Our formats never use a DOCTYPE or an entity declaration, never nest elements
 // more than a few levels deep and use a handful of names; a document that does otherwise is
 // refused while it is read, before anything deep or large is built (JUCE's trees are copied,
 // destroyed and converted recursively, so the nesting stays bounded once read, too).
