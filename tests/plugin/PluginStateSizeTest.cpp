@@ -1,5 +1,6 @@
 // The largest sound the plug-in takes, through the built VST3 module as a host drives it: the
 // state saved after it is taken back whole by a fresh instance.
+#include "support/HostState.h"
 #include "support/JuceTestEnvironment.h"
 #include "support/LargestSound.h"
 
@@ -12,52 +13,9 @@
 
 namespace
 {
-// JUCE's VST3 host keeps an instance's state as a "VST3PluginState" element whose "IComponent"
-// child holds the component state in MemoryBlock::toBase64Encoding form; that state starts with
-// the processor's own bytes ("VC2!", the text's length, the text, a zero byte), which the
-// plug-in wrapper follows with a block of its own.
-struct ComponentState
-{
-    std::unique_ptr<juce::XmlElement> wrapper;
-    juce::MemoryBlock ours, appended;
-};
-
-bool unwrap (juce::AudioPluginInstance& plugin, ComponentState& out)
-{
-    juce::MemoryBlock data;
-    plugin.getStateInformation (data);
-    out.wrapper = juce::AudioProcessor::getXmlFromBinary (data.getData(), (int) data.getSize());
-    auto* component = out.wrapper != nullptr ? out.wrapper->getChildByName ("IComponent") : nullptr;
-    juce::MemoryBlock bytes;
-
-    if (component == nullptr || ! bytes.fromBase64Encoding (component->getAllSubText()) || bytes.getSize() < 9)
-        return false;
-
-    const auto length = (size_t) juce::ByteOrder::littleEndianInt (static_cast<const char*> (bytes.getData()) + 4);
-
-    if (length + 9 > bytes.getSize())
-        return false;
-
-    out.ours.replaceAll (bytes.getData(), length + 9);
-    out.appended.replaceAll (static_cast<const char*> (bytes.getData()) + length + 9, bytes.getSize() - length - 9);
-    return true;
-}
-
-// The host state of `source` with our bytes in place of its own.
-juce::MemoryBlock rewrap (const ComponentState& source, const juce::MemoryBlock& ours)
-{
-    juce::MemoryBlock component (ours);
-    component.append (source.appended.getData(), source.appended.getSize());
-
-    juce::XmlElement wrapper (*source.wrapper);
-    auto* element = wrapper.getChildByName ("IComponent");
-    element->deleteAllTextElements();
-    element->addTextElement (component.toBase64Encoding());
-
-    juce::MemoryBlock data;
-    juce::AudioProcessor::copyXmlToBinary (wrapper, data);
-    return data;
-}
+using testhoststate::HostState;
+using testhoststate::rewrapHostState;
+using testhoststate::unwrapHostState;
 
 // What a state holds: the root's "pad" and each parameter's value as written.
 struct Held
@@ -69,9 +27,9 @@ struct Held
 Held heldIn (juce::AudioPluginInstance& plugin)
 {
     Held held;
-    ComponentState state;
+    HostState state;
 
-    if (unwrap (plugin, state))
+    if (unwrapHostState (plugin, state))
         if (const auto document = juce::parseXML (juce::String::fromUTF8 (static_cast<const char*> (state.ours.getData()) + 8,
                                                                          (int) state.ours.getSize() - 9)))
         {
@@ -113,8 +71,8 @@ TEST_F (PluginStateSizeTest, TheLargestSoundTakenComesBackWholeFromTheStateSaved
 {
     auto probe = freshInstance();
     ASSERT_NE (probe, nullptr);
-    ComponentState source;
-    ASSERT_TRUE (unwrap (*probe, source));
+    HostState source;
+    ASSERT_TRUE (unwrapHostState (*probe, source));
 
     // The longest pad the plug-in takes, found as a host sees it: by the parameters it shows
     // after the load (the first continuous one is given at 0.81 of its range, its default is not).
@@ -129,7 +87,7 @@ TEST_F (PluginStateSizeTest, TheLargestSoundTakenComesBackWholeFromTheStateSaved
     {
         probe->setStateInformation (defaultState.getData(), (int) defaultState.getSize());
         const auto before = shown->getValue();
-        const auto state = rewrap (source, teststate::hostStateBytes (teststate::growingSoundText (padLength)));
+        const auto state = rewrapHostState (source, teststate::hostStateBytes (teststate::growingSoundText (padLength)));
         probe->setStateInformation (state.getData(), (int) state.getSize());
         return shown->getValue() != before;
     };
@@ -148,7 +106,7 @@ TEST_F (PluginStateSizeTest, TheLargestSoundTakenComesBackWholeFromTheStateSaved
 
     auto first = freshInstance();
     ASSERT_NE (first, nullptr);
-    const auto largest = rewrap (source, teststate::hostStateBytes (teststate::growingSoundText (taken)));
+    const auto largest = rewrapHostState (source, teststate::hostStateBytes (teststate::growingSoundText (taken)));
     first->setStateInformation (largest.getData(), (int) largest.getSize());
     const auto firstHeld = heldIn (*first);
     ASSERT_EQ (firstHeld.padLength, taken);
