@@ -11,7 +11,7 @@ packages=(
     libexpat1-dev
     libgtest-dev googletest
     fonts-inter fonts-league-mono fonts-dejavu-core
-    xvfb xauth
+    xvfb xauth openbox libxtst-dev
 )
 
 missing=()
