@@ -28,9 +28,10 @@ struct AllocationWatch
 };
 } // namespace
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 // The sanitizer's allocator serves every allocation of the process and calls this hook for
-// each (declared here: the runtime exports it, but not every compiler ships its header).
+// each (declared here: the runtime exports it, but not every compiler ships its header). Its
+// own malloc must stay in place: replacing it under a sanitizer crashes the program.
 extern "C" int __sanitizer_install_malloc_and_free_hooks (void (*mallocHook) (const volatile void*, std::size_t),
                                                          void (*freeHook) (const volatile void*));
 
