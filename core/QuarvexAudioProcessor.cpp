@@ -220,6 +220,14 @@ void QuarvexAudioProcessor::prepareToPlay (double sampleRate, int maximumExpecte
     clearHeldNotes();
 }
 
+namespace
+{
+bool isChannelMessage (juce::uint8 statusByte) noexcept
+{
+    return statusByte >= 0x80 && statusByte < 0xf0;
+}
+} // namespace
+
 void QuarvexAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     juce::ScopedNoDenormals noDenormals;
@@ -262,7 +270,11 @@ void QuarvexAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
             rendered = position;
         }
 
-        handleMidiMessage (metadata.getMessage());
+        // Only channel messages (note, controller, pitch bend, pressure) are ever acted on, and
+        // they are three bytes at most. Anything longer (a SysEx from a device, a host's data
+        // event) is passed over unread: building a juce::MidiMessage of it copies it to the heap.
+        if (metadata.numBytes > 0 && isChannelMessage (metadata.data[0]))
+            handleMidiMessage (metadata.getMessage());
     }
 
     if (rendered < numSamples)
