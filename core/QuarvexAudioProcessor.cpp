@@ -497,10 +497,13 @@ bool QuarvexAudioProcessor::applyStateXml (const juce::XmlElement& xml)
 
 void QuarvexAudioProcessor::replaceParameterState (const juce::ValueTree& newState)
 {
+    // The tree clears its undo history as it replaces the state, holding its own lock: the
+    // lock under which its timer adds to that history on the message thread. A host may load a
+    // state on any thread, so the history is not cleared again here, without that lock, where
+    // it would be freed while the timer adds to it.
     loadingState.store (true);
     parameters.replaceState (newState);
     loadingState.store (false);
-    undoManager.clearUndoHistory();
 
     // Learned values still waiting for the timer belong to the sound being replaced.
     clearPendingValues();
