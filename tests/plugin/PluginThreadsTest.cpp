@@ -145,15 +145,20 @@ TEST (PluginThreads, AutomationStateLoadsAndAnOpenEditorRunTogether)
     // The host closes the editor and the instance while learned values are still on their way
     // to it from the plug-in's message thread.
     juce::AudioBuffer<float> buffer (2, blockSize);
-    for (int block = 0; block < 20; ++block)
+    const auto playLearnedController = [&] (int blocks)
     {
-        juce::MidiBuffer midi;
-        midi.addEvent (juce::MidiMessage::controllerEvent (1, 21, block * 5), 0);
-        instance->processBlock (buffer, midi);
-        std::this_thread::sleep_for (std::chrono::milliseconds (2));
-    }
-    instance->releaseResources();
+        for (int block = 0; block < blocks; ++block)
+        {
+            juce::MidiBuffer midi;
+            midi.addEvent (juce::MidiMessage::controllerEvent (1, 21, block * 5), 0);
+            instance->processBlock (buffer, midi);
+            std::this_thread::sleep_for (std::chrono::milliseconds (2));
+        }
+    };
+    playLearnedController (20);
     editor.reset();
+    playLearnedController (8);
+    instance->releaseResources();
     instance.reset();
     dispatchPendingMessages();
 }
