@@ -1,6 +1,7 @@
 # Quarvex: the targets (plain `make` lists them).
 #   make run     - install what is missing, build the release, start the standalone program
 #   make test    - install what is missing, build with sanitizers, run every test
+#   make tsan    - build everything with ThreadSanitizer (build/tsan) and run the tests there
 #   make bench   - build the release and run the engine benchmark, then the host benchmark
 #   make vst3    - build the release VST3 and install it into ~/.vst3
 #   make gallery - paint the controls in their states into build/test/gallery/*.png
@@ -11,10 +12,11 @@
 JOBS ?= $(shell nproc)
 RELEASE_DIR := build/release
 TEST_DIR := build/test
+TSAN_DIR := build/tsan
 STANDALONE := $(RELEASE_DIR)/Quarvex_artefacts/Release/Standalone/Quarvex
 VST3_BUNDLE := $(RELEASE_DIR)/Quarvex_artefacts/Release/VST3/Quarvex.vst3
 
-.PHONY: help deps run build test bench vst3 gallery clean
+.PHONY: help deps run build test tsan bench vst3 gallery clean
 
 help:
 	@sed -n 's/^#   //p' $(firstword $(MAKEFILE_LIST))
@@ -41,6 +43,17 @@ $(TEST_DIR)/CMakeCache.txt:
 test: deps $(TEST_DIR)/CMakeCache.txt
 	cmake --build $(TEST_DIR) -j $(JOBS)
 	cd $(TEST_DIR) && ctest --output-on-failure -j $(JOBS)
+
+# Not part of `make test`: ThreadSanitizer slows the tests down several times. TSAN_TESTS picks
+# the tests by name (a ctest regular expression), e.g. TSAN_TESTS=Threads.
+TSAN_TESTS ?= .
+
+$(TSAN_DIR)/CMakeCache.txt:
+	cmake -S . -B $(TSAN_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUARVEX_SANITIZE=thread
+
+tsan: deps $(TSAN_DIR)/CMakeCache.txt
+	cmake --build $(TSAN_DIR) -j $(JOBS)
+	cd $(TSAN_DIR) && ctest --output-on-failure -j $(JOBS) -R '$(TSAN_TESTS)'
 
 bench: deps $(RELEASE_DIR)/CMakeCache.txt
 	cmake --build $(RELEASE_DIR) --target quarvex_bench Quarvex_VST3 quarvex_host_bench -j $(JOBS)

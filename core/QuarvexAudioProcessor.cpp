@@ -220,6 +220,14 @@ void QuarvexAudioProcessor::prepareToPlay (double sampleRate, int maximumExpecte
     clearHeldNotes();
 }
 
+namespace
+{
+bool isChannelMessage (juce::uint8 statusByte) noexcept
+{
+    return statusByte >= 0x80 && statusByte < 0xf0;
+}
+} // namespace
+
 void QuarvexAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     juce::ScopedNoDenormals noDenormals;
@@ -262,7 +270,11 @@ void QuarvexAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
             rendered = position;
         }
 
-        handleMidiMessage (metadata.getMessage());
+        // Only channel messages (note, controller, pitch bend, pressure) are ever acted on, and
+        // they are three bytes at most. Anything longer (a SysEx from a device, a host's data
+        // event) is passed over unread: building a juce::MidiMessage of it copies it to the heap.
+        if (metadata.numBytes > 0 && isChannelMessage (metadata.data[0]))
+            handleMidiMessage (metadata.getMessage());
     }
 
     if (rendered < numSamples)
@@ -485,10 +497,13 @@ bool QuarvexAudioProcessor::applyStateXml (const juce::XmlElement& xml)
 
 void QuarvexAudioProcessor::replaceParameterState (const juce::ValueTree& newState)
 {
+    // The tree clears its undo history as it replaces the state, holding its own lock: the
+    // lock under which its timer adds to that history on the message thread. A host may load a
+    // state on any thread, so the history is not cleared again here, without that lock, where
+    // it would be freed while the timer adds to it.
     loadingState.store (true);
     parameters.replaceState (newState);
     loadingState.store (false);
-    undoManager.clearUndoHistory();
 
     // Learned values still waiting for the timer belong to the sound being replaced.
     clearPendingValues();

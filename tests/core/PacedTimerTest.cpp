@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <thread>
@@ -227,4 +228,33 @@ TEST (PacedTimer, AtSixtyHzWithMessagesRunningEveryTickComesFromAPulse)
         const auto ownTicksBefore = ticker.ownTickDelays.size();
         EXPECT_TRUE (runMessagesUntil ([&] { return ticker.ownTickDelays.size() >= ownTicksBefore + 2; }));
     }
+}
+
+// Each pulse pushes the timer's own countdown out to two intervals; once the pulses stop, the
+// timer ticks by itself once an interval again, not once every two. Measured against the clock
+// as the median gap between its own ticks, which a busy machine can lengthen only now and then.
+TEST (PacedTimer, OnceThePulsesStopItTicksByItselfOnceAnInterval)
+{
+    constexpr int interval = 40;
+    LiveTicker ticker;
+    ticker.startPacedTimer (interval);
+
+    for (int n = 0; n < 3; ++n)
+    {
+        std::this_thread::sleep_for (std::chrono::milliseconds (5));
+        ticker.pulseNow();
+    }
+
+    constexpr size_t ticks = 9;
+    ASSERT_TRUE (runMessagesUntil ([&] { return ticker.ownTickDelays.size() >= ticks; }));
+
+    // The delays are all counted from the last pulse.
+    std::vector<int> gaps;
+    for (size_t i = 1; i < ticks; ++i)
+        gaps.push_back (ticker.ownTickDelays[i] - ticker.ownTickDelays[i - 1]);
+    std::sort (gaps.begin(), gaps.end());
+    const int median = gaps[gaps.size() / 2];
+
+    EXPECT_GE (median, interval - 2);
+    EXPECT_LT (median, interval * 3 / 2) << "gaps from " << gaps.front() << " to " << gaps.back() << " ms";
 }

@@ -28,9 +28,10 @@ struct AllocationWatch
 };
 } // namespace
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 // The sanitizer's allocator serves every allocation of the process and calls this hook for
-// each (declared here: the runtime exports it, but not every compiler ships its header).
+// each (declared here: the runtime exports it, but not every compiler ships its header). Its
+// own malloc must stay in place: replacing it under a sanitizer crashes the program.
 extern "C" int __sanitizer_install_malloc_and_free_hooks (void (*mallocHook) (const volatile void*, std::size_t),
                                                          void (*freeHook) (const volatile void*));
 
@@ -151,7 +152,19 @@ TEST (RealTime, ProcessBlockNeverAllocates)
 
     juce::AudioBuffer<float> buffer (2, 512);
     juce::MidiBuffer midi;
-    midi.ensureSize (1024);
+    midi.ensureSize (8192);
+
+    // A SysEx as a MIDI device sends it (12 bytes) and a host's long data event (4 KiB): longer
+    // than a juce::MidiMessage holds without the heap.
+    const auto sysExOf = [] (int payloadBytes)
+    {
+        juce::HeapBlock<juce::uint8> payload ((size_t) payloadBytes);
+        for (int i = 0; i < payloadBytes; ++i)
+            payload[i] = (juce::uint8) (i % 128);
+        return juce::MidiMessage::createSysExMessage (payload.get(), payloadBytes);
+    };
+    const auto deviceSysEx = sysExOf (10), hostDataEvent = sysExOf (4094);
+    ASSERT_EQ (deviceSysEx.getRawDataSize(), 12);
 
     int counted = 0;
     for (int block = 0; block < 200; ++block)
@@ -164,6 +177,8 @@ TEST (RealTime, ProcessBlockNeverAllocates)
         midi.addEvent (juce::MidiMessage::pitchWheel (1, (block * 97) % 16384), 17);
         midi.addEvent (juce::MidiMessage::controllerEvent (1, 1, block % 128), 40);
         midi.addEvent (juce::MidiMessage::channelPressureChange (1, block % 128), 90);
+        midi.addEvent (deviceSysEx, 120);
+        midi.addEvent (hostDataEvent, 300);
 
         // Switch drive position, filter model and sub routing now and then.
         if (block % 7 == 0)

@@ -817,29 +817,47 @@ TEST (State, Base64AttributesAreNotKept)
     }
 }
 
-// The sound bound counts each value a save rewrites as a number of at most 24 characters: JUCE
-// writes the numbers a parameter holds (floats, as doubles at full precision) within that.
+// A save writes each value as it was loaded, or as the number the parameter holds once it has
+// changed; the sound bound counts such a number at the widest a save writes one. Whatever the
+// parameters come to hold (anywhere in their ranges, and the tiny values around zero that take
+// the most digits), the numbers the processor's save writes keep a sound's bound where it was
+// for values that take no room at all.
 TEST (State, NumbersAreWrittenWithinTheWidthTheSoundBoundCounts)
 {
-    std::vector<float> values { std::numeric_limits<float>::max(), std::numeric_limits<float>::min(),
-                                std::numeric_limits<float>::denorm_min(), std::numeric_limits<float>::epsilon(),
-                                1.0e-5f, 1.00001e-5f, 9.99999e-5f, 1.0e-4f, 0.00123457f, 999999.9f, 1.0e6f, 1.23456789e7f, 1.0f / 3.0f };
+    QuarvexAudioProcessor processor;
 
-    for (const auto& definition : parameterDefinitions())
-        for (int i = 0; i <= 1000; ++i)
-            values.push_back (definition.range.convertFrom0to1 ((float) i / 1000.0f));
+    auto blank = processor.getStateXml();
+    ASSERT_NE (blank, nullptr);
+    for (auto* child : blank->getChildIterator())
+        child->setAttribute ("value", juce::String());
+    const auto bound = quarvex::state::largestSavedSoundBytes (*blank);
 
     juce::Random random (42);
-    for (int i = 0; i < 20000; ++i)
-        if (const auto value = (float) std::ldexp (0.5 + 0.5 * random.nextDouble(), random.nextInt ({ -148, 128 })); std::isfinite (value))
-            values.push_back (value);
+    int widest = 0;
 
-    size_t longest = 0;
-    for (const auto value : values)
-        for (const auto signedValue : { value, -value })
-            longest = std::max (longest, (size_t) juce::var ((double) signedValue).toString().length());
+    for (int round = 0; round < 300; ++round)
+    {
+        for (auto* parameter : processor.getParameterList())
+        {
+            const auto& range = parameter->getNormalisableRange();
+            float value = range.convertFrom0to1 (random.nextFloat());
 
-    EXPECT_LE (longest, 23u);
+            if (round % 2 == 1 && range.start < 0.0f && range.end > 0.0f)
+                value = (random.nextBool() ? 1.0f : -1.0f) * (float) std::pow (10.0, -7.0 + 4.0 * random.nextDouble());
+
+            parameter->setValueNotifyingHost (range.convertTo0to1 (value));
+        }
+
+        const auto saved = processor.getStateXml();
+        ASSERT_NE (saved, nullptr);
+        for (const auto* child : saved->getChildIterator())
+            widest = std::max (widest, child->getStringAttribute ("value").length());
+
+        ASSERT_EQ (quarvex::state::largestSavedSoundBytes (*saved), bound) << "round " << round << ", numbers up to " << widest << " characters";
+    }
+
+    // The widest number JUCE writes of a float: "-0.0000123456789..." with 20 decimal places.
+    EXPECT_EQ (widest, 23);
 }
 
 // With the largest sound, every controller learned and the longest name and source, of the

@@ -273,28 +273,93 @@ TEST_F (EngineFixture, MissingFilterEnvelopeParametersFallBackToDefaults)
     EXPECT_NEAR (analysis::zeroCrossingFrequency (out.getReadPointer (0) + 24000, 24000, 48000.0), 55.0, 1.0);
 }
 
+namespace
+{
+// The largest step between two samples of either channel, in [start, start + count).
+float largestStep (const juce::AudioBuffer<float>& b, int start, int count)
+{
+    float step = 0.0f;
+    for (int ch = 0; ch < b.getNumChannels(); ++ch)
+        step = std::max (step, analysis::maxStep (b.getReadPointer (ch) + start, count));
+    return step;
+}
+
+// A low note through drive and a resonant filter on a fresh engine, rendered in blocks of 64
+// samples; "drivePosition" starts at `position` and takes each change's value at its sample (a
+// multiple of 64). A wide sound has its channels run apart: a detuned second oscillator, which
+// "wide" puts a little above in the left and below in the right, and drift.
+juce::AudioBuffer<float> playDrivePositions (bool wide, double rate, int numSamples, float position,
+                                             const std::vector<std::pair<int, float>>& changes = {})
+{
+    ParameterTable table;
+    table.set ("drive", 18.0f);
+    table.set ("filterCutoff", 500.0f);
+    table.set ("filterReso", 0.5f);
+    table.set ("drivePosition", position);
+    if (wide)
+    {
+        table.set ("stereoMode", 0.0f);
+        table.set ("osc2Level", -3.0f);
+        table.set ("osc2Detune", 15.0f);
+        table.set ("oscDrift", 0.3f);
+    }
+
+    SynthEngine e { table };
+    e.prepare (rate, 64);
+    e.noteOn (40, 1.0f, false);
+
+    juce::AudioBuffer<float> out (2, numSamples);
+    out.clear();
+    for (int start = 0; start < numSamples; start += 64)
+    {
+        for (const auto& [at, value] : changes)
+            if (at == start)
+                table.set ("drivePosition", value);
+        e.render (out, start, std::min (64, numSamples - start));
+    }
+    return out;
+}
+} // namespace
+
+// Switching the drive between before and after the filter crossfades the two orders over 5 ms:
+// no step in either channel comes near a click, measured against the largest steps of the
+// sound in either order over the same time, whether the channels run as one or apart (a wide sound), at 44.1 kHz (where the fade
+// ends halfway through a sample) as at 48 kHz; flipping back in the middle of a fade continues
+// smoothly too.
 TEST_F (EngineFixture, DrivePositionChangeCrossfadesWithoutAClick)
 {
-    params.set ("drive", 18.0f);
-    params.set ("filterCutoff", 500.0f);
-    params.set ("filterReso", 0.5f);
-    prepare (48000.0, 64);
-    engine.noteOn (40, 1.0f, false);
-    const auto before = render (9600, 2, 64);
-    const float steadyStep = analysis::maxStep (before.getReadPointer (0) + 4800, 4800);
+    for (const bool wide : { false, true })
+        for (const double rate : { 44100.0, 48000.0 })
+        {
+            SCOPED_TRACE (testing::Message() << (wide ? "wide" : "channels alike") << " at " << rate << " Hz");
+            const int at = 64 * (int) (rate / 5.0 / 64.0), window = (int) rate / 10, total = at + window;
 
-    params.set ("drivePosition", 1.0f);
-    const auto during = render (4800, 2, 64);
-    EXPECT_TRUE (analysis::allFinite (during.getReadPointer (0), 4800));
-    EXPECT_LT (analysis::maxStep (during.getReadPointer (0), 4800), steadyStep * 1.5f + 0.01f);
+            const auto before = playDrivePositions (wide, rate, total, 0.0f);
+            const auto after = playDrivePositions (wide, rate, total, 1.0f);
+            const float ownStep = std::max (largestStep (before, at, window), largestStep (after, at, window));
+            // (A click is several times the sound's own largest step: 0.04 and more, where the
+            // sound's own are 0.004 to 0.007 and the fades' up to 0.011.)
+            const float allowed = ownStep * 2.0f + 0.001f;
 
-    // Flipping back in the middle of a fade continues smoothly too.
-    params.set ("drivePosition", 0.0f);
-    const auto back1 = render (64, 2, 64);
-    params.set ("drivePosition", 1.0f);
-    const auto back2 = render (4800, 2, 64);
-    EXPECT_LT (analysis::maxStep (back1.getReadPointer (0), 64), steadyStep * 1.5f + 0.01f);
-    EXPECT_LT (analysis::maxStep (back2.getReadPointer (0), 4800), steadyStep * 1.5f + 0.01f);
+            if (wide)
+            {
+                // The channels run apart: the two-channel chain, left and right each their own.
+                auto difference = channel (before, 0, at);
+                const auto right = channel (before, 1, at);
+                for (size_t i = 0; i < difference.size(); ++i)
+                    difference[i] -= right[i];
+                ASSERT_GT (rmsOf (difference), 0.02f);
+            }
+
+            const auto switched = playDrivePositions (wide, rate, total, 0.0f, { { at, 1.0f } });
+            const auto flipped = playDrivePositions (wide, rate, total, 0.0f, { { at, 1.0f }, { at + 64, 0.0f }, { at + 128, 1.0f } });
+            for (const auto* out : { &switched, &flipped })
+                for (int ch = 0; ch < 2; ++ch)
+                    ASSERT_TRUE (analysis::allFinite (out->getReadPointer (ch), total));
+
+            EXPECT_LT (largestStep (switched, at, window), allowed) << "the sound's own " << ownStep;
+            EXPECT_LT (largestStep (flipped, at, window), allowed) << "the sound's own " << ownStep;
+        }
 }
 
 TEST_F (EngineFixture, BothChannelsRunEveryStepOfACrossfadeAtEitherRate)

@@ -2,7 +2,7 @@
 
 #include "core/MessageTick.h"
 
-#include <juce_core/juce_core.h>
+#include <juce_events/juce_events.h>
 
 #include <atomic>
 #include <functional>
@@ -14,8 +14,9 @@ namespace quarvex::ui::widgets
 // post() only sets a flag, which the shared display clock (MessageTick) reads at its next
 // tick on the message thread, and then runs the refresh once however often it was posted.
 // Posting never allocates, locks or waits, so it is safe on the audio thread. A refresh still
-// pending when this object goes never runs. Build and destroy it on the message thread, as a
-// member of the component it refreshes or of something that component owns.
+// pending when this object goes never runs. Build and destroy it on the message thread (or on
+// another thread holding its lock), as a member of the component it refreshes or of something
+// that component owns.
 class PostedRefresh final : private quarvex::MessageTick::Client
 {
 public:
@@ -25,8 +26,8 @@ public:
     // Any thread: the refresh runs at the clock's next tick.
     void post() noexcept;
 
-    // On the thread that built this object (the message thread) the refresh runs at once;
-    // on any other thread it is posted.
+    // On the message thread (the one there was when this object was built) the refresh runs
+    // at once; on any other thread it is posted.
     void runOrPost();
 
     bool isPending() const noexcept { return pending.load(); }

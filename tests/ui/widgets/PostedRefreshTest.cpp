@@ -4,6 +4,8 @@
 #include "support/UiTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <atomic>
+#include <memory>
 #include <thread>
 
 using quarvex::ui::widgets::PostedRefresh;
@@ -73,6 +75,38 @@ TEST (PostedRefresh, RunOrPostRunsAtOnceOnlyOnTheMessageThread)
     EXPECT_EQ (refreshes, 1);
     uitest::runDisplayTick();
     EXPECT_EQ (refreshes, 2);
+}
+
+// Built on another thread that holds the message thread's lock (JUCE's VST3 wrapper makes a
+// plug-in's editor so on the host's thread): calls on that thread afterwards (a host's state
+// load reaching a control's parameter listener) only post, and the refresh runs on the message
+// thread, at once there.
+TEST (PostedRefresh, BuiltOnAnotherThreadHoldingTheMessageLockItRunsOnlyOnTheMessageThread)
+{
+    int refreshes = 0;
+    std::unique_ptr<PostedRefresh> refresh;
+    std::atomic<bool> posted { false };
+
+    std::thread host ([&]
+    {
+        {
+            const juce::MessageManagerLock lock;
+            refresh = std::make_unique<PostedRefresh> ([&refreshes] { ++refreshes; });
+        }
+        refresh->runOrPost();
+        posted = true;
+    });
+    EXPECT_TRUE (runMessagesUntil ([&] { return posted.load(); }));
+    host.join();
+
+    EXPECT_EQ (refreshes, 0);
+    EXPECT_TRUE (refresh->isPending());
+    uitest::runDisplayTick();
+    EXPECT_EQ (refreshes, 1);
+
+    refresh->runOrPost();
+    EXPECT_EQ (refreshes, 2);
+    refresh.reset();
 }
 
 // A refresh still pending when its object goes never runs.
