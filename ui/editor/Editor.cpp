@@ -5,6 +5,7 @@
 #include "ui/editor/UserPresets.h"
 #include "ui/lookandfeel/Palette.h"
 #include "ui/widgets/TextField.h"
+#include "ui/widgets/ValueMenus.h"
 
 #include <cmath>
 
@@ -30,6 +31,21 @@ int scaledSize (int designSize, float scale)
 {
     return juce::roundToInt ((float) designSize * scale);
 }
+
+// How long a window that opened, or whose dialog closed, still waits for the keyboard to come
+// back to it before the editor takes it (the window manager gives the window the X focus a
+// little later).
+constexpr juce::uint32 focusReturnMs = 2000;
+
+// Inside the editor nothing takes the keyboard by default: a control that asks to (a press on a
+// part that takes no keys, a focused field or panel that goes away) passes it up to the editor,
+// which wants it, instead of down to the first control in the order. Tab still goes from control
+// to control.
+class EditorFocusTraverser final : public juce::KeyboardFocusTraverser
+{
+public:
+    juce::Component* getDefaultComponent (juce::Component*) override { return nullptr; }
+};
 } // namespace
 
 //==============================================================================
@@ -104,6 +120,8 @@ Editor::Editor (QuarvexAudioProcessor& processorToEdit, presets::Catalogue catal
       matrixSlideOut (processorToEdit)
 {
     setLookAndFeel (&lookAndFeel);
+    setWantsKeyboardFocus (true);
+    juce::Desktop::getInstance().addFocusChangeListener (this);
 
     addAndMakeVisible (content);
     content.addAndMakeVisible (header);
@@ -154,6 +172,9 @@ Editor::Editor (QuarvexAudioProcessor& processorToEdit, presets::Catalogue catal
 
 Editor::~Editor()
 {
+    // What was typed into a field still open is kept, on the sound it was typed for.
+    commitOpenFields();
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
     stopPacedTimer();
     setLookAndFeel (nullptr);
     matrixHooks = nullptr;
@@ -211,6 +232,15 @@ void Editor::wireCallbacks()
 //==============================================================================
 void Editor::showPanel (EditorPanel panel)
 {
+    // A field left open ends on the sound it was typed for; the panel may load another.
+    commitOpenFields();
+
+    const bool opening = activePanel == EditorPanel::Main && panel != EditorPanel::Main;
+    const bool closing = activePanel != EditorPanel::Main && panel == EditorPanel::Main;
+
+    if (opening)
+        focusBeforePanel = focusInsideEditor();
+
     canvas->setVisible (panel != EditorPanel::Browse);
     browser->setVisible (panel == EditorPanel::Browse);
     settingsPanel.setVisible (panel == EditorPanel::Settings);
@@ -250,7 +280,118 @@ void Editor::showPanel (EditorPanel panel)
 
     activePanel = panel;
     settingsPanel.setBounds (740, 56, 360, 532);
+
+    if (closing)
+        returnFocus (focusBeforePanel.getComponent());
+
     repaint();
+}
+
+//==============================================================================
+std::unique_ptr<juce::ComponentTraverser> Editor::createKeyboardFocusTraverser()
+{
+    return std::make_unique<EditorFocusTraverser>();
+}
+
+void Editor::mouseDown (const juce::MouseEvent& e)
+{
+    // Before the press does anything else (an arrow's click follows at once when a tap sends
+    // the release right behind the press); the field whose own control it lands on is left to it.
+    widgets::TextField::commitOpenFields (*this, e.eventComponent);
+}
+
+void Editor::commitOpenFields()
+{
+    widgets::TextField::commitOpenFields (*this);
+}
+
+void Editor::cancelOpenFields()
+{
+    widgets::TextField::cancelOpenFields (*this);
+    ValuePrompt::dismissOpenPrompts (*this);
+}
+
+juce::Component* Editor::focusInsideEditor() const
+{
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    return focused != nullptr && (focused == this || isParentOf (focused)) ? focused : nullptr;
+}
+
+void Editor::returnFocus (juce::Component* target)
+{
+    if (! isShowing())
+        return;
+
+    // A text field that was open is gone or going; a hidden control cannot have it.
+    if (target != nullptr && target != this && isParentOf (target) && target->isShowing() && target->getWantsKeyboardFocus()
+        && dynamic_cast<juce::TextEditor*> (target) == nullptr)
+        target->grabKeyboardFocus();
+    else
+        grabKeyboardFocus();
+}
+
+void Editor::globalFocusChanged (juce::Component* focusedComponent)
+{
+    if (focusedComponent != nullptr && (focusedComponent == this || isParentOf (focusedComponent)))
+        lastFocusInEditor = focusedComponent;
+}
+
+void Editor::parentHierarchyChanged()
+{
+    juce::AudioProcessorEditor::parentHierarchyChanged();
+
+    // Put into a window: the keyboard comes to the editor once the window is on the screen.
+    if (getPeer() != nullptr)
+        takeFocusUntil = juce::Time::getMillisecondCounter() + focusReturnMs;
+
+    // In a window of its own, JUCE's own choice whenever the window gets the keyboard (as it
+    // opens, when a dialog closes) is the editor: not the window itself, which takes no keys of
+    // the editor's (Ctrl + would do nothing), nor a button of the window's (the standalone
+    // program's Options, which Return would open). The window gives it away, and the editor
+    // goes first in its keyboard order.
+    if (auto* window = dynamic_cast<juce::ResizableWindow*> (getTopLevelComponent()))
+    {
+        window->setWantsKeyboardFocus (false);
+
+        for (juce::Component* c = this; c != nullptr && c != window; c = c->getParentComponent())
+            c->setExplicitFocusOrder (1);
+    }
+}
+
+void Editor::takeFocusBackIfPending()
+{
+    if (takeFocusUntil == 0)
+        return;
+
+    if (juce::Time::getMillisecondCounter() > takeFocusUntil)
+    {
+        takeFocusUntil = 0;
+        return;
+    }
+
+    auto* peer = getPeer();
+
+    // A menu, a file chooser or a dialog still open keeps it.
+    if (! isShowing() || peer == nullptr || juce::Component::getNumCurrentlyModalComponents() > 0
+        || getDialogQueue().getShowingWindow() != nullptr)
+        return;
+
+    // In a host's window the host decides where the keys go: the editor takes the keyboard back
+    // only when its window has it already. A window of its own (the standalone program's) is
+    // given it.
+    const bool ownWindow = dynamic_cast<juce::ResizableWindow*> (getTopLevelComponent()) != nullptr;
+
+    if (! ownWindow && ! peer->isFocused())
+    {
+        takeFocusUntil = 0;
+        return;
+    }
+
+    if (focusInsideEditor() == nullptr || focusInsideEditor() != lastFocusInEditor.getComponent())
+        returnFocus (lastFocusInEditor.getComponent());
+
+    if (focusInsideEditor() != nullptr)
+        takeFocusUntil = 0;
 }
 
 void Editor::setShowTooltips (bool on)
@@ -458,6 +599,19 @@ void Editor::pacedTick()
     if (generation != renameGeneration)
         header.presetStrip.cancelRename();
 
+    // So does every other field: the sound it was typed for is gone.
+    if (generation != lastIdentityGeneration)
+        cancelOpenFields();
+
+    // A dialog that closed gives the keyboard back to where it was before.
+    const bool dialogShowing = getDialogQueue().getShowingWindow() != nullptr;
+
+    if (dialogWasShowing && ! dialogShowing)
+        takeFocusUntil = juce::Time::getMillisecondCounter() + focusReturnMs;
+
+    dialogWasShowing = dialogShowing;
+    takeFocusBackIfPending();
+
     if (processor.presetDirty.load() != lastDirty || generation != lastIdentityGeneration)
         refreshPresetDisplay();
 
@@ -479,6 +633,8 @@ void Editor::loadFactoryPresetByIndex (int position)
 
     if (catalogue.categories.empty() || total <= 0)
         return;
+
+    commitOpenFields();
 
     const int target = position <= 0 ? 1 : std::min (position, total);
     const auto* entry = factoryList()[(size_t) (target - 1)];
@@ -668,6 +824,8 @@ void Editor::applyPresetFile (const juce::File& file)
 {
     if (file == juce::File())
         return;
+
+    commitOpenFields();
 
     UserPresetDocument loaded;
     const auto result = readUserPresetFile (file, loaded);

@@ -58,6 +58,7 @@ float scaleForSize (int width, int height);
 class Editor final : public juce::AudioProcessorEditor,
                      public juce::DragAndDropContainer,
                      public DialogHost,
+                     private juce::FocusChangeListener,
                      private PacedTimer
 {
 public:
@@ -85,6 +86,21 @@ public:
     juce::TooltipWindow* getTooltipWindow() const noexcept { return tooltipWindow.get(); }
     void mouseEnter (const juce::MouseEvent&) override;
     void mouseExit (const juce::MouseEvent&) override;
+    // A press anywhere in the editor commits every open field but the one it lands on.
+    void mouseDown (const juce::MouseEvent&) override;
+
+    //==============================================================================
+    // The keyboard. No control takes it by default: the editor itself wants it (for its scale
+    // chords; Return does nothing here), so a press on a part that takes no keys, or a field,
+    // panel or dialog that closes, leaves it with the control that had it before, else with
+    // the editor, never with the first control in the order (an arrow that Return would press).
+    // In a window of its own the editor takes it when the window opens and when a dialog
+    // closes.
+    std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;
+    // Commits (or cancels) every field open in the editor: before anything loads a sound, so
+    // what was typed lands on the sound it was typed for.
+    void commitOpenFields();
+    void cancelOpenFields();
 
     //==============================================================================
     // User presets, in the folder given by userPresetDirectory().
@@ -173,6 +189,15 @@ private:
     void pacedTick() override;
     void updateTooltipWindow (bool mouseOver);
     void installDefaultDialogs();
+    // The keyboard to `target` when it still shows in the editor and takes keys, else to the
+    // editor.
+    void returnFocus (juce::Component* target);
+    // The control inside the editor that has the keyboard, or the editor; null when neither.
+    juce::Component* focusInsideEditor() const;
+    // The window's own keyboard, when it opens and when a dialog closes (see above).
+    void takeFocusBackIfPending();
+    void globalFocusChanged (juce::Component* focusedComponent) override;
+    void parentHierarchyChanged() override;
     void wireCallbacks();
     void performWrite (const juce::File& file, const juce::String& name);
     std::vector<const presets::CatalogueEntry*> factoryList() const;
@@ -205,6 +230,13 @@ private:
     SnapScaleConstrainer constrainer;
     std::unique_ptr<matrix::ScopedMatrixHooks> matrixHooks;
     juce::Component::SafePointer<juce::Component> panelFocusTarget;
+    // Who had the keyboard when a panel or a dialog opened: it gets it back when that closes.
+    juce::Component::SafePointer<juce::Component> focusBeforePanel;
+    // The last control inside the editor (or the editor) that had the keyboard.
+    juce::Component::SafePointer<juce::Component> lastFocusInEditor;
+    bool dialogWasShowing = false;
+    // Until when the editor in a window of its own still takes the keyboard back (0: not).
+    juce::uint32 takeFocusUntil = 0;
 
     // The dialogs of the default Dialogs, owned here so that they go with the editor.
     AlertDialogs alerts;

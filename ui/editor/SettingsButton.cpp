@@ -21,7 +21,9 @@ SettingsButton::SettingsButton()
     : juce::Button ("settings")
 {
     setSize (28, 28);
+    // Reached by Tab; a click leaves the keyboard where it was (the panel gives it back there).
     setWantsKeyboardFocus (true);
+    setMouseClickGrabsKeyboardFocus (false);
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
     setTitle ("Settings");
     setTooltip ("Settings");

@@ -18,7 +18,10 @@ StatusFooter::FooterButton::FooterButton (const juce::String& text)
 {
     setButtonText (text);
     setClickingTogglesState (false);
+    // Reached by Tab; a click leaves the keyboard where it was (the panel it opens gives it
+    // back there when it closes).
     setWantsKeyboardFocus (true);
+    setMouseClickGrabsKeyboardFocus (false);
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
 }
 

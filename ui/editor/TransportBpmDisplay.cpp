@@ -88,8 +88,9 @@ void TransportBpmDisplay::beginEdit()
     if (editor != nullptr)
         return;
 
-    editor = std::make_unique<widgets::TextField>();
-    auto& field = *editor;
+    auto made = std::make_unique<widgets::TextField>();
+    auto& field = *made;
+    editor = std::move (made);
     field.setMultiLine (false);
     field.setJustification (juce::Justification::centredLeft); // the text stays where the read-out shows it
 
@@ -107,6 +108,8 @@ void TransportBpmDisplay::beginEdit()
     field.onReturnKey = [display] { if (display != nullptr) display->endEdit (true); };
     field.onEscapeKey = [display] { if (display != nullptr) display->cancelEdit(); };
     field.onFocusLost = [display] { if (display != nullptr) display->endEdit (true); };
+    field.commitOpenEdit = field.onFocusLost;
+    field.cancelOpenEdit = field.onEscapeKey;
 
     addAndMakeVisible (field);
     resized();

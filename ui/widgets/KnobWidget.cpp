@@ -807,8 +807,9 @@ void KnobWidget::enterEditMode()
     if (inlineEditor != nullptr)
         return;
 
-    inlineEditor = std::make_unique<TextField>();
-    auto& editor = *inlineEditor;
+    auto field = std::make_unique<TextField>();
+    auto& editor = *field;
+    inlineEditor = std::move (field);
     styleTextEditor (editor, makeFont (FontRole::Value), palette::controlFill, palette::focus, palette::focus,
                      palette::textPrimary, palette::accent.withAlpha ((juce::uint8) 0x4C));
     editor.setBorder (juce::BorderSize<int> (1, 4, 1, 4));
@@ -823,6 +824,8 @@ void KnobWidget::enterEditMode()
     editor.onReturnKey = [knob] { if (knob != nullptr) knob->commitEdit (true); };
     editor.onEscapeKey = [knob] { if (knob != nullptr) knob->cancelEdit(); };
     editor.onFocusLost = [knob] { if (knob != nullptr) knob->commitEdit (true); };
+    editor.commitOpenEdit = editor.onFocusLost;
+    editor.cancelOpenEdit = editor.onEscapeKey;
 
     addAndMakeVisible (editor);
     resized();

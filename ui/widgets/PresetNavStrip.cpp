@@ -72,7 +72,10 @@ PresetNavStrip::ArrowButton::ArrowButton (const juce::String& name, int directio
     : juce::Button (name), direction (directionToPoint)
 {
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    // Reached by Tab; a click leaves the keyboard where it was, so a later Return does not
+    // step again (it would replace the sound without a question).
     setWantsKeyboardFocus (true);
+    setMouseClickGrabsKeyboardFocus (false);
     setTitle (direction == 0 ? "Previous preset" : "Next preset");
 }
 
@@ -120,7 +123,10 @@ PresetNavStrip::BrowseButton::BrowseButton()
     : juce::Button ("browse")
 {
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    // Reached by Tab; a click leaves the keyboard where it was (the browser gives it back
+    // there when it closes).
     setWantsKeyboardFocus (true);
+    setMouseClickGrabsKeyboardFocus (false);
     setTitle ("Browse presets");
 }
 
@@ -291,8 +297,9 @@ void PresetNavStrip::beginRename()
 {
     removeRenameEditor();
 
-    renameEditor = std::make_unique<TextField>();
-    auto& field = *renameEditor;
+    auto made = std::make_unique<TextField>();
+    auto& field = *made;
+    renameEditor = std::move (made);
     field.setPasswordCharacter (0);
     field.setInputRestrictions (quarvex::state::maxNameLength);
     field.setText (withoutUnsavedMark (presetName), false);
@@ -305,6 +312,8 @@ void PresetNavStrip::beginRename()
     field.onReturnKey = [this] { commitRename(); };
     field.onEscapeKey = [this] { cancelRename(); };
     field.onFocusLost = [this] { commitRename(); };
+    field.commitOpenEdit = field.onFocusLost;
+    field.cancelOpenEdit = field.onEscapeKey;
 
     addAndMakeVisible (field);
     resized();

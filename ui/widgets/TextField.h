@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
+
 namespace quarvex::ui::widgets
 {
 // The editor's scale chords: Ctrl with "+" or "=" (up a step), "-" or "_" (down a step) and
@@ -20,12 +22,34 @@ ScaleChord scaleChordOf (const juce::KeyPress& key);
 // juce::TextEditor that takes the editor's scale chords and does nothing with them, so that
 // in a field with the keyboard focus they neither type "+" or "-" (or replace the selected
 // text with nothing, where the field takes only digits) nor change the scale.
+//
+// A field that edits something (a value, a tempo, a name) says how it ends: commitOpenEdit
+// keeps what was typed, cancelOpenEdit drops it. Its owner may end it at any time, and so may
+// the window around it, through the functions below: the editor commits every open field on
+// a press of the mouse anywhere else and before anything loads a sound, so what was typed
+// lands on the sound it was typed for whatever comes next (a tap on an arrow sends the press
+// and the release back to back, before the field has heard that it lost the keyboard), and it
+// cancels them when the sound changed under them.
 class TextField : public juce::TextEditor
 {
 public:
-    TextField() = default;
+    TextField();
+    ~TextField() override;
 
     bool keyPressed (const juce::KeyPress& key) override;
+
+    std::function<void()> commitOpenEdit;
+    std::function<void()> cancelOpenEdit;
+
+    // Every field inside `root` that says how it ends (the fields that exist are fields that
+    // are open: their owners make them to edit and delete them when done), committed or
+    // cancelled; the field that is `except` or holds it, and the field whose owner is `except`,
+    // are left alone (a press on a field, or on the control it belongs to, is theirs to handle:
+    // that press may just have opened it). Each may delete its field.
+    static void commitOpenFields (const juce::Component& root, const juce::Component* except = nullptr);
+    static void cancelOpenFields (const juce::Component& root);
+    // Whether a field that says how it ends is open inside `root`.
+    static bool hasOpenField (const juce::Component& root);
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TextField)

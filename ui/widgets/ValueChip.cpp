@@ -365,8 +365,9 @@ void ValueChip::beginInlineEdit()
 {
     retireEditor();
 
-    editor = std::make_unique<TextField>();
-    auto* ed = editor.get();
+    auto field = std::make_unique<TextField>();
+    auto* ed = field.get();
+    editor = std::move (field);
     styleTextEditor (*ed, makeFont (FontRole::Value), palette::controlFill, palette::focus, palette::focus,
                      palette::textPrimary, palette::accent.withAlpha ((juce::uint8) 0x4C));
     ed->setBorder ({ 1, 4, 1, 4 });
@@ -380,6 +381,8 @@ void ValueChip::beginInlineEdit()
     ed->onReturnKey = [this, ed] { commitInlineEdit (ed); };
     ed->onFocusLost = [this, ed] { commitInlineEdit (ed); };
     ed->onEscapeKey = [this, ed] { cancelInlineEdit (ed); };
+    ed->commitOpenEdit = ed->onFocusLost;
+    ed->cancelOpenEdit = ed->onEscapeKey;
 
     addAndMakeVisible (*ed);
     ed->grabKeyboardFocus();

@@ -5,8 +5,10 @@
 #include "ui/widgets/ValueFormatter.h"
 #include "ui/widgets/ValueParser.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 namespace quarvex::ui
 {
@@ -16,6 +18,13 @@ namespace
 juce::String parentItemText (const juce::String& title, const juce::String& value)
 {
     return title + juce::String::fromUTF8 ("  \xc2\xb7  ") + value;
+}
+
+// Every prompt that exists. Message thread only.
+std::vector<ValuePrompt*>& livePrompts()
+{
+    static std::vector<ValuePrompt*> prompts;
+    return prompts;
 }
 } // namespace
 
@@ -31,11 +40,22 @@ juce::String currentValueText (const juce::RangedAudioParameter* parameter, cons
 //==============================================================================
 ValuePrompt::ValuePrompt (juce::Component& ownerComponent) : owner (ownerComponent)
 {
+    livePrompts().push_back (this);
 }
 
 ValuePrompt::~ValuePrompt()
 {
+    auto& prompts = livePrompts();
+    prompts.erase (std::remove (prompts.begin(), prompts.end(), this), prompts.end());
     dismiss();
+}
+
+void ValuePrompt::dismissOpenPrompts (const juce::Component& root)
+{
+    // Dismissing closes a window and runs nothing of the prompt's: the list stays as it is.
+    for (auto* prompt : livePrompts())
+        if (prompt->isOpen() && (&prompt->owner == &root || root.isParentOf (&prompt->owner)))
+            prompt->dismiss();
 }
 
 void ValuePrompt::open (juce::RangedAudioParameter* parameterToEdit, const juce::String& title, ValueTextFormatter formatter)

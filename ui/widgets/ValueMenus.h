@@ -47,6 +47,10 @@ public:
     // Closes an open prompt without applying anything.
     void dismiss();
 
+    // Closes every open prompt whose owner is `root` or inside it (the sound it was opened
+    // for has been replaced).
+    static void dismissOpenPrompts (const juce::Component& root);
+
     // Sets the parameter to the value the text reads as, inside one change gesture; returns
     // false and changes nothing when the text is refused.
     static bool applyValueText (juce::RangedAudioParameter& parameter, const juce::String& text);
