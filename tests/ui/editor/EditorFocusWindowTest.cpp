@@ -62,6 +62,7 @@ struct Sound
     juce::String name, source, shownName;
     bool dirty = false;
     std::vector<float> values;
+    EditorPanel panel = EditorPanel::Main;
 };
 
 void expectSameSound (const Sound& before, const Sound& after)
@@ -71,6 +72,7 @@ void expectSameSound (const Sound& before, const Sound& after)
     EXPECT_EQ (after.shownName, before.shownName);
     EXPECT_EQ (after.dirty, before.dirty);
     EXPECT_EQ (after.values, before.values);
+    EXPECT_EQ (after.panel, before.panel);
 }
 
 void collectKnobs (juce::Component& parent, std::vector<widgets::KnobWidget*>& knobs)
@@ -134,6 +136,7 @@ struct EditorFocusWindowTest : ::testing::Test
         Sound s { processor.getPresetName(), processor.getPresetSource(), strip().getPresetName(), processor.presetDirty.load(), {} };
         for (auto* p : processor.getParameters())
             s.values.push_back (p->getValue());
+        s.panel = editor->getActivePanel();
         return s;
     }
 
@@ -177,9 +180,9 @@ struct EditorFocusWindowTest : ::testing::Test
     }
 };
 
-// After each way a field, a panel or a dialog closes, a Return changes nothing: not the
-// preset, its name, the changed mark or any value; the window's Options button does not get
-// it either. (Before, JUCE gave the keyboard to the first control that takes it, the previous-
+// After each way a field, a panel or a dialog closes, and after a click on an arrow, a Return
+// changes nothing: not the preset, its name, the changed mark, any value or the panel shown;
+// the window's Options button does not get it either. (Before, JUCE gave the keyboard to the first control that takes it, the previous-
 // preset arrow, and the Return loaded the previous preset over the edited sound.)
 TEST_F (EditorFocusWindowTest, AReturnAfterAnythingClosesChangesNothing)
 {
@@ -190,6 +193,12 @@ TEST_F (EditorFocusWindowTest, AReturnAfterAnythingClosesChangesNothing)
     };
 
     const std::vector<Closing> closings {
+        { "a click on the next arrow", [] (EditorFocusWindowTest& t)
+          {
+              const int position = t.editor->getCurrentPresetIndex();
+              t.input.click (t.strip().nextButton);
+              ASSERT_TRUE (realdisplay::runUntil ([&] { return t.editor->getCurrentPresetIndex() == position + 1; }));
+          } },
         { "Escape from Save preset as", [] (EditorFocusWindowTest& t)
           {
               t.strip().handleMenuResult (widgets::PresetNavStrip::saveAsItem);
@@ -259,11 +268,12 @@ TEST_F (EditorFocusWindowTest, AReturnAfterAnythingClosesChangesNothing)
 
         editedPreset (5);
         closing.openAndClose (*this);
-        ASSERT_TRUE (keyboardInWindow());
+        EXPECT_TRUE (keyboardInWindow());
 
         const auto before = sound();
         input.key ("Return");
-        ASSERT_TRUE (sentinel()) << "the scale chord after the Return did not reach the editor";
+        EXPECT_TRUE (sentinel()) << "the scale chord after the Return did not reach the editor";
+        realdisplay::runFor (100);
 
         expectSameSound (before, sound());
         EXPECT_EQ (window->optionsPressed, 0);

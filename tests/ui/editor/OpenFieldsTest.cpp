@@ -3,6 +3,7 @@
 
 #include "ui/editor/Editor.h"
 #include "core/QuarvexAudioProcessor.h"
+#include "support/DialogTestSupport.h"
 #include "support/TemporaryFiles.h"
 #include "support/UiTestSupport.h"
 #include "ui/widgets/KnobWidget.h"
@@ -132,6 +133,41 @@ TEST_F (OpenFieldsTest, AFieldClosesWhenASoundIsLoadedFromOutside)
         EXPECT_EQ (processor.getPresetName(), name);
         EXPECT_FALSE (processor.presetDirty.load());
     }
+}
+
+// The same for a value prompt ("Type value..." of a card's menu): it closes, without setting
+// anything, when a sound comes from outside.
+TEST_F (OpenFieldsTest, AValuePromptClosesWhenASoundIsLoadedFromOutside)
+{
+    Editor editor (processor);
+    uitest::HeadlessWindow window (editor);
+    dialogtest::ScreenDialogs screen (editor.getDialogQueue());
+
+    editor.loadFactoryPresetByIndex (7);
+    juce::MemoryBlock state;
+    processor.getStateInformation (state);
+    editor.loadFactoryPresetByIndex (3);
+    editor.tick();
+
+    auto& knob = editor.getCanvas().subStrip.getKnob();
+    const auto menu = knob.buildContextMenu();
+    bool opened = false;
+    for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
+        if (! opened && it.getItem().text == juce::String::fromUTF8 ("Type value\xe2\x80\xa6") && it.getItem().action != nullptr)
+        {
+            it.getItem().action();
+            opened = true;
+        }
+    ASSERT_TRUE (opened);
+    ASSERT_NE (screen.showing(), nullptr);
+
+    processor.setStateInformation (state.getData(), (int) state.getSize());
+    const auto loaded = allValues();
+    editor.tick();
+    uitest::runPendingMessages();
+
+    EXPECT_EQ (screen.showing(), nullptr);
+    EXPECT_EQ (allValues(), loaded);
 }
 
 // The editor closing (a host closes its window) with a field open keeps what was typed, on
