@@ -231,4 +231,27 @@ TEST_F (OpenFieldsTest, ALoadByTheEditorCommitsTheOpenFieldsFirst)
         EXPECT_EQ (editor.getCurrentPresetIndex(), 4);
     }
 }
+// A press anywhere else in the editor commits an open field at once, before anything else
+// runs: whatever the release then does (a tap sends it right behind the press) finds the
+// value set, whether or not the field had the keyboard focus to lose.
+TEST_F (OpenFieldsTest, APressElsewhereCommitsAFieldAtOnce)
+{
+    for (const auto& field : fields())
+    {
+        SCOPED_TRACE (field.name);
+        Editor editor (processor);
+        uitest::HeadlessWindow window (editor);
+        editor.loadFactoryPresetByIndex (3);
+        ASSERT_NE (field.openAndType (editor), nullptr);
+
+        auto& footer = editor.getFooter();
+        const auto now = juce::Time::currentTimeMillis();
+        window.mouseAt (footer, { 4.0f, 4.0f }, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), now);
+        EXPECT_TRUE (field.landed (*this));
+        EXPECT_FALSE (field.isOpen (editor));
+
+        window.mouseAt (footer, { 4.0f, 4.0f }, {}, now);
+        uitest::runPendingMessages();
+    }
+}
 } // namespace
