@@ -677,7 +677,8 @@ juce::PopupMenu KnobWidget::buildContextMenu()
         for (int i = 0; i < sourceNames.size(); ++i)
             sources.addItem (firstSourceId + i, sourceNames[i], true, false);
 
-        const auto modulateFrom = symbol ("Modulate from \xe2\x96\xb8");
+        // The menu draws a submenu's arrow itself: the text carries none of its own.
+        const juce::String modulateFrom ("Modulate from");
 
         if (summary.isNotEmpty())
         {
