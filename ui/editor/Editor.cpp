@@ -144,7 +144,7 @@ Editor::Editor (QuarvexAudioProcessor& processorToEdit, presets::Catalogue catal
     installDefaultDialogs();
     wireCallbacks();
 
-    // The position, too, comes from the processor's preset source.
+    // The position, too, comes from the processor (the last editor's, or the restored state's).
     refreshPresetDisplay();
 
     settingsPanel.setTooltipsOn (showTooltips);
@@ -483,6 +483,7 @@ void Editor::loadFactoryPresetByIndex (int position)
     const int target = position <= 0 ? 1 : std::min (position, total);
     const auto* entry = factoryList()[(size_t) (target - 1)];
     currentPresetIndex = target;
+    processor.setFactoryPosition (entry->xml);
 
     // A preset that is unavailable or cannot be read loads nothing: the sound stays, and so
     // do its name, source and unsaved-changes mark. Only the arrows move on, past the entry.
@@ -533,16 +534,11 @@ void Editor::refreshPresetDisplay()
     const auto source = processor.getPresetSource();
     const int position = source.startsWith (factorySourcePrefix) ? factoryPositionOf (source.substring (factorySourcePrefix.length())) : 0;
 
-    // The arrows go on from the factory preset the sound now comes from, or from the ends of the
-    // list for a sound that no preset loaded. A user preset, loaded or saved, leaves them where
-    // they were; so does an unchanged source, which a step that loaded nothing has moved on.
-    if (lastSource != source)
-    {
-        lastSource = source;
-
-        if (! source.startsWith (userSourcePrefix))
-            currentPresetIndex = position;
-    }
+    // The arrows go on from the position the processor keeps: the factory preset the sound
+    // comes from, or the ends of the list for a sound that no preset loaded. A user preset,
+    // loaded or saved, leaves it where it was, and so does a step that loaded nothing, past the
+    // entry it stepped onto. Kept there, it outlives this editor and goes with the host state.
+    currentPresetIndex = factoryPositionOf (processor.getFactoryPosition());
 
     using widgets::PresetNavStrip;
     const int total = catalogue.totalEntryCount();

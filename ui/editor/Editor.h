@@ -193,11 +193,10 @@ private:
     EditorPanel activePanel = EditorPanel::Main;
     int currentPresetIndex = 0;
     bool lastDirty = false;
-    // The processor's identity generation and source as the strip last showed them.
+    // The processor's identity generation as the strip last showed it.
     juce::uint32 lastIdentityGeneration = 0;
     // The identity generation when the strip's rename field opened: the preset it renames.
     juce::uint32 renameGeneration = 0;
-    std::optional<juce::String> lastSource;
     juce::Image grainTile;
     float displayScale = 1.0f;
     bool showTooltips = true;
