@@ -441,8 +441,29 @@ void Editor::paintOverChildren (juce::Graphics& g)
 }
 
 //==============================================================================
+void Editor::repaintWhereWindowsClosed()
+{
+    // On X11 a menu or dialog that closes over the window leaves its picture there until the
+    // window repaints that area, and the window is not always told it was uncovered. So the
+    // area of every other window of the program that has gone since the last tick is repainted.
+    std::vector<juce::Rectangle<int>> areas;
+    auto& desktop = juce::Desktop::getInstance();
+
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* window = desktop.getComponent (i); window != nullptr && window != getTopLevelComponent() && window->isShowing())
+            areas.push_back (window->getScreenBounds());
+
+    if (isShowing())
+        for (const auto& area : otherWindowAreas)
+            if (std::find (areas.begin(), areas.end(), area) == areas.end())
+                repaint (getLocalArea (nullptr, area));
+
+    otherWindowAreas = std::move (areas);
+}
+
 void Editor::pacedTick()
 {
+    repaintWhereWindowsClosed();
     header.refreshSyncDisplay();
     matrix::refreshKnobModulation (processor);
 

@@ -171,6 +171,7 @@ public:
 
 private:
     void pacedTick() override;
+    void repaintWhereWindowsClosed();
     void updateTooltipWindow (bool mouseOver);
     void installDefaultDialogs();
     void wireCallbacks();
@@ -197,6 +198,8 @@ private:
     juce::uint32 lastIdentityGeneration = 0;
     // The identity generation when the strip's rename field opened: the preset it renames.
     juce::uint32 renameGeneration = 0;
+    // The screen areas of the program's other windows (menus, dialogs) at the last tick.
+    std::vector<juce::Rectangle<int>> otherWindowAreas;
     juce::Image grainTile;
     float displayScale = 1.0f;
     bool showTooltips = true;
