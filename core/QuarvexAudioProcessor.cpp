@@ -485,7 +485,8 @@ void QuarvexAudioProcessor::setStateInformation (const void* data, int sizeInByt
         const juce::ScopedLock lock (presetLock);
         presetName = sound.presetName;
         presetSource = sound.presetSource;
-        factoryPosition = sound.factoryPosition;
+        if (sound.factoryPosition.has_value())
+            factoryPosition = *sound.factoryPosition;
     }
     presetDirty.store (sound.presetDirty);
     presetIdentityGeneration.fetch_add (1, std::memory_order_release);

@@ -148,7 +148,10 @@ void identityOf (const juce::XmlElement& document, Sound& sound)
     sound.presetDirty = (bool) attribute (part::presetDirtyAttribute, false);
     sound.activeView = (int) attribute (part::activeViewAttribute, 0);
 
-    sound.factoryPosition = limitName (attribute (part::factoryPositionAttribute, factoryPresetOf (sound.presetSource)).toString());
+    if (uiState != nullptr && uiState->hasAttribute (part::factoryPositionAttribute))
+        sound.factoryPosition = limitName (uiState->getStringAttribute (part::factoryPositionAttribute));
+    else if (! sound.presetSource.startsWith ("user:"))
+        sound.factoryPosition = limitName (factoryPresetOf (sound.presetSource));
 }
 } // namespace
 

@@ -5,6 +5,7 @@
 #include <juce_core/juce_core.h>
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -95,8 +96,10 @@ struct Sound
     bool presetDirty = false;
     int activeView = 0;
     // The factory preset (its XML file name, limited as a name) that the preset arrows go on
-    // from. A state written before it was kept: the factory preset its source names, if any.
-    juce::String factoryPosition;
+    // from. Without it in the state (none kept, or a state written before it was kept), what
+    // the source says as a preset identity does: the factory preset it names, or none for an
+    // empty source; nothing for a user preset's source, which leaves the position as it was.
+    std::optional<juce::String> factoryPosition;
 };
 
 // Takes a parameter document: fails, saying why, unless its root is "PARAMS", the sound a save

@@ -230,9 +230,10 @@ TEST (State, DuplicateChildrenAreTakenOutAndTheFirstOneUsed)
 }
 
 // The factory position (the preset the arrows go on from) goes with the state: a user preset
-// keeps the one before it, a factory preset or a sound from no preset sets it. A state written
-// before it was kept loads as before: the position is the factory preset its source names, or
-// none. A position that is no file name of the catalogue, however long, is kept as a name is.
+// keeps the one before it, a factory preset or a sound from no preset sets it. A state without
+// it (written before it was kept) loads as before: a factory preset's source sets the position
+// to that preset, an empty source to none, a user preset's leaves it as it was. A position that
+// is no file name of the catalogue, however long, is kept as a name is.
 TEST (State, TheFactoryPositionGoesWithTheStateAndOlderStatesLoad)
 {
     QuarvexAudioProcessor p;
@@ -260,7 +261,7 @@ TEST (State, TheFactoryPositionGoesWithTheStateAndOlderStatesLoad)
 
     struct Case { const char* name; juce::String identity; juce::String position; };
     const Case cases[] {
-        { "older, a user preset", R"(presetName="mine" presetSource="user:/home/u/mine.xml")", "" },
+        { "older, a user preset: the position stays", R"(presetName="mine" presetSource="user:/home/u/mine.xml")", "before.xml" },
         { "older, a factory preset", R"(presetName="murk line" presetSource="factory:murk_line.xml")", "murk_line.xml" },
         { "older, no preset", R"(presetDirty="1")", "" },
         { "a user preset after a factory one", R"(presetSource="user:/u/a.xml" factoryPosition="init_sub.xml")", "init_sub.xml" },
