@@ -168,6 +168,11 @@ void QuarvexAudioProcessor::setPresetInfo (const juce::String& name, const juce:
         const juce::ScopedLock lock (presetLock);
         presetName = quarvex::state::limitName (name);
         presetSource = quarvex::state::limitSource (source);
+
+        // A factory preset's sound, or a sound from no preset, puts the arrows at that preset or
+        // at the ends of the list; a user preset's leaves them where they were.
+        if (! presetSource.startsWith ("user:"))
+            factoryPosition = quarvex::state::limitName (quarvex::state::factoryPresetOf (presetSource));
     }
     presetDirty.store (false);
     presetIdentityGeneration.fetch_add (1, std::memory_order_release);
@@ -192,6 +197,18 @@ juce::String QuarvexAudioProcessor::getPresetSource() const
 {
     const juce::ScopedLock lock (presetLock);
     return presetSource;
+}
+
+void QuarvexAudioProcessor::setFactoryPosition (const juce::String& xmlFileName)
+{
+    const juce::ScopedLock lock (presetLock);
+    factoryPosition = quarvex::state::limitName (xmlFileName);
+}
+
+juce::String QuarvexAudioProcessor::getFactoryPosition() const
+{
+    const juce::ScopedLock lock (presetLock);
+    return factoryPosition;
 }
 
 void QuarvexAudioProcessor::DirtyTracker::parameterChanged (const juce::String&, float)
@@ -406,11 +423,12 @@ void QuarvexAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
     if (midiLearn.getNumChildren() > 0)
         state.appendChild (midiLearn, nullptr);
 
-    juce::String name, source;
+    juce::String name, source, position;
     {
         const juce::ScopedLock lock (presetLock);
         name = presetName;
         source = presetSource;
+        position = factoryPosition;
     }
 
     // The name holds only characters XML can hold; a source (a file's path) may not.
@@ -421,6 +439,8 @@ void QuarvexAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
         uiState.setProperty (part::presetSourceAttribute, quarvex::state::xmlCharactersOf (source), nullptr);
     uiState.setProperty (part::presetDirtyAttribute, presetDirty.load(), nullptr);
     uiState.setProperty (part::activeViewAttribute, activeView, nullptr);
+    if (position.isNotEmpty())
+        uiState.setProperty (part::factoryPositionAttribute, position, nullptr);
     state.appendChild (uiState, nullptr);
 
     destData.reset();
@@ -465,6 +485,8 @@ void QuarvexAudioProcessor::setStateInformation (const void* data, int sizeInByt
         const juce::ScopedLock lock (presetLock);
         presetName = sound.presetName;
         presetSource = sound.presetSource;
+        if (sound.factoryPosition.has_value())
+            factoryPosition = *sound.factoryPosition;
     }
     presetDirty.store (sound.presetDirty);
     presetIdentityGeneration.fetch_add (1, std::memory_order_release);

@@ -68,7 +68,7 @@ public:
     // Preset identity. The name is kept as quarvex::state::limitName makes it (without the
     // characters XML cannot hold, cut to its first maxNameLength characters), the source as
     // limitSource makes it, wherever they come from (a stored state, a preset file, the rename
-    // field).
+    // field). A source other than a user preset's also sets the factory position (below).
     void setPresetInfo (const juce::String& name, const juce::String& source);
     void setPresetName (const juce::String& name);
     juce::String getPresetName() const;
@@ -77,6 +77,12 @@ public:
     // host may restore a state from any thread): an open editor compares it on its tick. Read
     // it before the name and source, so that a change made meanwhile is seen next time.
     juce::uint32 getPresetIdentityGeneration() const noexcept { return presetIdentityGeneration.load (std::memory_order_acquire); }
+
+    // The factory preset that the preset arrows go on from (its XML file name; empty for the
+    // ends of the list): the editor's position, kept here and in the host state so that a new
+    // editor, and the sound restored at the next start, go on from where the last one was.
+    void setFactoryPosition (const juce::String& xmlFileName);
+    juce::String getFactoryPosition() const;
 
     juce::UndoManager undoManager;
     juce::AudioProcessorValueTreeState parameters;
@@ -149,7 +155,7 @@ private:
     std::unique_ptr<std::atomic<bool>[]> pendingFlags;
 
     juce::CriticalSection presetLock;
-    juce::String presetName, presetSource;
+    juce::String presetName, presetSource, factoryPosition;
     std::atomic<juce::uint32> presetIdentityGeneration { 0 };
     int activeView = 0;
     std::atomic<bool> loadingState { false };

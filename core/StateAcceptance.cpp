@@ -26,7 +26,7 @@ constexpr int longestWrittenNumber = 24;
 const char* const namesASaveAdds[] = { "PARAM", "id", "value", "displayName",
                                        part::midiLearnTag, part::mapTag, part::controllerAttribute, part::parameterAttribute,
                                        part::identityTag, part::presetNameAttribute, part::presetSourceAttribute,
-                                       part::presetDirtyAttribute, part::activeViewAttribute };
+                                       part::presetDirtyAttribute, part::activeViewAttribute, part::factoryPositionAttribute };
 
 juce::String sizeText (size_t bytes)
 {
@@ -147,6 +147,11 @@ void identityOf (const juce::XmlElement& document, Sound& sound)
     sound.presetSource = limitSource (attribute (part::presetSourceAttribute, juce::String()).toString());
     sound.presetDirty = (bool) attribute (part::presetDirtyAttribute, false);
     sound.activeView = (int) attribute (part::activeViewAttribute, 0);
+
+    if (uiState != nullptr && uiState->hasAttribute (part::factoryPositionAttribute))
+        sound.factoryPosition = limitName (uiState->getStringAttribute (part::factoryPositionAttribute));
+    else if (! sound.presetSource.startsWith ("user:"))
+        sound.factoryPosition = limitName (factoryPresetOf (sound.presetSource));
 }
 } // namespace
 
@@ -167,6 +172,12 @@ juce::String xmlCharactersOf (const juce::String& text)
     }
 
     return text;
+}
+
+juce::String factoryPresetOf (const juce::String& source)
+{
+    const juce::String prefix ("factory:");
+    return source.startsWith (prefix) ? source.substring (prefix.length()) : juce::String();
 }
 
 juce::String limitName (const juce::String& name)

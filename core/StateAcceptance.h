@@ -5,6 +5,7 @@
 #include <juce_core/juce_core.h>
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -33,6 +34,7 @@ inline constexpr const char* presetNameAttribute = "presetName";
 inline constexpr const char* presetSourceAttribute = "presetSource";
 inline constexpr const char* presetDirtyAttribute = "presetDirty";
 inline constexpr const char* activeViewAttribute = "activeView";
+inline constexpr const char* factoryPositionAttribute = "factoryPosition";
 } // namespace part
 
 // The largest host state (the XML text of the state bytes) that is read or written, whichever
@@ -68,6 +70,9 @@ juce::String limitSource (const juce::String& source);
 // The text without the characters XML cannot hold (see limitName).
 juce::String xmlCharactersOf (const juce::String& text);
 
+// The factory preset a preset source names: the XML file name after "factory:", else empty.
+juce::String factoryPresetOf (const juce::String& source);
+
 // Whether the element is a parameter document's root: the tag "PARAMS", compared exactly.
 bool isParameterDocument (const juce::XmlElement& xml);
 
@@ -90,6 +95,11 @@ struct Sound
     juce::String presetName, presetSource;
     bool presetDirty = false;
     int activeView = 0;
+    // The factory preset (its XML file name, limited as a name) that the preset arrows go on
+    // from. Without it in the state (none kept, or a state written before it was kept), what
+    // the source says as a preset identity does: the factory preset it names, or none for an
+    // empty source; nothing for a user preset's source, which leaves the position as it was.
+    std::optional<juce::String> factoryPosition;
 };
 
 // Takes a parameter document: fails, saying why, unless its root is "PARAMS", the sound a save

@@ -229,6 +229,59 @@ TEST (State, DuplicateChildrenAreTakenOutAndTheFirstOneUsed)
     EXPECT_EQ (p.getPresetName(), "renamed");
 }
 
+// The factory position (the preset the arrows go on from) goes with the state: a user preset
+// keeps the one before it, a factory preset or a sound from no preset sets it. A state without
+// it (written before it was kept) loads as before: a factory preset's source sets the position
+// to that preset, an empty source to none, a user preset's leaves it as it was. A position that
+// is no file name of the catalogue, however long, is kept as a name is.
+TEST (State, TheFactoryPositionGoesWithTheStateAndOlderStatesLoad)
+{
+    QuarvexAudioProcessor p;
+    EXPECT_EQ (p.getFactoryPosition(), "");
+
+    p.setPresetInfo ("murk line", "factory:murk_line.xml");
+    EXPECT_EQ (p.getFactoryPosition(), "murk_line.xml");
+    p.setPresetInfo ("mine", "user:/home/u/mine.xml");
+    EXPECT_EQ (p.getFactoryPosition(), "murk_line.xml");
+    p.setPresetName ("renamed");
+    EXPECT_EQ (p.getFactoryPosition(), "murk_line.xml");
+
+    const auto saved = stateOf (p);
+    EXPECT_EQ (documentOf (saved)->getChildByName ("UISTATE")->getStringAttribute ("factoryPosition"), "murk_line.xml");
+
+    QuarvexAudioProcessor restored;
+    restored.setStateInformation (saved.getData(), (int) saved.getSize());
+    EXPECT_EQ (restored.getFactoryPosition(), "murk_line.xml");
+    EXPECT_EQ (restored.getPresetSource(), "user:/home/u/mine.xml");
+    EXPECT_EQ (stateOf (restored), saved);
+
+    p.setPresetInfo ({}, {});
+    EXPECT_EQ (p.getFactoryPosition(), "");
+    EXPECT_FALSE (documentOf (stateOf (p))->getChildByName ("UISTATE")->hasAttribute ("factoryPosition"));
+
+    struct Case { const char* name; juce::String identity; juce::String position; };
+    const Case cases[] {
+        { "older, a user preset: the position stays", R"(presetName="mine" presetSource="user:/home/u/mine.xml")", "before.xml" },
+        { "older, a factory preset", R"(presetName="murk line" presetSource="factory:murk_line.xml")", "murk_line.xml" },
+        { "older, no preset", R"(presetDirty="1")", "" },
+        { "a user preset after a factory one", R"(presetSource="user:/u/a.xml" factoryPosition="init_sub.xml")", "init_sub.xml" },
+        { "a position of no preset", R"(presetSource="factory:a.xml" factoryPosition="nothing.xml")", "nothing.xml" },
+        { "a long position", "factoryPosition=\"" + juce::String::repeatedString ("x", 5000) + "\"",
+          juce::String::repeatedString ("x", quarvex::state::maxNameLength) },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        QuarvexAudioProcessor loaded;
+        loaded.setFactoryPosition ("before.xml");
+        const auto bytes = stateBytes (R"(<PARAMS><PARAM id="drive" value="6"/><UISTATE )" + c.identity + "/></PARAMS>");
+        loaded.setStateInformation (bytes.getData(), (int) bytes.getSize());
+        EXPECT_EQ (valueOf (loaded, "drive"), 6.0f);
+        EXPECT_EQ (loaded.getFactoryPosition(), c.position);
+    }
+}
+
 TEST (State, LoadingAStateWithoutMapsForgetsTheLearnedControllers)
 {
     QuarvexAudioProcessor p;
@@ -755,8 +808,8 @@ TEST (State, TheLargestSoundTakenComesBackWholeFromItsSave)
 // reader's bound on names and comes back whole.
 TEST (State, ASoundThatLoadsAlsoSaves)
 {
-    // The names of a save: 13 of its own, "PARAMS" and the root's other attributes.
-    const int mostExtraAttributes = quarvex::state::maxDistinctNames - 14;
+    // The names of a save: 14 of its own, "PARAMS" and the root's other attributes.
+    const int mostExtraAttributes = quarvex::state::maxDistinctNames - 15;
 
     for (const int extra : { mostExtraAttributes, mostExtraAttributes + 1, 1018 })
     {

@@ -2,6 +2,7 @@
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
@@ -135,6 +136,43 @@ void XInput::type (const juce::String& text)
                                 && XkbKeycodeToKeysym (d, code, 0, 1) == sym;
         keySymbol (sym, needsShift ? (unsigned int) shift : (unsigned int) none);
     }
+}
+
+juce::Image screenPixels (juce::Rectangle<int> area)
+{
+    auto* d = XOpenDisplay (nullptr);
+
+    if (d == nullptr)
+        return {};
+
+    XSync (d, False);
+    const auto root = DefaultRootWindow (d);
+    XWindowAttributes rootAttributes {};
+    XGetWindowAttributes (d, root, &rootAttributes);
+    area = area.getIntersection ({ 0, 0, rootAttributes.width, rootAttributes.height });
+    juce::Image pixels;
+
+    if (! area.isEmpty())
+    {
+        if (auto* image = XGetImage (d, root, area.getX(), area.getY(), (unsigned int) area.getWidth(), (unsigned int) area.getHeight(),
+                                     AllPlanes, ZPixmap))
+        {
+            pixels = juce::Image (juce::Image::RGB, area.getWidth(), area.getHeight(), false);
+            const juce::Image::BitmapData data (pixels, juce::Image::BitmapData::writeOnly);
+
+            for (int y = 0; y < area.getHeight(); ++y)
+                for (int x = 0; x < area.getWidth(); ++x)
+                {
+                    const auto p = XGetPixel (image, x, y);
+                    data.setPixelColour (x, y, juce::Colour ((juce::uint8) ((p >> 16) & 0xff), (juce::uint8) ((p >> 8) & 0xff), (juce::uint8) (p & 0xff)));
+                }
+
+            XDestroyImage (image);
+        }
+    }
+
+    XCloseDisplay (d);
+    return pixels;
 }
 
 unsigned long XInput::inputFocus() const

@@ -148,6 +148,10 @@ private:
     JUCE_DECLARE_NON_COPYABLE (XInput)
 };
 
+// What the X server shows in an area of the screen (screen coordinates; the part of it on the
+// screen), as a picture of the same size; a null image without a display.
+juce::Image screenPixels (juce::Rectangle<int> area);
+
 //==============================================================================
 // A component shown in a top-level window of its own on the screen, as the standalone program
 // shows its editor: a native title bar, placed by the window manager. The constructor waits

@@ -162,7 +162,7 @@ Editor::Editor (QuarvexAudioProcessor& processorToEdit, presets::Catalogue catal
     installDefaultDialogs();
     wireCallbacks();
 
-    // The position, too, comes from the processor's preset source.
+    // The position, too, comes from the processor (the last editor's, or the restored state's).
     refreshPresetDisplay();
 
     settingsPanel.setTooltipsOn (showTooltips);
@@ -582,8 +582,29 @@ void Editor::paintOverChildren (juce::Graphics& g)
 }
 
 //==============================================================================
+void Editor::repaintWhereWindowsClosed()
+{
+    // On X11 a menu or dialog that closes over the window leaves its picture there until the
+    // window repaints that area, and the window is not always told it was uncovered. So the
+    // area of every other window of the program that has gone since the last tick is repainted.
+    std::vector<juce::Rectangle<int>> areas;
+    auto& desktop = juce::Desktop::getInstance();
+
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* window = desktop.getComponent (i); window != nullptr && window != getTopLevelComponent() && window->isShowing())
+            areas.push_back (window->getScreenBounds());
+
+    if (isShowing())
+        for (const auto& area : otherWindowAreas)
+            if (std::find (areas.begin(), areas.end(), area) == areas.end())
+                repaint (getLocalArea (nullptr, area));
+
+    otherWindowAreas = std::move (areas);
+}
+
 void Editor::pacedTick()
 {
+    repaintWhereWindowsClosed();
     header.refreshSyncDisplay();
     matrix::refreshKnobModulation (processor);
 
@@ -639,6 +660,7 @@ void Editor::loadFactoryPresetByIndex (int position)
     const int target = position <= 0 ? 1 : std::min (position, total);
     const auto* entry = factoryList()[(size_t) (target - 1)];
     currentPresetIndex = target;
+    processor.setFactoryPosition (entry->xml);
 
     // A preset that is unavailable or cannot be read loads nothing: the sound stays, and so
     // do its name, source and unsaved-changes mark. Only the arrows move on, past the entry.
@@ -689,16 +711,11 @@ void Editor::refreshPresetDisplay()
     const auto source = processor.getPresetSource();
     const int position = source.startsWith (factorySourcePrefix) ? factoryPositionOf (source.substring (factorySourcePrefix.length())) : 0;
 
-    // The arrows go on from the factory preset the sound now comes from, or from the ends of the
-    // list for a sound that no preset loaded. A user preset, loaded or saved, leaves them where
-    // they were; so does an unchanged source, which a step that loaded nothing has moved on.
-    if (lastSource != source)
-    {
-        lastSource = source;
-
-        if (! source.startsWith (userSourcePrefix))
-            currentPresetIndex = position;
-    }
+    // The arrows go on from the position the processor keeps: the factory preset the sound
+    // comes from, or the ends of the list for a sound that no preset loaded. A user preset,
+    // loaded or saved, leaves it where it was, and so does a step that loaded nothing, past the
+    // entry it stepped onto. Kept there, it outlives this editor and goes with the host state.
+    currentPresetIndex = factoryPositionOf (processor.getFactoryPosition());
 
     using widgets::PresetNavStrip;
     const int total = catalogue.totalEntryCount();

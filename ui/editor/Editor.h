@@ -187,6 +187,7 @@ public:
 
 private:
     void pacedTick() override;
+    void repaintWhereWindowsClosed();
     void updateTooltipWindow (bool mouseOver);
     void installDefaultDialogs();
     // The keyboard to `target` when it still shows in the editor and takes keys, else to the
@@ -218,11 +219,12 @@ private:
     EditorPanel activePanel = EditorPanel::Main;
     int currentPresetIndex = 0;
     bool lastDirty = false;
-    // The processor's identity generation and source as the strip last showed them.
+    // The processor's identity generation as the strip last showed it.
     juce::uint32 lastIdentityGeneration = 0;
     // The identity generation when the strip's rename field opened: the preset it renames.
     juce::uint32 renameGeneration = 0;
-    std::optional<juce::String> lastSource;
+    // The screen areas of the program's other windows (menus, dialogs) at the last tick.
+    std::vector<juce::Rectangle<int>> otherWindowAreas;
     juce::Image grainTile;
     float displayScale = 1.0f;
     bool showTooltips = true;

@@ -76,6 +76,64 @@ juce::Font LookAndFeel::getAlertWindowMessageFont()
     return makeFont (FontRole::Body);
 }
 
+void LookAndFeel::drawAlertBox (juce::Graphics& g, juce::AlertWindow& alert, const juce::Rectangle<int>&, juce::TextLayout& textLayout)
+{
+    // The alert window lays its text out this far right of the box's edge when it has an icon,
+    // and the text starts this far down.
+    constexpr int iconColumn = 80, textTop = 30;
+    constexpr float cornerSize = 4.0f;
+
+    g.setColour (alert.findColour (juce::AlertWindow::outlineColourId));
+    g.drawRoundedRectangle (alert.getLocalBounds().toFloat(), cornerSize, 2.0f);
+
+    const auto bounds = alert.getLocalBounds().reduced (1);
+    g.reduceClipRegion (bounds);
+    g.setColour (alert.findColour (juce::AlertWindow::backgroundColourId));
+    g.fillRoundedRectangle (bounds.toFloat(), cornerSize);
+
+    const auto type = alert.getAlertType();
+    const int buttonsTop = bounds.getBottom() - getAlertWindowButtonHeight() - 20;
+    int iconSpace = 0;
+
+    if (type != juce::MessageBoxIconType::NoIcon)
+    {
+        iconSpace = iconColumn;
+
+        // A square centred in the column, level with the first line of the text, kept clear of
+        // the text by a quarter of the column and of the buttons below.
+        const int size = juce::jmin (iconColumn / 2, buttonsTop - textTop);
+
+        if (size >= 12)
+        {
+            const juce::Rectangle<float> area ((float) (bounds.getX() + (iconColumn - size) / 2), (float) textTop, (float) size, (float) size);
+            const bool warning = type == juce::MessageBoxIconType::WarningIcon;
+            juce::Path icon;
+
+            if (warning)
+                icon.addTriangle (area.getCentreX(), area.getY(), area.getRight(), area.getBottom(), area.getX(), area.getBottom());
+            else
+                icon.addEllipse (area);
+
+            // The mark is cut out of the shape.
+            const auto mark = warning ? "!" : type == juce::MessageBoxIconType::InfoIcon ? "i" : "?";
+            const auto markArea = warning ? area.withTrimmedTop (area.getHeight() * 0.3f) : area;
+            juce::GlyphArrangement glyphs;
+            glyphs.addFittedText (makeFont (FontRole::DialogTitle).withHeight (area.getHeight() * (warning ? 0.55f : 0.65f)), mark,
+                                  markArea.getX(), markArea.getY(), markArea.getWidth(), markArea.getHeight(),
+                                  juce::Justification::centred, 1);
+            glyphs.createPath (icon);
+            icon.setUsingNonZeroWinding (false);
+
+            g.setColour (warning ? palette::warning : type == juce::MessageBoxIconType::InfoIcon ? palette::modulation : palette::accent);
+            g.fillPath (icon);
+        }
+    }
+
+    g.setColour (alert.findColour (juce::AlertWindow::textColourId));
+    textLayout.draw (g, juce::Rectangle<int> (bounds.getX() + iconSpace, textTop, bounds.getWidth(),
+                                              bounds.getHeight() - getAlertWindowButtonHeight() - 20).toFloat());
+}
+
 juce::Font LookAndFeel::getAlertWindowFont()
 {
     return makeFont (FontRole::Body);

@@ -34,6 +34,10 @@ public:
     juce::Font getAlertWindowTitleFont() override;
     juce::Font getAlertWindowMessageFont() override;
     juce::Font getAlertWindowFont() override;
+    // The box and the text as LookAndFeel_V4 draws them, the icon (warning, question, info) in
+    // the column that the alert window leaves for it left of the text: inside the box and clear
+    // of the text, where V4 draws it partly outside the box and under the text.
+    void drawAlertBox (juce::Graphics&, juce::AlertWindow&, const juce::Rectangle<int>& textArea, juce::TextLayout&) override;
 
     // juce::PopupMenu::LookAndFeelMethods
     juce::Font getPopupMenuFont() override;

@@ -158,15 +158,20 @@ juce::String KnobWidget::defaultEditText (double value)
 
 double KnobWidget::getShownValue()
 {
-    // A bound knob holds what its parameter keeps, a float of the normalised position: the
-    // value shown is the shortest decimal that, set into the knob, leaves that same value.
+    // A bound knob holds what its parameter shows. A value set into the knob goes through the
+    // range twice: the parameter keeps the plain value of its float normalised position, and
+    // the knob is shown the plain value of that kept value's position again (its attachment
+    // brings the knob there, also when the parameter held that position already). The value
+    // shown is the shortest decimal that, set into the knob, leaves that same value.
     const auto min = getMinimum(), max = getMaximum();
-    return shortestSettlingDecimal (getValue(), [this, min, max] (double candidate)
+    const auto throughRange = [this] (double value) { return proportionOfLengthToValue (valueToProportionOfLength (value)); };
+
+    return shortestSettlingDecimal (getValue(), [min, max, &throughRange] (double candidate)
     {
         if (candidate < min || candidate > max)
             return std::numeric_limits<double>::quiet_NaN();
 
-        return proportionOfLengthToValue (valueToProportionOfLength (candidate));
+        return throughRange (throughRange (candidate));
     });
 }
 
@@ -677,7 +682,8 @@ juce::PopupMenu KnobWidget::buildContextMenu()
         for (int i = 0; i < sourceNames.size(); ++i)
             sources.addItem (firstSourceId + i, sourceNames[i], true, false);
 
-        const auto modulateFrom = symbol ("Modulate from \xe2\x96\xb8");
+        // The menu draws a submenu's arrow itself: the text carries none of its own.
+        const juce::String modulateFrom ("Modulate from");
 
         if (summary.isNotEmpty())
         {

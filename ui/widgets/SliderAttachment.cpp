@@ -66,8 +66,15 @@ void SliderAttachment::showValue (float plainValue)
 
 void SliderAttachment::sliderValueChanged (juce::Slider*)
 {
-    if (! showingValue)
-        attachment->setValueAsPartOfGesture ((float) boundSlider->getValue());
+    if (showingValue)
+        return;
+
+    attachment->setValueAsPartOfGesture ((float) boundSlider->getValue());
+
+    // The slider holds what the parameter shows, also when the parameter held the value's
+    // position already (a float position stands for a span of plain values) and so told
+    // nobody: the texts made from the slider's value then read as the parameter's value.
+    attachment->sendInitialUpdate();
 }
 
 void SliderAttachment::sliderDragStarted (juce::Slider*)

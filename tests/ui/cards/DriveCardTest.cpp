@@ -144,7 +144,7 @@ TEST_F (DriveCardTest, AmountKnobIsWiredForModulationAndMidiLearn)
     EXPECT_EQ (entries, 1);
 
     const auto items = describe (knob.buildContextMenu());
-    EXPECT_TRUE (items.contains (">" + juce::String::fromUTF8 ("Modulate from \xe2\x96\xb8")));
+    EXPECT_TRUE (items.contains (">Modulate from"));
     EXPECT_TRUE (items.contains ("Remove modulation"));
     EXPECT_TRUE (items.contains ("MIDI learn"));
     EXPECT_TRUE (items.contains ("Reveal in matrix"));

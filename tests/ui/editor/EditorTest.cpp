@@ -1020,6 +1020,101 @@ TEST_F (EditorTest, TheArrowsKeepTheirPlaceThroughUserPresets)
     }
 }
 
+// The arrows' place outlives the editor: an editor opened again on the same processor (a host
+// that closes and reopens its window), or on a processor restored from the state the last one
+// saved (the standalone program's next start), goes on from the factory preset before the user
+// preset, as the editor that loaded the user preset would. A state saved before the place was
+// kept still loads: with a user preset the arrows start at the ends of the list, with a factory
+// preset at that preset.
+TEST_F (EditorTest, TheArrowsKeepTheirPlaceInANewEditorAndAfterARestart)
+{
+    using Strip = quarvex::ui::widgets::PresetNavStrip;
+    const auto catalogue = quarvex::presets::Catalogue::load();   // the editors' copies come and go
+    const auto entries = catalogue.allEntries();
+    nameToType = "Kept Place";
+    editor->saveCurrentPreset (true);
+    const auto userPreset = userFolder().getChildFile ("Kept Place.xml");
+    ASSERT_TRUE (userPreset.existsAsFile());
+
+    // The state bytes, without the place when `withPlace` is false (as an older version wrote them).
+    const auto stateOf = [] (QuarvexAudioProcessor& p, bool withPlace)
+    {
+        juce::MemoryBlock bytes;
+        p.getStateInformation (bytes);
+
+        if (withPlace)
+            return bytes;
+
+        auto document = teststate::documentOf (bytes);
+        auto* identity = document != nullptr ? document->getChildByName (quarvex::state::part::identityTag) : nullptr;
+
+        if (identity == nullptr)
+            return juce::MemoryBlock();
+
+        identity->removeAttribute (quarvex::state::part::factoryPositionAttribute);
+        return teststate::hostStateBytes (document->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()));
+    };
+
+    struct Case
+    {
+        const char* name;
+        bool userPresetLast;   // else factory preset 7
+        bool restart, withPlace;
+        int next, previous;
+    };
+
+    const Case cases[] {
+        { "the editor reopened on a user preset", true, false, true, 6, 4 },
+        { "a restart on a user preset", true, true, true, 6, 4 },
+        { "a restart on a factory preset", false, true, true, 8, 6 },
+        { "an older state with a user preset", true, true, false, 1, 64 },
+        { "an older state with a factory preset", false, true, false, 8, 6 },
+    };
+
+    for (const bool next : { true, false })
+    {
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (juce::String (c.name) + (next ? ", next" : ", previous"));
+            makeEditor();
+            editor->loadFactoryPresetByIndex (c.userPresetLast ? 5 : 7);
+
+            if (c.userPresetLast)
+            {
+                fileToChoose = userPreset;
+                strip().handleMenuResult (Strip::loadItem);
+                ASSERT_EQ (processor.getPresetName(), "Kept Place");
+            }
+
+            ASSERT_TRUE (errors.isEmpty()) << errors.joinIntoString ("\n");
+            const auto name = processor.getPresetName();
+            auto restarted = std::make_unique<QuarvexAudioProcessor>();
+            auto* target = &processor;
+
+            if (c.restart)
+            {
+                const auto state = stateOf (processor, c.withPlace);
+                ASSERT_GT (state.getSize(), 0u);
+                editor.reset();
+                restarted->setStateInformation (state.getData(), (int) state.getSize());
+                target = restarted.get();
+            }
+
+            editor.reset();
+            Editor reopened (*target);
+            answerDialogs (reopened);
+            auto& reopenedStrip = reopened.getHeader().presetStrip;
+            EXPECT_EQ (reopenedStrip.getPresetName(), name);
+            EXPECT_EQ (reopenedStrip.positionText(), c.userPresetLast ? "USER PRESET" : "PRESET 07 / 64");
+
+            click (next ? reopenedStrip.nextButton : reopenedStrip.prevButton);
+            const int position = next ? c.next : c.previous;
+            EXPECT_EQ (reopenedStrip.positionText(), juce::String::formatted ("PRESET %02d / 64", position));
+            EXPECT_EQ (target->getPresetSource(), "factory:" + entries[(size_t) position - 1]->xml);
+        }
+    }
+}
+
 TEST_F (EditorTest, TheTimerFeedsTheFooter)
 {
     processor.setRateAndBufferSizeDetails (44100.0, 256);

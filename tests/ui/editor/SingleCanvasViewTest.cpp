@@ -196,3 +196,61 @@ TEST_F (SingleCanvasViewTest, AtTheDesignSizeEveryControlOfEveryCardIsWholeApart
         }
     }
 }
+
+// The menu draws the arrow of every submenu itself, so no submenu's text carries one of its
+// own ("Modulate from" and the cards' submenus, on every knob of the canvas, modulated or not):
+// each submenu shows one arrow.
+TEST_F (SingleCanvasViewTest, EverySubmenuOfAKnobsMenuShowsOnlyTheArrowTheMenuDraws)
+{
+    const juce::String arrows = juce::String::fromUTF8 (">\xe2\x96\xb8\xe2\x96\xb6\xe2\x96\xba\xe2\x80\xba\xc2\xbb\xe2\x86\x92\xe2\x9e\x9c");
+
+    for (const bool modulated : { false, true })
+    {
+        if (modulated)
+        {
+            // Every destination modulated, so that the knobs' menus also hold a summary.
+            for (int slot = 1; slot <= 4; ++slot)
+            {
+                matrix::setChoiceIndex (processor.parameters, "mod" + juce::String (slot) + "Source", slot);
+                matrix::setChoiceIndex (processor.parameters, "mod" + juce::String (slot) + "Dest", slot);
+            }
+        }
+
+        SingleCanvasView canvas (processor);
+        canvas.setBounds (0, 0, 1100, 532);
+        std::vector<juce::Component*> controls;
+        collectControls (canvas, controls);
+        juce::StringArray submenus;
+
+        for (auto* control : controls)
+        {
+            auto* knob = dynamic_cast<KnobWidget*> (control);
+
+            if (knob == nullptr)
+                continue;
+
+            std::function<void (const juce::PopupMenu&)> walk = [&] (const juce::PopupMenu& menu)
+            {
+                for (juce::PopupMenu::MenuItemIterator it (menu, false); it.next();)
+                {
+                    const auto& item = it.getItem();
+
+                    if (item.subMenu == nullptr)
+                        continue;
+
+                    submenus.addIfNotAlreadyThere (item.text.upToFirstOccurrenceOf (juce::String::fromUTF8 ("\xc2\xb7"), false, false).trim());
+                    EXPECT_FALSE (item.text.containsAnyOf (arrows)) << knob->getLabel() << ": \"" << item.text << "\"";
+                    EXPECT_EQ (item.text, item.text.trimEnd()) << knob->getLabel();
+                    walk (*item.subMenu);
+                }
+            };
+
+            walk (knob->buildContextMenu());
+        }
+
+        SCOPED_TRACE (submenus.joinIntoString (", "));
+        EXPECT_TRUE (submenus.contains ("Modulate from"));
+        EXPECT_TRUE (submenus.contains ("Noise routing"));
+        EXPECT_TRUE (submenus.contains ("Sub mode"));
+    }
+}

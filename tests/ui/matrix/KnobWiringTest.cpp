@@ -49,7 +49,7 @@ TEST_F (KnobWiringTest, ContextMenuItemsAndIdsOfAWiredKnobAndOfAPlainKnob)
         sources.add ("  " + juce::String (firstSourceId + i) + ":"
                      + juce::StringArray { "Velocity", "Key", "Mod wheel", "Aftertouch", "LFO 1", "DCW env osc 1", "DCW env osc 2" }[i]);
 
-    const auto modulateFrom = ">" + juce::String::fromUTF8 ("Modulate from \xe2\x96\xb8");
+    const auto modulateFrom = juce::String (">Modulate from");
     const juce::StringArray value { "3:Reset to default", "4:Copy value", "5:Paste value", "6:Enter value..." };
     const juce::StringArray reveal { "-", "7:Reveal in matrix" };
 

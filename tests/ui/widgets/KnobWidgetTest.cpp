@@ -295,7 +295,7 @@ TEST_F (KnobFixture, RightClickOpensTheMenuAndStartsNoDrag)
 TEST_F (KnobFixture, ContextMenuItemsFollowTheInstalledCallbacks)
 {
     const auto sources = juce::StringArray { "Velocity", "Key", "Mod wheel", "Aftertouch", "LFO 1", "DCW env osc 1", "DCW env osc 2" };
-    const auto submenu = utf8 (">Modulate from \xe2\x96\xb8");
+    const auto submenu = juce::String (">Modulate from");
     const juce::StringArray fixed { "3:Reset to default", "4:Copy value", "5:Paste value", "6:Enter value..." };
     juce::StringArray sourceItems;
 
