@@ -31,6 +31,10 @@ FileChooserWindow::FileChooserWindow (const DialogQueue::Dialog& dialog, juce::L
       browser (browserFlags (choice), choice.folder, &filter, nullptr)
 {
     browser.setSize (browserWidth, browserHeight);
+    // First among the window's children, as a text field of the window would be (see
+    // QueuedDialogWindow), with its name field first inside it: JUCE's own choice whenever it
+    // gives the window the focus is the name field.
+    browser.setExplicitFocusOrder (1);
     addCustomComponent (&browser);
     browser.addListener (this);
 

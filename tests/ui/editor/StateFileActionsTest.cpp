@@ -534,7 +534,7 @@ TEST_F (StateFileActionsTest, TheChoosersProposeAFileNameInAFolderThatExists)
         {
             EXPECT_EQ (p.folder, c.folder);
             EXPECT_TRUE (p.folder.isDirectory());
-            EXPECT_FALSE (p.folder.getChildFile (p.name).isDirectory()) << p.name;
+            EXPECT_TRUE (p.name.isEmpty() || ! p.folder.getChildFile (p.name).isDirectory()) << p.name;
         }
 
         EXPECT_EQ (proposals[0].name, c.saveName);

@@ -40,8 +40,10 @@ struct FileChooserDialogTest : ::testing::Test
         folder.deleteRecursively();
     }
 
-    // Opens a chooser and maps its window as a window manager does; the chooser that shows.
-    dialogtest::ScreenFileChooserWindow* open (bool saving, const juce::String& name, const juce::String& patterns = "*")
+    // Opens a chooser and maps its window, as the window system does with a window manager (which
+    // gives it the focus) or without one; the chooser that shows.
+    dialogtest::ScreenFileChooserWindow* open (bool saving, const juce::String& name, const juce::String& patterns = "*",
+                                               bool windowManager = true)
     {
         DialogQueue::FileChoice choice;
         choice.saving = saving;
@@ -56,7 +58,7 @@ struct FileChooserDialogTest : ::testing::Test
 
         if (window != nullptr)
         {
-            window->getScreenPeer().map (true);
+            window->getScreenPeer().map (windowManager);
             uitest::runPendingMessages();
         }
 
@@ -95,24 +97,27 @@ TEST_F (FileChooserDialogTest, ANameTypedAtOnceIsChosenInTheFolderShown)
 
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (c.typed);
-        answered.reset();
-        auto* window = open (true, "Quarvex state.qvxstate");
-        ASSERT_NE (window, nullptr);
+        for (const bool windowManager : { true, false })
+        {
+            SCOPED_TRACE (juce::String (c.typed) + (windowManager ? ", window manager" : ", no window manager"));
+            answered.reset();
+            auto* window = open (true, "Quarvex state.qvxstate", "*", windowManager);
+            ASSERT_NE (window, nullptr);
 
-        auto* field = window->getField();
-        ASSERT_NE (field, nullptr);
-        EXPECT_TRUE (field->hasKeyboardFocus (false));
-        EXPECT_EQ (field->getText(), "Quarvex state.qvxstate");
-        EXPECT_EQ (field->getHighlightedText(), "Quarvex state.qvxstate");
-        EXPECT_EQ (window->getBrowser().getRoot(), folder);
+            auto* field = window->getField();
+            ASSERT_NE (field, nullptr);
+            EXPECT_TRUE (field->hasKeyboardFocus (false));
+            EXPECT_EQ (field->getText(), "Quarvex state.qvxstate");
+            EXPECT_EQ (field->getHighlightedText(), "Quarvex state.qvxstate");
+            EXPECT_EQ (window->getBrowser().getRoot(), folder);
 
-        type (c.typed);
-        press (juce::KeyPress::returnKey);
+            type (c.typed);
+            press (juce::KeyPress::returnKey);
 
-        ASSERT_TRUE (answered.has_value());
-        EXPECT_EQ (*answered, folder.getChildFile (c.chosen));
-        EXPECT_EQ (screen.showingFileChooser(), nullptr);
+            ASSERT_TRUE (answered.has_value());
+            EXPECT_EQ (*answered, folder.getChildFile (c.chosen));
+            EXPECT_EQ (screen.showingFileChooser(), nullptr);
+        }
     }
 }
 
