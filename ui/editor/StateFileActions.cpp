@@ -71,8 +71,8 @@ StateFileActions::Proposal StateFileActions::getProposal (bool saving) const
         file = remembered;
     }
 
-    // Only a file that holds a state now is proposed (a name kept from before a refusal, or a
-    // file changed since, is not).
+    // Only a file that holds a state now is proposed: never one that was refused (its folder
+    // is where the user looks next), nor one that has changed since.
     juce::MemoryBlock state;
 
     if (file != juce::File() && readStateFile (file, state).wasOk())
@@ -83,10 +83,10 @@ StateFileActions::Proposal StateFileActions::getProposal (bool saving) const
     return proposal;
 }
 
-void StateFileActions::rememberFile (const juce::File& file, bool holdsState)
+void StateFileActions::rememberFile (const juce::File& file)
 {
     if (settings != nullptr)
-        settings->setValue (lastFileKey, (holdsState ? file : file.getParentDirectory()).getFullPathName());
+        settings->setValue (lastFileKey, file.getFullPathName());
 }
 
 AlertDialogs& StateFileActions::currentDialogs()
@@ -122,6 +122,8 @@ void StateFileActions::askToLoad()
 
 void StateFileActions::saveTo (const juce::File& file)
 {
+    rememberFile (file);
+
     // Nothing there, or something the writer refuses and explains: no question.
     if (existingPresetFile (file) != ExistingPresetFile::replaceable)
     {
@@ -134,13 +136,8 @@ void StateFileActions::saveTo (const juce::File& file)
                      "Replace",
                      [self, file] (bool replace)
                      {
-                         if (self == nullptr)
-                             return;
-
-                         if (replace)
+                         if (self != nullptr && replace)
                              self->performSave (file);
-                         else
-                             self->rememberFile (file, false);
                      });
 }
 
@@ -157,7 +154,6 @@ void StateFileActions::performSave (const juce::File& file)
     // A state that would not load again (none at all, when the processor could not make one
     // that does) never replaces the file.
     const auto result = writeStateFile (file, state);
-    rememberFile (file, result.wasOk());
 
     if (result.failed())
         dialogs.showError ("State not saved", result.getErrorMessage());
@@ -165,6 +161,8 @@ void StateFileActions::performSave (const juce::File& file)
 
 void StateFileActions::loadFrom (const juce::File& file)
 {
+    rememberFile (file);
+
     auto* processor = currentProcessor != nullptr ? currentProcessor() : nullptr;
 
     if (processor == nullptr)
@@ -172,8 +170,6 @@ void StateFileActions::loadFrom (const juce::File& file)
 
     juce::MemoryBlock state;
     const auto result = readStateFile (file, state);
-    // A refused file is never proposed again; its folder is where the user looks next.
-    rememberFile (file, result.wasOk());
 
     if (result.failed())
     {

@@ -21,10 +21,10 @@ namespace quarvex::ui
 // quarvex::state::maxStateFileBytes, takes it only as quarvex::state::acceptState takes a whole
 // file, before anything changes, and tells the user the reason when it does not.
 //
-// The chooser proposes a file name in a folder that exists, never a folder's name: the file
-// last saved or loaded, in its folder; after a file that was refused (or not written), that
-// file's folder and no name of it; else the home folder. "lastStateFile" in the settings keeps
-// the file, or the folder after a refusal. A name typed without an extension is saved with
+// The file chosen last is kept under "lastStateFile" in the settings. The choosers propose a
+// file name in a folder that exists, never a folder's name: that file in its folder while it
+// holds a state; after a file that holds none (refused, or changed since), its folder and no
+// name of it; else the home folder. A name typed without an extension is saved with
 // fileExtension.
 //
 // The dialogs (the chooser, the questions, the messages) wait their turn in the dialog queue of
@@ -99,8 +99,7 @@ public:
 
 private:
     void installDefaultDialogs();
-    // Remembers the file, or only its folder when it does not hold the state the user meant.
-    void rememberFile (const juce::File& file, bool holdsState);
+    void rememberFile (const juce::File& file);
     void performSave (const juce::File& file);
     // The dialogs of the processor's editor, else the ones owned here.
     AlertDialogs& currentDialogs();
