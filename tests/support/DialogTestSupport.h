@@ -7,6 +7,7 @@
 #include "support/FakeDisplay.h"
 #include "support/UiTestSupport.h"
 #include "ui/widgets/DialogQueue.h"
+#include "ui/widgets/FileChooserWindow.h"
 #include "ui/widgets/QueuedDialogWindow.h"
 
 #include <gtest/gtest.h>
@@ -143,22 +144,26 @@ private:
     bool viewable = false, hasFocus = false, toldFocus = false;
 };
 
-// The program's dialog window on a ScreenPeer.
-class ScreenDialogWindow final : public quarvex::ui::QueuedDialogWindow
+// One of the program's dialog windows (QueuedDialogWindow or a kind of it) on a ScreenPeer.
+template <typename Window>
+class OnScreen final : public Window
 {
 public:
-    ScreenDialogWindow (const quarvex::ui::DialogQueue::Dialog& dialog, juce::LookAndFeel& lookAndFeel)
-        : quarvex::ui::QueuedDialogWindow (dialog, lookAndFeel)
+    OnScreen (const quarvex::ui::DialogQueue::Dialog& dialog, juce::LookAndFeel& lookAndFeel)
+        : Window (dialog, lookAndFeel)
     {
         // Made again, now as this class's peer.
-        removeFromDesktop();
-        addToDesktop();
+        this->removeFromDesktop();
+        this->addToDesktop();
     }
 
-    ScreenPeer& getScreenPeer() const { return *dynamic_cast<ScreenPeer*> (getPeer()); }
+    ScreenPeer& getScreenPeer() const { return *dynamic_cast<ScreenPeer*> (this->getPeer()); }
 
     juce::ComponentPeer* createNewPeer (int flags, void*) override { return new ScreenPeer (*this, flags); }
 };
+
+using ScreenDialogWindow = OnScreen<quarvex::ui::QueuedDialogWindow>;
+using ScreenFileChooserWindow = OnScreen<quarvex::ui::FileChooserWindow>;
 
 // A queue's windows as the program makes them, on ScreenPeers.
 class ScreenDialogs
@@ -169,7 +174,15 @@ public:
     explicit ScreenDialogs (DialogQueue& queueToWatch) : queue (queueToWatch)
     {
         queue.setPresenter ([this] (const DialogQueue::Dialog& dialog, juce::LookAndFeel& lookAndFeel, DialogQueue::Closed closed)
+                                -> std::unique_ptr<juce::Component>
         {
+            if (dialog.fileChoice.has_value())
+            {
+                auto window = std::make_unique<ScreenFileChooserWindow> (dialog, lookAndFeel);
+                window->open (std::move (closed));
+                return window;
+            }
+
             auto window = std::make_unique<ScreenDialogWindow> (dialog, lookAndFeel);
             window->open (std::move (closed));
             windows.push_back (window.get());
@@ -179,6 +192,8 @@ public:
 
     // The window of the dialog that shows, or null.
     ScreenDialogWindow* showing() const { return dynamic_cast<ScreenDialogWindow*> (queue.getShowingWindow()); }
+    // The window of the file chooser that shows, or null.
+    ScreenFileChooserWindow* showingFileChooser() const { return dynamic_cast<ScreenFileChooserWindow*> (queue.getShowingWindow()); }
 
     fakedisplay::ScopedFakeDisplay display;
     std::vector<juce::Component::SafePointer<ScreenDialogWindow>> windows;

@@ -181,7 +181,6 @@ Editor::~Editor()
 
     // Dialogs that are still open go first; their callbacks find the editor gone.
     alerts.closeAll();
-    loadChooser = nullptr;
 }
 
 void Editor::wireCallbacks()
@@ -895,13 +894,10 @@ void Editor::installDefaultDialogs()
         if (self == nullptr)
             return;
 
-        self->loadChooser = std::make_unique<juce::FileChooser> ("Load Quarvex preset", startFolder, "*.xml", true);
-        self->loadChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-                                        [self, answer] (const juce::FileChooser& chooser)
-                                        {
-                                            if (self != nullptr)
-                                                answer (chooser.getResult());
-                                        });
+        DialogQueue::FileChoice choice;
+        choice.folder = startFolder;
+        choice.patterns = "*.xml";
+        self->alerts.chooseFile ({ "Load Quarvex preset", choice, "Load" }, std::move (answer));
     };
 
     dialogs.revealFolder = [] (const juce::File& folder, std::function<void (bool)> finished)

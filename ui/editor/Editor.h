@@ -242,7 +242,6 @@ private:
 
     // The dialogs of the default Dialogs, owned here so that they go with the editor.
     AlertDialogs alerts;
-    std::unique_ptr<juce::FileChooser> loadChooser;
 
     // The window's display refresh wakes the message thread anyway: it paces the 50 ms read-outs
     // and the shared clock of the displays, so an idle editor wakes nothing of its own. Last, so

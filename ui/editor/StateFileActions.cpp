@@ -4,6 +4,7 @@
 #include "core/FileReplacement.h"
 #include "core/StateAcceptance.h"
 #include "ui/editor/UserPresets.h"
+#include "ui/widgets/DialogHost.h"
 
 namespace quarvex::ui
 {
@@ -39,23 +40,47 @@ StateFileActions::~StateFileActions()
 {
     // Dialogs still open go first; their answers find this object gone.
     masterReference.clear();
-    chooser = nullptr;
     alerts.closeAll();
 }
 
-juce::File StateFileActions::getLastFile() const
+StateFileActions::Proposal StateFileActions::getProposal (bool saving) const
 {
-    juce::File file;
+    juce::File remembered;
 
     if (settings != nullptr)
     {
         const auto stored = settings->getValue (lastFileKey);
 
         if (juce::File::isAbsolutePath (stored))
-            file = juce::File (stored);
+            remembered = juce::File (stored);
     }
 
-    return file != juce::File() ? file : juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+    auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+
+    if (! home.isDirectory())
+        home = juce::File::getCurrentWorkingDirectory();
+
+    Proposal proposal { home, {} };
+    juce::File file;
+
+    if (remembered.isDirectory())
+        proposal.folder = remembered;
+    else if (remembered != juce::File() && remembered.getParentDirectory().isDirectory())
+    {
+        proposal.folder = remembered.getParentDirectory();
+        file = remembered;
+    }
+
+    // Only a file that holds a state now is proposed: never one that was refused (its folder
+    // is where the user looks next), nor one that has changed since.
+    juce::MemoryBlock state;
+
+    if (file != juce::File() && readStateFile (file, state).wasOk())
+        proposal.name = file.getFileName();
+    else if (saving)
+        proposal.name = juce::String (defaultName) + fileExtension;
+
+    return proposal;
 }
 
 void StateFileActions::rememberFile (const juce::File& file)
@@ -64,11 +89,21 @@ void StateFileActions::rememberFile (const juce::File& file)
         settings->setValue (lastFileKey, file.getFullPathName());
 }
 
+AlertDialogs& StateFileActions::currentDialogs()
+{
+    if (auto* processor = currentProcessor != nullptr ? currentProcessor() : nullptr)
+        if (auto* editor = processor->getActiveEditor())
+            if (auto* editorDialogs = DialogHost::dialogsFor (*editor))
+                return *editorDialogs;
+
+    return alerts;
+}
+
 //==============================================================================
 void StateFileActions::askToSave()
 {
     const juce::WeakReference<StateFileActions> self (this);
-    dialogs.chooseFileToSave (getLastFile(), [self] (const juce::File& file)
+    dialogs.chooseFileToSave (getProposal (true), [self] (const juce::File& file)
     {
         if (self != nullptr && file != juce::File())
             self->saveTo (file);
@@ -78,7 +113,7 @@ void StateFileActions::askToSave()
 void StateFileActions::askToLoad()
 {
     const juce::WeakReference<StateFileActions> self (this);
-    dialogs.chooseFileToLoad (getLastFile(), [self] (const juce::File& file)
+    dialogs.chooseFileToLoad (getProposal (false), [self] (const juce::File& file)
     {
         if (self != nullptr && file != juce::File())
             self->loadFrom (file);
@@ -191,28 +226,44 @@ void StateFileActions::installDefaultDialogs()
 {
     const juce::WeakReference<StateFileActions> self (this);
 
-    const auto choose = [self] (const juce::String& title, int mode)
+    const auto choose = [self] (const juce::String& title, const juce::String& okText, bool saving)
     {
-        return [self, title, mode] (const juce::File& start, std::function<void (const juce::File&)> answer)
+        return [self, title, okText, saving] (const Proposal& proposal, std::function<void (const juce::File&)> answer)
         {
             if (self == nullptr)
                 return;
 
-            self->chooser = std::make_unique<juce::FileChooser> (title, start, juce::String());
-            self->chooser->launchAsync (mode | juce::FileBrowserComponent::canSelectFiles,
-                                        [self, answer] (const juce::FileChooser& chosen)
-                                        {
-                                            if (self != nullptr)
-                                                answer (chosen.getResult());
-                                        });
+            DialogQueue::FileChoice choice;
+            choice.saving = saving;
+            choice.folder = proposal.folder;
+            choice.name = proposal.name;
+            // Every file is listed: states saved before they had an extension of their own too.
+            choice.patterns = "*";
+            choice.extension = fileExtension;
+
+            self->currentDialogs().chooseFile ({ title, choice, okText }, [self, answer] (const juce::File& chosen)
+            {
+                if (self != nullptr)
+                    answer (chosen);
+            });
         };
     };
 
     // This program asks itself before a file is replaced, as it does for presets.
-    dialogs.chooseFileToSave = choose (TRANS ("Save current state"), juce::FileBrowserComponent::saveMode);
-    dialogs.chooseFileToLoad = choose (TRANS ("Load a saved state"), juce::FileBrowserComponent::openMode);
+    dialogs.chooseFileToSave = choose (TRANS ("Save current state"), TRANS ("Save"), true);
+    dialogs.chooseFileToLoad = choose (TRANS ("Load a saved state"), TRANS ("Load"), false);
 
-    dialogs.confirm = alerts.confirmFunction();
-    dialogs.showError = alerts.showErrorFunction();
+    dialogs.confirm = [self] (const juce::String& title, const juce::String& question, const juce::String& yesText,
+                              std::function<void (bool)> answer)
+    {
+        if (self != nullptr)
+            self->currentDialogs().confirm (title, question, yesText, std::move (answer));
+    };
+
+    dialogs.showError = [self] (const juce::String& title, const juce::String& message)
+    {
+        if (self != nullptr)
+            self->currentDialogs().showError (title, message);
+    };
 }
 } // namespace quarvex::ui

@@ -61,6 +61,22 @@ DialogQueue::Ticket AlertDialogs::askForText (const TextRequest& request, std::f
     return queue.show (std::move (dialog));
 }
 
+DialogQueue::Ticket AlertDialogs::chooseFile (const FileRequest& request, std::function<void (const juce::File&)> answer)
+{
+    DialogQueue::Dialog dialog;
+    dialog.title = request.title;
+    dialog.fileChoice = request.choice;
+    // Return belongs to the name field and the list (where it goes into a folder): as a
+    // shortcut of the button as well, it would choose again, in the folder just gone into.
+    dialog.buttons = { { request.okText, 1, juce::KeyPress() }, cancelButton() };
+    dialog.answer = [answer = std::move (answer)] (int result, const juce::String& path)
+    {
+        if (answer)
+            answer (result == 1 && juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File());
+    };
+    return queue.show (std::move (dialog));
+}
+
 void AlertDialogs::close (DialogQueue::Ticket ticket)
 {
     queue.close (ticket);

@@ -39,6 +39,18 @@ public:
     // "Cancel" (Escape) nothing. The ticket closes the request (close) before it is answered.
     DialogQueue::Ticket askForText (const TextRequest& request, std::function<void (std::optional<juce::String>)> answer);
 
+    // A file to ask for: a window of the folder's files with a name field holding `name`,
+    // and a choosing button.
+    struct FileRequest
+    {
+        juce::String title;
+        DialogQueue::FileChoice choice;
+        juce::String okText;
+    };
+    // Asks for a file (FileChooserWindow): the answer is the chosen file, or an empty file
+    // when cancelled ("Cancel", Escape). Return chooses from the name field (or the list).
+    DialogQueue::Ticket chooseFile (const FileRequest& request, std::function<void (const juce::File&)> answer);
+
     // Closes one dialog, showing or waiting, without an answer.
     void close (DialogQueue::Ticket ticket);
 

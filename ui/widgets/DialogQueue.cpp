@@ -1,5 +1,6 @@
 #include "ui/widgets/DialogQueue.h"
 
+#include "ui/widgets/FileChooserWindow.h"
 #include "ui/widgets/QueuedDialogWindow.h"
 
 #include <algorithm>
@@ -131,7 +132,13 @@ void DialogQueue::deleteClosedWindowsLater()
 
 std::unique_ptr<juce::Component> DialogQueue::openAlertWindow (const Dialog& dialog, juce::LookAndFeel& lookAndFeel, Closed closed)
 {
-    auto window = std::make_unique<QueuedDialogWindow> (dialog, lookAndFeel);
+    std::unique_ptr<QueuedDialogWindow> window;
+
+    if (dialog.fileChoice.has_value())
+        window = std::make_unique<FileChooserWindow> (dialog, lookAndFeel);
+    else
+        window = std::make_unique<QueuedDialogWindow> (dialog, lookAndFeel);
+
     window->open (std::move (closed));
     return window;
 }

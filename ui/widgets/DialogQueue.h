@@ -7,6 +7,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace quarvex::ui
@@ -28,6 +29,22 @@ public:
         juce::KeyPress shortcut;
     };
 
+    // A file to choose in a dialog: the folder's files listed, a name field holding the
+    // proposal.
+    struct FileChoice
+    {
+        // A file to save (it need not exist) or an existing file to open.
+        bool saving = false;
+        // Where the list starts.
+        juce::File folder;
+        // The name proposed in the field (none: an empty field).
+        juce::String name;
+        // The files listed, as wildcards separated by ";" ("*" for all).
+        juce::String patterns = "*";
+        // Given to a file to save whose name was typed without an extension (".qvxstate").
+        juce::String extension;
+    };
+
     // One dialog: what its window shows and offers, and who is told how it was closed.
     struct Dialog
     {
@@ -36,6 +53,9 @@ public:
         std::vector<Button> buttons;
         // A text field, when it has a name: its label and the text it starts with.
         juce::String fieldName, fieldLabel, fieldText;
+        // A file to choose, when there is one: the window is a file chooser, its field the name
+        // field, and the text answered the chosen file's full path (empty when cancelled).
+        std::optional<FileChoice> fileChoice;
         // Told the result of the button that closed the window, and the field's text then.
         std::function<void (int result, const juce::String& fieldText)> answer;
     };
@@ -72,9 +92,9 @@ public:
     // Replaces how windows are opened (tests); a window already showing stays as it is.
     void setPresenter (Presenter newPresenter);
 
-    // The program's window for a dialog (QueuedDialogWindow), in its modal state
-    // (asynchronous: nothing waits for it); a field takes the keyboard focus once the window
-    // is on the screen.
+    // The program's window for a dialog (QueuedDialogWindow, or FileChooserWindow for a file
+    // choice), in its modal state (asynchronous: nothing waits for it); a field takes the
+    // keyboard focus once the window is on the screen.
     static std::unique_ptr<juce::Component> openAlertWindow (const Dialog& dialog, juce::LookAndFeel& lookAndFeel, Closed closed);
 
     // The window that is showing, or null.

@@ -24,6 +24,17 @@ QueuedDialogWindow::QueuedDialogWindow (const DialogQueue::Dialog& dialog, juce:
         field->setExplicitFocusOrder (1);
 }
 
+void QueuedDialogWindow::setField (juce::TextEditor& textField)
+{
+    field = &textField;
+    field->setExplicitFocusOrder (1);
+}
+
+juce::String QueuedDialogWindow::getAnswerText() const
+{
+    return field != nullptr ? field->getText() : juce::String();
+}
+
 QueuedDialogWindow::~QueuedDialogWindow() = default;
 
 void QueuedDialogWindow::open (DialogQueue::Closed closed)
@@ -32,7 +43,7 @@ void QueuedDialogWindow::open (DialogQueue::Closed closed)
 
     enterModalState (true, juce::ModalCallbackFunction::create ([shown, closed = std::move (closed)] (int result)
     {
-        const auto text = shown != nullptr && shown->field != nullptr ? shown->field->getText() : juce::String();
+        const auto text = shown != nullptr ? shown->getAnswerText() : juce::String();
 
         if (closed)
             closed (result, text);

@@ -33,6 +33,13 @@ protected:
     void broughtToFront() override;
     void focusOfChildComponentChanged (FocusChangeType cause) override;
 
+    // Makes a text field of a custom component the one that takes the keyboard focus (a
+    // window of another kind, before it opens).
+    void setField (juce::TextEditor& textField);
+
+    // The text the window answers when it closes: the field's text by default.
+    virtual juce::String getAnswerText() const;
+
 private:
     // Gives the field the keyboard focus until it has once had it (later the user decides).
     void focusFieldOnce();

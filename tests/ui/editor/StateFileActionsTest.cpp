@@ -1,6 +1,8 @@
 #include "ui/editor/StateFileActions.h"
 #include "core/QuarvexAudioProcessor.h"
 #include "core/StateAcceptance.h"
+#include "ui/widgets/DialogHost.h"
+#include "support/DialogTestSupport.h"
 #include "support/JuceTestEnvironment.h"
 #include "support/LargestSound.h"
 #include "support/TemporaryFiles.h"
@@ -8,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,10 +31,15 @@ struct StateFileActionsTest : ::testing::Test
     juce::File fileToChoose;
     bool replaceAnswer = true;
     juce::StringArray questions, errors;
+    std::vector<StateFileActions::Proposal> proposals;
 
     StateFileActionsTest()
     {
-        actions.dialogs.chooseFileToSave = [this] (const juce::File&, std::function<void (const juce::File&)> answer) { answer (fileToChoose); };
+        actions.dialogs.chooseFileToSave = [this] (const StateFileActions::Proposal& proposal, std::function<void (const juce::File&)> answer)
+        {
+            proposals.push_back (proposal);
+            answer (fileToChoose);
+        };
         actions.dialogs.chooseFileToLoad = actions.dialogs.chooseFileToSave;
         actions.dialogs.confirm = [this] (const juce::String&, const juce::String& question, const juce::String&, std::function<void (bool)> answer)
         {
@@ -148,7 +156,8 @@ TEST_F (StateFileActionsTest, ASavedStateLoadsBackTheSound)
     EXPECT_TRUE (questions.isEmpty());
     EXPECT_EQ (bytesOf (file), currentState());
     EXPECT_EQ (settings.getValue ("lastStateFile"), file.getFullPathName());
-    EXPECT_EQ (actions.getLastFile(), file);
+    EXPECT_EQ (actions.getProposal (true).folder, folder);
+    EXPECT_EQ (actions.getProposal (true).name, "session.qvx");
 
     set ("filterCutoff", 5000.0f);
     processor.setPresetName ("changed");
@@ -463,7 +472,125 @@ TEST (StateFileActionsProcessor, EachActionUsesTheProcessorOfThatMoment)
     EXPECT_TRUE (errors.isEmpty()) << errors.joinIntoString ("\n");
     EXPECT_FLOAT_EQ (second.parameters.getRawParameterValue ("filterCutoff")->load(), 812.5f);
 
-    // Without settings the chooser starts in the documents folder.
-    EXPECT_EQ (actions.getLastFile(), juce::File::getSpecialLocation (juce::File::userDocumentsDirectory));
+    // Without settings the chooser starts in the home folder.
+    EXPECT_EQ (actions.getProposal (true).folder, juce::File::getSpecialLocation (juce::File::userHomeDirectory));
     folder.deleteRecursively();
+}
+
+// What the choosers propose: a file name in a folder that exists, never a folder's name, never
+// a file that was just refused (nor one kept as the last file by an older version); the home
+// folder when nothing better is known. Saving always proposes a name, loading only a file that
+// holds a state.
+TEST_F (StateFileActionsTest, TheChoosersProposeAFileNameInAFolderThatExists)
+{
+    const auto homeFolder = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    ASSERT_EQ (homeFolder, home.folder);
+    const juce::String defaultName = juce::String (StateFileActions::defaultName) + StateFileActions::fileExtension;
+
+    const auto saved = folder.getChildFile ("session.qvxstate");
+    const auto presetFolder = home.userPresetFolder();
+    ASSERT_TRUE (presetFolder.createDirectory());
+    const auto preset = presetFolder.getChildFile ("bass.xml");
+    ASSERT_TRUE (preset.replaceWithText ("<?xml version=\"1.0\"?>\n<PARAMS displayName=\"bass\"/>"));
+    const auto gone = folder.getChildFile ("gone/x.qvxstate");
+
+    struct Case
+    {
+        const char* name;
+        std::function<void()> before;
+        juce::File folder;
+        juce::String saveName, loadName;
+    };
+    const Case cases[] {
+        { "fresh home", [] {}, homeFolder, defaultName, "" },
+        { "fresh home with a Documents folder", [&] { homeFolder.getChildFile ("Documents").createDirectory(); }, homeFolder, defaultName, "" },
+        { "after a save", [&] { save (saved); }, folder, "session.qvxstate", "session.qvxstate" },
+        { "after a load", [&] { load (saved); }, folder, "session.qvxstate", "session.qvxstate" },
+        { "after a refused load of a preset", [&] { load (preset); }, presetFolder, defaultName, "" },
+        { "a refused file kept by an older version", [&] { settings.setValue ("lastStateFile", preset.getFullPathName()); },
+          presetFolder, defaultName, "" },
+        { "the last file's folder is gone", [&] { settings.setValue ("lastStateFile", gone.getFullPathName()); }, homeFolder, defaultName, "" },
+        { "the last file is a folder now", [&] { settings.setValue ("lastStateFile", folder.getFullPathName()); }, folder, defaultName, "" },
+        { "no absolute path", [&] { settings.setValue ("lastStateFile", "session.qvxstate"); }, homeFolder, defaultName, "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        settings.clear();
+        errors.clear();
+        saved.deleteFile();
+        save (saved);
+        settings.clear();
+
+        c.before();
+        proposals.clear();
+        fileToChoose = juce::File();   // cancelled: nothing changes
+        actions.askToSave();
+        actions.askToLoad();
+        ASSERT_EQ (proposals.size(), 2u);
+
+        for (const auto& p : proposals)
+        {
+            EXPECT_EQ (p.folder, c.folder);
+            EXPECT_TRUE (p.folder.isDirectory());
+            EXPECT_TRUE (p.name.isEmpty() || ! p.folder.getChildFile (p.name).isDirectory()) << p.name;
+        }
+
+        EXPECT_EQ (proposals[0].name, c.saveName);
+        EXPECT_EQ (proposals[1].name, c.loadName);
+
+        // The same after a restart: what is kept is in the settings.
+        StateFileActions restarted ([this] { return &processor; }, &settings);
+        EXPECT_EQ (restarted.getProposal (true).folder, c.folder);
+        EXPECT_EQ (restarted.getProposal (true).name, c.saveName);
+    }
+}
+
+// The program's choosers, questions and messages wait in the dialog queue of the processor's
+// editor, with its other dialogs: the save chooser proposes its file there, a name typed into
+// it saves the state, and a refusal is told there.
+TEST (StateFileActionsDialogs, TheyWaitInTheEditorsDialogQueue)
+{
+    testfiles::ScopedTemporaryHome home;
+    QuarvexAudioProcessor processor;
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    auto* editorDialogs = quarvex::ui::DialogHost::dialogsFor (*editor);
+    ASSERT_NE (editorDialogs, nullptr);
+    dialogtest::PresentedDialogs presented (editorDialogs->getQueue());
+
+    juce::PropertySet settings;
+    StateFileActions actions ([&processor] { return &processor; }, &settings);
+
+    actions.askToSave();
+    EXPECT_EQ (presented.showingTitle(), "Save current state");
+    ASSERT_FALSE (presented.presented.empty());
+    const auto& choice = presented.presented.back().dialog.fileChoice;
+    ASSERT_TRUE (choice.has_value());
+    EXPECT_TRUE (choice->saving);
+    EXPECT_EQ (choice->folder, home.folder);
+    EXPECT_EQ (choice->name, juce::String (StateFileActions::defaultName) + StateFileActions::fileExtension);
+    EXPECT_EQ (choice->extension, StateFileActions::fileExtension);
+
+    const auto file = home.folder.getChildFile ("mystate.qvxstate");
+    presented.type (file.getFullPathName());
+    presented.click ("Save");
+    EXPECT_EQ (presented.showingTitle(), "(none)");
+
+    juce::MemoryBlock saved, current;
+    ASSERT_TRUE (file.loadFileAsData (saved));
+    processor.getStateInformation (current);
+    EXPECT_EQ (saved, current);
+
+    const auto notAState = home.folder.getChildFile ("notes.txt");
+    ASSERT_TRUE (notAState.replaceWithText ("notes"));
+    actions.askToLoad();
+    EXPECT_EQ (presented.showingTitle(), "Load a saved state");
+    presented.type (notAState.getFullPathName());
+    presented.click ("Load");
+    EXPECT_EQ (presented.showingTitle(), "State not loaded");
+    presented.click ("OK");
+
+    editor = nullptr;
 }
