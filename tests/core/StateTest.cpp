@@ -537,7 +537,7 @@ TEST (State, OnlyWhatNamesAParameterIsKeptInTheSound)
     ASSERT_TRUE (p.applyStateXml (*document));
     EXPECT_EQ (valueOf (p, "drive"), 7.0f);
     EXPECT_EQ (valueOf (p, "filterCutoff"), valueOf (source, "filterCutoff"));
-    EXPECT_EQ (valueOf (p, "osc2Detune"), 0.0f);   // no value a parameter could have: the default
+    EXPECT_EQ (valueOf (p, "osc2Detune"), 100.0f);   // a number of 101 digits, played at the top of the range
 
     const auto kept = p.getStateXml();
     EXPECT_EQ (kept->getStringAttribute ("displayName"), "big one");
@@ -572,6 +572,62 @@ TEST (State, OnlyWhatNamesAParameterIsKeptInTheSound)
     ASSERT_NE (hostKept, nullptr);
     EXPECT_EQ (hostKept->getChildByName ("JUNK"), nullptr);
     EXPECT_EQ (hostKept->getNumChildElements(), (int) fromHost.getParameterList().size() + 1);   // and UISTATE
+}
+
+// A number is read whatever its length, as long as the whole sound stays within its bound: a
+// value written with many more digits than a float holds plays what it says, through a host
+// state and a preset document alike. Only a sound too large as a whole is refused.
+TEST (State, ANumberIsReadWhateverItsLength)
+{
+    struct Case
+    {
+        const char* what;
+        const char* id;
+        juce::String value;
+        float plays;
+    };
+
+    const auto zeros = [] (int n) { return juce::String::repeatedString ("0", n); };
+    const Case cases[] = {
+        { "67 characters", "filterReso", "0.5" + zeros (63) + "1", 0.5f },
+        { "65 characters", "filterReso", "0.25" + zeros (60) + "1", 0.25f },
+        { "1000 characters", "filterCutoff", "812.5" + zeros (995), 812.5f },
+        { "leading zeros", "drive", zeros (500) + "7", 7.0f },
+        { "a long exponent form", "osc2Detune", "-3." + zeros (300) + "e1", -30.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::XmlElement document ("PARAMS");
+        auto* parameter = document.createNewChildElement ("PARAM");
+        parameter->setAttribute ("id", c.id);
+        parameter->setAttribute ("value", c.value);
+
+        QuarvexAudioProcessor fromHost;
+        const auto bytes = stateBytes (document.toString (juce::XmlElement::TextFormat().singleLine()));
+        fromHost.setStateInformation (bytes.getData(), (int) bytes.getSize());
+        EXPECT_FLOAT_EQ (valueOf (fromHost, c.id), c.plays) << c.what;
+
+        QuarvexAudioProcessor fromPreset;
+        ASSERT_TRUE (fromPreset.applyStateXml (document)) << c.what;
+        EXPECT_FLOAT_EQ (valueOf (fromPreset, c.id), c.plays) << c.what;
+
+        // And it saves and comes back as the same sound.
+        QuarvexAudioProcessor again;
+        const auto saved = stateOf (fromHost);
+        again.setStateInformation (saved.getData(), (int) saved.getSize());
+        EXPECT_FLOAT_EQ (valueOf (again, c.id), c.plays) << c.what;
+    }
+
+    // Every parameter with a value of 1000 characters: more than a sound may hold, refused whole.
+    QuarvexAudioProcessor source;
+    auto document = source.getStateXml();
+    for (auto* child : document->getChildIterator())
+        child->setAttribute ("value", "0." + zeros (998));
+    QuarvexAudioProcessor p;
+    set (p, "drive", 5.0f);
+    EXPECT_FALSE (p.applyStateXml (*document));
+    EXPECT_EQ (valueOf (p, "drive"), 5.0f);
 }
 
 // The state is always written so that it reads back: characters that XML cannot hold are left
