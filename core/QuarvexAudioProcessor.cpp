@@ -175,7 +175,6 @@ void QuarvexAudioProcessor::setPresetInfo (const juce::String& name, const juce:
     }
     presetDirty.store (false);
     presetIdentityGeneration.fetch_add (1, std::memory_order_release);
-    soundChangedSinceRefusal.store (true);
 }
 
 void QuarvexAudioProcessor::setPresetName (const juce::String& name)
