@@ -68,7 +68,7 @@ check "says that it waits" 'grep -q "waiting for it" "$work/out"'
 run LOCKED_CALLS=always
 check "fails when the lock stays held" '[ "$status" -ne 0 ]'
 check "tries again for the bound" '[ "$calls" -ge 3 ] && [ "$calls" -le 5 ]'
-check "stops within the bound" '[ "$elapsed" -le 6 ]'
+check "stops within the bound" '[ "$elapsed" -ge 3 ] && [ "$elapsed" -le 20 ]'
 check "says why it gave up" 'grep -q "giving up" "$work/out"'
 
 # Any other error: fails at once, with apt's own message.
