@@ -17,7 +17,14 @@ namespace
 int openLockFile (const juce::File& lockFile)
 {
     // Never through a link, and never blocking on something that is not a file.
-    return ::open (lockFile.getFullPathName().toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0600);
+    const auto path = lockFile.getFullPathName().toRawUTF8();
+    const int fd = ::open (path, O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0600);
+
+    // One that may only be read (made by another user, or by hand) still takes a lock.
+    if (fd < 0 && errno == EACCES)
+        return ::open (path, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+
+    return fd;
 }
 } // namespace
 
@@ -62,6 +69,7 @@ ScopedFileLock::ScopedFileLock (const juce::File& lockFile, int maxWaitMs)
 
         if (std::chrono::steady_clock::now() >= deadline)
         {
+            heldElsewhere = true;
             problem = "another process held the lock file " + lockFile.getFullPathName() + " for longer than "
                     + juce::String (maxWaitMs) + " ms";
             return;

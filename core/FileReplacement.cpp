@@ -10,6 +10,7 @@
 #include <signal.h>
 #include <string>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace quarvex::files
@@ -240,10 +241,16 @@ juce::Result replaceFileContent (const juce::File& target, const void* data, siz
     if (exists && ! S_ISREG (existing.st_mode))
         return juce::Result::fail ("it is not a regular file");
 
+    const auto folder = file.getParentDirectory();
+
+    // The whole file system may refuse writes; that is the folder's doing, not the file's.
+    struct statvfs fileSystem {};
+
+    if (::statvfs (folder.getFullPathName().toRawUTF8(), &fileSystem) == 0 && (fileSystem.f_flag & ST_RDONLY) != 0)
+        return juce::Result::fail ("the folder " + folder.getFullPathName() + " cannot be written (it is on a read-only file system)");
+
     if (exists && isReadOnly (file))
         return juce::Result::fail ("the file is read-only");
-
-    const auto folder = file.getParentDirectory();
 
     if (! folder.isDirectory())
         return juce::Result::fail ("the folder " + folder.getFullPathName() + " does not exist");

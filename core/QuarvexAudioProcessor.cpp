@@ -4,6 +4,7 @@
 
 #include <limits>
 #include <optional>
+#include <utility>
 
 namespace
 {
@@ -120,7 +121,10 @@ void QuarvexAudioProcessor::handleLearnableController (int controller, int value
     // arm made at this very moment stays armed for the next controller.
     int armed = learnArmedParam.load (std::memory_order_relaxed);
     if (juce::isPositiveAndBelow (armed, count) && learnArmedParam.compare_exchange_strong (armed, -1))
+    {
         mapping.store (armed, std::memory_order_relaxed);
+        soundChangedSinceRefusal.store (true);
+    }
 
     const int index = mapping.load (std::memory_order_relaxed);
     if (juce::isPositiveAndBelow (index, count))
@@ -185,6 +189,7 @@ void QuarvexAudioProcessor::setPresetName (const juce::String& name)
         presetName = quarvex::state::limitName (name);
     }
     presetIdentityGeneration.fetch_add (1, std::memory_order_release);
+    soundChangedSinceRefusal.store (true);
 }
 
 juce::String QuarvexAudioProcessor::getPresetName() const
@@ -214,7 +219,10 @@ juce::String QuarvexAudioProcessor::getFactoryPosition() const
 void QuarvexAudioProcessor::DirtyTracker::parameterChanged (const juce::String&, float)
 {
     if (! owner.loadingState.load())
+    {
         owner.presetDirty.store (true);
+        owner.soundChangedSinceRefusal.store (true);
+    }
 }
 
 const juce::String QuarvexAudioProcessor::getProgramName (int)
@@ -409,6 +417,19 @@ const juce::Identifier midiLearnTag (part::midiLearnTag), mapTag (part::mapTag),
 
 void QuarvexAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
+    // A refused host state goes back as it came while the sound it would have replaced stands.
+    {
+        const juce::ScopedLock lock (refusedStateLock);
+
+        if (! refusedState.isEmpty() && ! soundChangedSinceRefusal.load())
+        {
+            destData = refusedState;
+            return;
+        }
+
+        refusedState.reset();
+    }
+
     auto state = parameters.copyState();
 
     juce::ValueTree midiLearn (midiLearnTag);
@@ -464,13 +485,27 @@ void QuarvexAudioProcessor::setStateInformation (const void* data, int sizeInByt
     if (const auto accepted = quarvex::state::acceptState (data, (size_t) std::max (0, sizeInBytes), sound); accepted.failed())
     {
         juce::Logger::writeToLog ("Quarvex: state not loaded: " + accepted.getErrorMessage());
+        lastStateTaken.store (false);
+
+        // Kept, so that the host's next save of its session hands the user's sound back.
+        const juce::ScopedLock lock (refusedStateLock);
+        refusedState.replaceAll (data, (size_t) std::max (0, sizeInBytes));
+        soundChangedSinceRefusal.store (false);
+        refusedStateMessage = "Quarvex could not restore the sound the host gave it: " + accepted.getErrorMessage()
+                            + ".\n\nIt keeps the sound it had. The host's copy is kept as it came and saved with the session "
+                              "until the sound is changed here.";
         return;
     }
 
     auto tree = juce::ValueTree::fromXml (*sound.parameters);
     if (! tree.isValid())
+    {
+        lastStateTaken.store (false);
         return;
+    }
 
+    lastStateTaken.store (true);
+    forgetRefusedState();
     sanitiseStateValues (tree);
     replaceParameterState (tree);
 
@@ -511,10 +546,23 @@ bool QuarvexAudioProcessor::applyStateXml (const juce::XmlElement& xml)
     if (! tree.isValid())
         return false;
 
+    forgetRefusedState();
     sanitiseStateValues (tree);
     replaceParameterState (tree);
     presetDirty.store (false);
     return true;
+}
+
+void QuarvexAudioProcessor::forgetRefusedState()
+{
+    const juce::ScopedLock lock (refusedStateLock);
+    refusedState.reset();
+}
+
+juce::String QuarvexAudioProcessor::takeRefusedStateMessage()
+{
+    const juce::ScopedLock lock (refusedStateLock);
+    return std::exchange (refusedStateMessage, {});
 }
 
 void QuarvexAudioProcessor::replaceParameterState (const juce::ValueTree& newState)
@@ -581,6 +629,12 @@ void QuarvexAudioProcessor::sanitiseStateValues (juce::ValueTree& tree) const
 juce::AudioProcessorEditor* QuarvexAudioProcessor::createEditor()
 {
     return createQuarvexEditor (*this);
+}
+
+bool quarvexTookLastState (juce::AudioProcessor& processor)
+{
+    auto* quarvexProcessor = dynamic_cast<QuarvexAudioProcessor*> (&processor);
+    return quarvexProcessor != nullptr && quarvexProcessor->tookLastState();
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

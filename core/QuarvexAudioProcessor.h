@@ -15,6 +15,10 @@ class QuarvexAudioProcessor;
 // The editor; made by the user interface (ui/editor), which the processor does not include.
 juce::AudioProcessorEditor* createQuarvexEditor (QuarvexAudioProcessor& processor);
 
+// Whether the processor is a Quarvex processor that took the last state it was given; the
+// patched VST3 wrapper asks this before it applies the bypass block that follows a state.
+bool quarvexTookLastState (juce::AudioProcessor& processor);
+
 class QuarvexAudioProcessor : public juce::AudioProcessor
 {
 public:
@@ -51,6 +55,14 @@ public:
     // only a state that acceptState takes back (else nothing, with a log line).
     // Preset documents: the parameter tree alone. applyStateXml refuses (and changes
     // nothing for) a document that acceptDocument refuses.
+    //
+    // A host state that is refused is kept as it came: getStateInformation hands it back, so
+    // that saving the host's session loses nothing, until the sound is changed here (a
+    // parameter, a load, a learned controller, the preset's name). The refusal waits for the
+    // editor to tell it (takeRefusedStateMessage), now or when one next opens.
+    bool tookLastState() const noexcept { return lastStateTaken.load(); }
+    juce::String takeRefusedStateMessage();
+
     std::unique_ptr<juce::XmlElement> getStateXml();
     bool applyStateXml (const juce::XmlElement& xml);
     void sanitiseStateValues (juce::ValueTree& tree) const;
@@ -136,6 +148,7 @@ private:
     void setParameterNormalised (int index, float value) noexcept;
     void clearPendingValues() noexcept;
     void replaceParameterState (const juce::ValueTree& newState);
+    void forgetRefusedState();
     void removeHeldNote (int note) noexcept;
     void clearHeldNotes() noexcept;
     void noteOnInternal (int note, float velocity) noexcept;
@@ -160,6 +173,14 @@ private:
     int activeView = 0;
     std::atomic<bool> loadingState { false };
     std::atomic<bool> resetRequested { false };
+
+    // The last host state refused, as it came, and what the editor is to say of it.
+    juce::CriticalSection refusedStateLock;
+    juce::MemoryBlock refusedState;
+    juce::String refusedStateMessage;
+    std::atomic<bool> lastStateTaken { true };
+    std::atomic<bool> soundChangedSinceRefusal { false };   // set from any thread, the audio thread too
+
     DirtyTracker dirtyTracker { *this };
 
     // Made last in the constructor and gone first in the destructor, so a tick never sees a

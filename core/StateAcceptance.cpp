@@ -14,9 +14,6 @@ namespace
 const juce::Identifier idAttribute ("id"), valueAttribute ("value"), nameAttribute ("displayName");
 const juce::Identifier midiLearnTag (part::midiLearnTag), mapTag (part::mapTag), uiStateTag (part::identityTag);
 
-// No number the program writes comes near this; a longer value is no value of a parameter.
-constexpr int maxValueTextLength = 64;
-
 // JUCE writes a number it holds at full precision in at most 23 characters ("-0.0000123456789..."
 // has 20 decimal places); a value is written as loaded or as such a number.
 constexpr int longestWrittenNumber = 24;
@@ -82,8 +79,9 @@ std::unique_ptr<juce::XmlElement> parametersOf (const juce::XmlElement& document
         if (ids.count (id) == 0 || ! named.insert (id).second)
             continue;
 
-        // A value no parameter could have: the parameter takes its default.
-        if (! child->hasAttribute (valueAttribute) || child->getStringAttribute (valueAttribute).length() > maxValueTextLength)
+        // No value: the parameter takes its default. A value of any length is read: the bound
+        // on the whole sound (below) is what keeps a document small.
+        if (! child->hasAttribute (valueAttribute))
             continue;
 
         auto parameter = std::make_unique<juce::XmlElement> (child->getTagName());

@@ -107,6 +107,27 @@ FileRead readBytes (const juce::File& file, int maxBytes, juce::MemoryBlock& dat
     return result;
 }
 
+// Why the folders on the way to the file cannot be gone through (a link loop, a folder that may
+// not be read, a file in a folder's place), or nothing: then there is no file to move aside,
+// and the folder is what the user must hear of.
+juce::String folderProblem (const juce::File& file)
+{
+    const auto folder = file.getParentDirectory();
+    const auto path = folder.getFullPathName().toRawUTF8();
+    struct stat info {};
+
+    if (::stat (path, &info) != 0)
+        return errno == ENOENT ? juce::String() : systemError (errno);
+
+    if (! S_ISDIR (info.st_mode))
+        return "it is not a folder";
+
+    if (::access (path, R_OK | X_OK) != 0)
+        return systemError (errno);
+
+    return {};
+}
+
 // The keys and values of the bytes of a settings file.
 FileRead parseSettings (const juce::MemoryBlock& data)
 {
@@ -201,10 +222,16 @@ juce::String settingsFileText (const std::vector<std::pair<juce::String, juce::S
 }
 
 // Every read-merge-write of the file takes the lock on this file beside it, so that two
-// processes saving at once each merge the other's keys. A save waits at most lockWaitMs for
-// the lock: only a process that is stopped or stuck in the middle of its own save holds it
-// that long (the system drops the lock of a process that ends), and this save then goes ahead
-// without it, which puts its change on the disk now rather than risk losing it at quit.
+// processes saving at once each merge the other's keys. Saves are made on the message thread,
+// so a save only tries for the lock for lockTryMs (a holder keeps it for one save, a few
+// milliseconds); while another process holds it, the change waits in memory and the save is
+// tried again every lockRetryMs, without blocking the window. Only a process that is stopped or
+// stuck in the middle of its own save holds the lock for lockWaitMs (the system drops the lock
+// of a process that ends); the save then goes ahead without it, which puts its change on the
+// disk now rather than risk losing it at quit. The last save, as the holder goes, waits for
+// the lock up to lockWaitMs at once.
+constexpr int lockTryMs = 5;
+constexpr int lockRetryMs = 100;
 constexpr int lockWaitMs = 2000;
 
 juce::File lockFileFor (const juce::File& file)
@@ -330,11 +357,13 @@ UserSettings::UserSettings (const juce::File& fileToUse)
 
 UserSettings::~UserSettings()
 {
+    retry.stopTimer();
     const juce::ScopedLock sl (lock);
 
-    if (! unsavedValues.empty() || ! unsavedRemovals.empty())
+    if ((! unsavedValues.empty() || ! unsavedRemovals.empty()) && file != juce::File())
     {
-        const auto otherProcesses = lockOtherProcessesOut();
+        const files::ScopedFileLock otherProcesses (lockFileFor (file), lockWaitMs);
+        lockProblem = otherProcesses.getProblem();
         reloadLocked();
         saveLocked();
     }
@@ -386,8 +415,9 @@ bool UserSettings::setValue (const juce::String& key, const juce::var& value)
         return true;
 
     const juce::ScopedLock sl (lock);
-    const auto otherProcesses = lockOtherProcessesOut();
 
+    // Compared with the file as it is now (read without the lock: a save replaces the file
+    // whole, so it is never seen half written; the save reads it again under the lock).
     reloadLocked();
     const auto text = value.toString();
     const auto* current = values.find (key);
@@ -399,13 +429,18 @@ bool UserSettings::setValue (const juce::String& key, const juce::var& value)
     }
 
     unsavedRemovals.erase (key);
-    return saveLocked();
+
+    if (! save())
+        return false;
+
+    // Left out as it could not be stored.
+    const auto* stored = values.find (key);
+    return stored != nullptr && *stored == text;
 }
 
 bool UserSettings::removeValue (const juce::String& key)
 {
     const juce::ScopedLock sl (lock);
-    const auto otherProcesses = lockOtherProcessesOut();
 
     reloadLocked();
     unsavedValues.erase (key);
@@ -416,7 +451,7 @@ bool UserSettings::removeValue (const juce::String& key)
         unsavedRemovals.insert (key);
     }
 
-    return saveLocked();
+    return save();
 }
 
 std::map<juce::String, juce::String> UserSettings::getAllValues() const
@@ -425,16 +460,68 @@ std::map<juce::String, juce::String> UserSettings::getAllValues() const
     return { values.entries().begin(), values.entries().end() };
 }
 
+bool UserSettings::save()
+{
+    if (unsavedValues.empty() && unsavedRemovals.empty())
+        return true;
+
+    if (file == juce::File())
+        return saveFailed (unusableReason);
+
+    const auto otherProcesses = lockOtherProcessesOut();
+
+    // Held by another process: tried again soon.
+    if (otherProcesses == nullptr)
+        return true;
+
+    reloadLocked();
+    return saveLocked();
+}
+
 std::unique_ptr<files::ScopedFileLock> UserSettings::lockOtherProcessesOut()
 {
     lockProblem.clear();
+    auto held = std::make_unique<files::ScopedFileLock> (lockFileFor (file), lockTryMs);
 
-    if (file == juce::File())
-        return nullptr;
+    if (held->isLocked())
+    {
+        waitingForLockSince.reset();
+        retry.stopTimer();
+        return held;
+    }
 
-    auto held = std::make_unique<files::ScopedFileLock> (lockFileFor (file), lockWaitMs);
-    lockProblem = held->getProblem();
+    if (held->isHeldElsewhere())
+    {
+        const auto now = juce::Time::getMillisecondCounterHiRes();
+
+        if (! waitingForLockSince.has_value())
+            waitingForLockSince = now;
+
+        if (now - *waitingForLockSince < lockWaitMs)
+        {
+            retry.startTimer (lockRetryMs);
+            return nullptr;
+        }
+
+        lockProblem = "another process has held the lock file " + lockFileFor (file).getFullPathName() + " for more than "
+                    + juce::String (lockWaitMs / 1000) + " s";
+    }
+    else
+    {
+        lockProblem = held->getProblem();
+    }
+
+    // The save goes ahead without the lock (told once it is made).
+    waitingForLockSince.reset();
+    retry.stopTimer();
     return held;
+}
+
+void UserSettings::retrySave()
+{
+    const juce::ScopedLock sl (lock);
+    retry.stopTimer();
+    save();
 }
 
 bool UserSettings::reload()
@@ -472,6 +559,21 @@ bool UserSettings::reloadLocked()
 
     if (read.outcome == FileRead::Outcome::unreadable)
     {
+        if (const auto problem = folderProblem (file); problem.isNotEmpty())
+        {
+            const auto folder = file.getParentDirectory().getFullPathName();
+            logSettingsProblem ("could not read the folder " + folder + ": " + problem);
+
+            // Once: every read and save meets the same folder. Saves say so too.
+            if (! lastSaveFailed)
+                addMessage ("Settings not read",
+                            "Quarvex could not read the folder " + folder + " that holds its settings: " + problem
+                                + ".\n\nThe default settings are used, and settings are not saved.");
+
+            lastSaveFailed = true;
+            return false;
+        }
+
         logSettingsProblem ("could not read " + file.getFullPathName() + ": " + read.problem);
         keepUnreadableFile (read.problem);
         return false;
@@ -598,8 +700,9 @@ juce::File UserSettings::copyCurrentFile (juce::String& error)
 void UserSettings::setValueAside (const juce::String& key, const juce::String& title, const juce::String& text)
 {
     const juce::ScopedLock sl (lock);
-    const auto otherProcesses = lockOtherProcessesOut();
 
+    // The file is only read here (a save replaces it whole, so it is never seen half written);
+    // the save that follows takes the lock.
     reloadLocked();
     auto message = text;
 
@@ -631,7 +734,7 @@ void UserSettings::setValueAside (const juce::String& key, const juce::String& t
         unsavedRemovals.insert (key);
     }
 
-    saveLocked();
+    save();
 }
 
 bool UserSettings::saveLocked()
@@ -650,6 +753,9 @@ bool UserSettings::saveLocked()
     if (folder.existsAsFile())
         return saveFailed ("a file is in the place of the folder " + folder.getFullPathName());
 
+    if (const auto problem = folderProblem (file); problem.isNotEmpty())
+        return saveFailed ("the folder " + folder.getFullPathName() + " cannot be read (" + problem + ")");
+
     if (const auto made = folder.createDirectory(); made.failed())
         return saveFailed ("the folder " + folder.getFullPathName() + " could not be made (" + made.getErrorMessage() + ")");
 
@@ -661,9 +767,22 @@ bool UserSettings::saveLocked()
     if (text.getNumBytesAsUTF8() > (size_t) maxFileBytes)
         return saveFailed ("the settings would be larger than " + sizeText (maxFileBytes));
 
-    // Never a file that would be found unreadable at the next start.
+    // Never a file that would be found unreadable at the next start. A value that cannot be
+    // written so that it reads back (a path holding a control character) costs only itself: it
+    // is left out and the rest is saved.
     if (state::parseDocument (text) == nullptr)
-        return saveFailed ("a value could not be stored so that Quarvex can read it back");
+    {
+        if (! leaveOutUnstorableValues())
+            return saveFailed ("a value could not be stored so that Quarvex can read it back");
+
+        text = settingsFileText (values.entries(), Layout::lines);
+
+        if (text.getNumBytesAsUTF8() > (size_t) maxFileBytes)
+            text = settingsFileText (values.entries(), Layout::oneLine);
+
+        if (state::parseDocument (text) == nullptr)
+            return saveFailed ("a value could not be stored so that Quarvex can read it back");
+    }
 
     const auto written = files::replaceFileContent (file, text);
 
@@ -671,12 +790,59 @@ bool UserSettings::saveLocked()
         return saveFailed (written.getErrorMessage());
 
     if (lockProblem.isNotEmpty())
+    {
         logSettingsProblem ("saved without the lock: " + lockProblem);
+
+        // The user hears of it once, in the window.
+        if (! toldOfUnlockedSaves)
+        {
+            toldOfUnlockedSaves = true;
+            addMessage ("Settings saved without a lock",
+                        "Quarvex saves its settings to " + file.getFullPathName() + " without locking them against other programs: "
+                            + lockProblem + ".\n\nIf another Quarvex saves its settings at the same moment, one of the changes may be lost.");
+        }
+    }
 
     lastFileContent.emplace (text.toRawUTF8(), text.getNumBytesAsUTF8());
     unsavedValues.clear();
     unsavedRemovals.clear();
     lastSaveFailed = false;
+    return true;
+}
+
+bool UserSettings::leaveOutUnstorableValues()
+{
+    juce::StringArray leftOut;
+
+    for (const auto& entry : values.entries())
+        if (state::parseDocument (settingsFileText ({ entry }, Layout::oneLine)) == nullptr)
+            leftOut.add (entry.first);
+
+    if (leftOut.isEmpty())
+        return false;
+
+    // What the file holds for such a key (a value stored before) stays.
+    std::vector<std::pair<juce::String, juce::String>> inFile;
+
+    if (lastFileContent.has_value())
+        inFile = parseSettings (*lastFileContent).values;
+
+    for (const auto& key : leftOut)
+    {
+        values.remove (key);
+        unsavedValues.erase (key);
+
+        for (const auto& [fileKey, fileValue] : inFile)
+            if (fileKey == key)
+                values.set (key, fileValue);
+    }
+
+    const auto names = "\"" + leftOut.joinIntoString ("\", \"") + "\"";
+    logSettingsProblem ("left out of " + file.getFullPathName() + ", as it could not be read back: " + names);
+    addMessage ("Setting not stored",
+                "Quarvex could not store the setting " + names + " in its settings file " + file.getFullPathName()
+                    + ": the value holds characters that the file cannot hold (such as a control character in a path), so Quarvex "
+                      "could not read it back. It is left out, and the other settings are saved.");
     return true;
 }
 

@@ -59,9 +59,15 @@ public:
     double getDoubleValue (juce::StringRef key, double defaultValue = 0.0) const;
     bool containsKey (juce::StringRef key) const;
 
+    // While another process holds the lock on the file, a change waits in memory and is saved as
+    // soon as the lock is free (tried again on the message thread), the window never blocked;
+    // after a couple of seconds it is saved without the lock. Saves that cannot be locked at
+    // all (the lock file is a folder, a FIFO, a link) go ahead unlocked, and the user is told once.
+    //
     // Re-reads the file, stores the value (a bool is stored as "1" or "0") and saves at once.
     // Returns false when the file could not be written; the value is then still held in memory
-    // and written with the next successful save.
+    // and written with the next successful save. A value that cannot be written so that it
+    // reads back (a control character) is left out, the rest saved, the user told; false too.
     bool setValue (const juce::String& key, const juce::var& value);
 
     // Re-reads the file, removes the key and saves at once; false when the file could not be
@@ -111,13 +117,29 @@ private:
         std::map<juce::String, size_t> positions;
     };
 
-    // Held around every read-merge-write; nullptr when there is no file.
+    // Tries again to save what waits for the lock.
+    struct RetryTimer final : juce::Timer
+    {
+        explicit RetryTimer (UserSettings& ownerToCall) : owner (ownerToCall) {}
+        void timerCallback() override { owner.retrySave(); }
+        UserSettings& owner;
+    };
+
+    // Takes the lock briefly, re-reads the file and saves what is unsaved; when another process
+    // holds the lock, leaves it for a retry (and returns true).
+    bool save();
+    void retrySave();
+    // Held around every read-merge-write. nullptr while another process holds it (a retry is
+    // then due); unlocked when the lock cannot be had (lockProblem says why).
     std::unique_ptr<files::ScopedFileLock> lockOtherProcessesOut();
     bool reloadLocked();
     bool saveLocked();
     bool keepUnreadableFile (const juce::String& problem);
     juce::File copyCurrentFile (juce::String& error);
     bool saveFailed (const juce::String& reason);
+    // Takes out of the values those that cannot be written so that they read back (keeping what
+    // the file holds for them) and tells the user; false when there is none.
+    bool leaveOutUnstorableValues();
 
     juce::CriticalSection lock;
     juce::File file;
@@ -129,7 +151,10 @@ private:
     bool unreadableFileInTheWay = false;   // an unreadable file that could not be moved aside yet
     bool lastSaveFailed = false;
     juce::String lockProblem;   // why the current save holds no lock (logged if it writes)
+    std::optional<double> waitingForLockSince;   // a save has waited for another process since then
+    bool toldOfUnlockedSaves = false;
     std::vector<MessageForUser> messages;
+    RetryTimer retry { *this };
 
     JUCE_DECLARE_NON_COPYABLE (UserSettings)
 };

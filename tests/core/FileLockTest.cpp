@@ -24,6 +24,7 @@ TEST (ScopedFileLock, HoldersTakeTurnsAndAWaitEndsInTime)
     {
         const ScopedFileLock second (lockFile, 50);
         EXPECT_FALSE (second.isLocked());
+        EXPECT_TRUE (second.isHeldElsewhere());
         EXPECT_TRUE (second.getProblem().contains ("held the lock file " + lockFile.getFullPathName() + " for longer than 50 ms"))
             << second.getProblem();
     }
@@ -32,5 +33,11 @@ TEST (ScopedFileLock, HoldersTakeTurnsAndAWaitEndsInTime)
     first = nullptr;
     EXPECT_TRUE (ScopedFileLock (lockFile, 0).isLocked());
     EXPECT_TRUE (lockFile.existsAsFile());
+
+    // A lock file that cannot be used is no holder to wait for.
+    ASSERT_TRUE (lockFile.deleteFile() && lockFile.createDirectory());
+    const ScopedFileLock onAFolder (lockFile, 50);
+    EXPECT_FALSE (onAFolder.isLocked());
+    EXPECT_FALSE (onAFolder.isHeldElsewhere());
     folder.deleteRecursively();
 }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -165,10 +166,19 @@ TEST (State, BadInputChangesNothing)
         set (p, "osc1Level", -3.0f);
         const auto before = stateOf (p);
 
+        const auto soundBefore = p.getStateXml()->toString();
         p.setStateInformation (c.bytes.getData(), (int) c.bytes.getSize());
 
-        EXPECT_EQ (stateOf (p), before) << c.name;
+        // The sound and its identity stay; the refused bytes are what the next save hands back
+        // (nothing to keep of no bytes), until the sound changes.
+        EXPECT_FALSE (p.tookLastState()) << c.name;
+        EXPECT_EQ (p.getStateXml()->toString(), soundBefore) << c.name;
+        EXPECT_EQ (p.getPresetName(), "kept") << c.name;
+        EXPECT_EQ (p.getPresetSource(), "user:/tmp/kept.xml") << c.name;
         EXPECT_EQ (valueOf (p, "drive"), 0.0f) << c.name;
+        EXPECT_EQ (stateOf (p), c.bytes.isEmpty() ? before : c.bytes) << c.name;
+        p.setPresetName ("kept");
+        EXPECT_EQ (stateOf (p), before) << c.name;
     }
 
     // The well-formed version of the same document does load, also when its length field
@@ -180,6 +190,74 @@ TEST (State, BadInputChangesNothing)
         p.setStateInformation (good.getData(), (int) good.getSize());
         EXPECT_EQ (valueOf (p, "drive"), 12.0f) << "length + " << extra;
     }
+}
+
+// A host state that is refused is kept as it came and handed back by every save until the sound
+// changes here, so that a host saving its session does not replace the user's sound with the
+// default one; the refusal and its reason wait for the editor, once. Any change of the sound
+// ends it: a parameter (from the host, or a learned controller), a preset, a good state, a
+// rename. A good state forgets it at once.
+TEST (State, ARefusedHostStateIsKeptAsItCameUntilTheSoundChanges)
+{
+    const auto refused = stateBytes ("<?xml version=\"1.0\"?><FOO><PARAM id=\"drive\" value=\"9\"/></FOO>");
+    const auto good = stateBytes ("<?xml version=\"1.0\"?><PARAMS><PARAM id=\"drive\" value=\"3\"/></PARAMS>");
+
+    struct Change
+    {
+        const char* what;
+        std::function<void (QuarvexAudioProcessor&)> make;
+    };
+
+    const Change changes[] = {
+        { "a parameter", [] (QuarvexAudioProcessor& p) { set (p, "filterReso", 0.5f); } },
+        { "a preset", [] (QuarvexAudioProcessor& p) { ASSERT_TRUE (p.applyStateXml (*p.getStateXml())); } },
+        { "a good state", [&good] (QuarvexAudioProcessor& p) { p.setStateInformation (good.getData(), (int) good.getSize()); } },
+        { "a rename", [] (QuarvexAudioProcessor& p) { p.setPresetName ("renamed"); } },
+        { "a controller learned", [] (QuarvexAudioProcessor& p)
+          {
+              p.armMidiLearn ("drive");
+              p.prepareToPlay (48000.0, 64);
+              juce::AudioBuffer<float> buffer (2, 64);
+              juce::MidiBuffer midi;
+              midi.addEvent (juce::MidiMessage::controllerEvent (1, 21, 0), 0);
+              p.processBlock (buffer, midi);
+          } },
+    };
+
+    for (const auto& change : changes)
+    {
+        SCOPED_TRACE (change.what);
+        QuarvexAudioProcessor p;
+        set (p, "drive", 5.0f);
+        p.setPresetInfo ("mine", "user:/tmp/mine.xml");
+        EXPECT_TRUE (p.takeRefusedStateMessage().isEmpty());
+
+        p.setStateInformation (refused.getData(), (int) refused.getSize());
+        EXPECT_FALSE (p.tookLastState());
+        EXPECT_EQ (valueOf (p, "drive"), 5.0f);
+        EXPECT_EQ (stateOf (p), refused);
+        EXPECT_EQ (stateOf (p), refused);   // every save, not only the first
+
+        const auto message = p.takeRefusedStateMessage();
+        EXPECT_TRUE (message.startsWith ("Quarvex could not restore the sound the host gave it: its root is <FOO>")) << message;
+        EXPECT_TRUE (p.takeRefusedStateMessage().isEmpty());
+
+        change.make (p);
+        const auto after = documentOf (stateOf (p));
+        ASSERT_NE (after, nullptr);
+        EXPECT_TRUE (after->hasTagName ("PARAMS"));
+        EXPECT_TRUE (p.takeRefusedStateMessage().isEmpty());
+    }
+
+    // A good state is taken and says so to the wrapper.
+    QuarvexAudioProcessor p;
+    p.setStateInformation (refused.getData(), (int) refused.getSize());
+    p.setStateInformation (good.getData(), (int) good.getSize());
+    EXPECT_TRUE (p.tookLastState());
+    EXPECT_TRUE (quarvexTookLastState (p));
+    EXPECT_EQ (valueOf (p, "drive"), 3.0f);
+    juce::AudioProcessorGraph notQuarvex;
+    EXPECT_FALSE (quarvexTookLastState (notQuarvex));
 }
 
 TEST (State, DuplicateChildrenAreTakenOutAndTheFirstOneUsed)
@@ -590,7 +668,7 @@ TEST (State, OnlyWhatNamesAParameterIsKeptInTheSound)
     ASSERT_TRUE (p.applyStateXml (*document));
     EXPECT_EQ (valueOf (p, "drive"), 7.0f);
     EXPECT_EQ (valueOf (p, "filterCutoff"), valueOf (source, "filterCutoff"));
-    EXPECT_EQ (valueOf (p, "osc2Detune"), 0.0f);   // no value a parameter could have: the default
+    EXPECT_EQ (valueOf (p, "osc2Detune"), 100.0f);   // a number of 101 digits, played at the top of the range
 
     const auto kept = p.getStateXml();
     EXPECT_EQ (kept->getStringAttribute ("displayName"), "big one");
@@ -625,6 +703,62 @@ TEST (State, OnlyWhatNamesAParameterIsKeptInTheSound)
     ASSERT_NE (hostKept, nullptr);
     EXPECT_EQ (hostKept->getChildByName ("JUNK"), nullptr);
     EXPECT_EQ (hostKept->getNumChildElements(), (int) fromHost.getParameterList().size() + 1);   // and UISTATE
+}
+
+// A number is read whatever its length, as long as the whole sound stays within its bound: a
+// value written with many more digits than a float holds plays what it says, through a host
+// state and a preset document alike. Only a sound too large as a whole is refused.
+TEST (State, ANumberIsReadWhateverItsLength)
+{
+    struct Case
+    {
+        const char* what;
+        const char* id;
+        juce::String value;
+        float plays;
+    };
+
+    const auto zeros = [] (int n) { return juce::String::repeatedString ("0", n); };
+    const Case cases[] = {
+        { "67 characters", "filterReso", "0.5" + zeros (63) + "1", 0.5f },
+        { "65 characters", "filterReso", "0.25" + zeros (60) + "1", 0.25f },
+        { "1000 characters", "filterCutoff", "812.5" + zeros (995), 812.5f },
+        { "leading zeros", "drive", zeros (500) + "7", 7.0f },
+        { "a long exponent form", "osc2Detune", "-3." + zeros (300) + "e1", -30.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::XmlElement document ("PARAMS");
+        auto* parameter = document.createNewChildElement ("PARAM");
+        parameter->setAttribute ("id", c.id);
+        parameter->setAttribute ("value", c.value);
+
+        QuarvexAudioProcessor fromHost;
+        const auto bytes = stateBytes (document.toString (juce::XmlElement::TextFormat().singleLine()));
+        fromHost.setStateInformation (bytes.getData(), (int) bytes.getSize());
+        EXPECT_FLOAT_EQ (valueOf (fromHost, c.id), c.plays) << c.what;
+
+        QuarvexAudioProcessor fromPreset;
+        ASSERT_TRUE (fromPreset.applyStateXml (document)) << c.what;
+        EXPECT_FLOAT_EQ (valueOf (fromPreset, c.id), c.plays) << c.what;
+
+        // And it saves and comes back as the same sound.
+        QuarvexAudioProcessor again;
+        const auto saved = stateOf (fromHost);
+        again.setStateInformation (saved.getData(), (int) saved.getSize());
+        EXPECT_FLOAT_EQ (valueOf (again, c.id), c.plays) << c.what;
+    }
+
+    // Every parameter with a value of 1000 characters: more than a sound may hold, refused whole.
+    QuarvexAudioProcessor source;
+    auto document = source.getStateXml();
+    for (auto* child : document->getChildIterator())
+        child->setAttribute ("value", "0." + zeros (998));
+    QuarvexAudioProcessor p;
+    set (p, "drive", 5.0f);
+    EXPECT_FALSE (p.applyStateXml (*document));
+    EXPECT_EQ (valueOf (p, "drive"), 5.0f);
 }
 
 // The state is always written so that it reads back: characters that XML cannot hold are left
@@ -797,10 +931,14 @@ TEST (State, TheLargestSoundTakenComesBackWholeFromItsSave)
         EXPECT_EQ (parameter->getValue(), second.parameters.getParameter (parameter->getParameterID())->getValue()) << parameter->getParameterID();
     EXPECT_EQ (stateOf (second), saved);
 
-    // One character more is refused, and changes nothing.
+    // One character more is refused, and changes nothing: the sound stays, and a save hands the
+    // refused bytes back as they came.
     const auto tooLarge = teststate::hostStateBytes (teststate::growingSoundText (loadedDocument->getStringAttribute ("pad").length() + 1));
+    const auto soundBefore = second.getStateXml()->toString();
     second.setStateInformation (tooLarge.getData(), (int) tooLarge.getSize());
-    EXPECT_EQ (stateOf (second), saved);
+    EXPECT_FALSE (second.tookLastState());
+    EXPECT_EQ (second.getStateXml()->toString(), soundBefore);
+    EXPECT_EQ (stateOf (second), tooLarge);
 }
 
 // A sound that loads also saves: the names a save adds (the learned controllers, the preset

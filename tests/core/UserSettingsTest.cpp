@@ -19,6 +19,8 @@
 #include <optional>
 #include <spawn.h>
 #include <string>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -337,6 +339,122 @@ TEST_F (UserSettingsTest, TheStandaloneWindowsSettingsShareTheFileWithoutReverti
     window.removeValue ("filterState");
     EXPECT_EQ (readStoredValues (file).count ("filterState"), 0u);
     EXPECT_EQ (readStoredValues (file)["displayScale"], "1.5");
+}
+
+// A value that cannot be written so that it reads back (a state file's path with an ESC pasted
+// into the chooser's field, which the standalone window remembers) costs only itself: it is
+// left out, what the file held for it stays, the user is told what and why, and the
+// favourites, the scale and the stored sound changed since are all saved and read back.
+TEST_F (UserSettingsTest, AValueThatCannotBeStoredIsLeftOutAndTheRestSaved)
+{
+    const auto sound = storedStateOf (R"(<?xml version="1.0"?><PARAMS><PARAM id="drive" value="7"/></PARAMS>)");
+    writeStoredValues (file, { { "lastStateFile", "/home/u/good.quarvexstate" } });
+
+    {
+        UserSettings settings (file);
+        quarvex::UserSettingsPropertySet window (settings);
+
+        const auto badPath = juce::String ("/home/u/a") + juce::String::charToString (0x1b) + "b.quarvexstate";
+        window.setValue ("lastStateFile", badPath);
+
+        const auto message = settings.takeMessageForUser();
+        ASSERT_TRUE (message.has_value());
+        EXPECT_EQ (message->title, "Setting not stored");
+        EXPECT_TRUE (message->text.contains ("\"lastStateFile\"")) << message->text;
+        EXPECT_TRUE (message->text.contains ("left out")) << message->text;
+        EXPECT_FALSE (message->text.contains ("disk")) << message->text;
+
+        quarvex::setFavourite (&settings, "murk_line.xml", true);
+        EXPECT_TRUE (settings.setValue ("displayScale", 1.25));
+        window.setValue ("filterState", sound);
+        EXPECT_FALSE (settings.setValue ("otherPath", badPath));
+        EXPECT_TRUE (settings.setValue ("scale", "minor"));
+
+        // One more message for the second value left out; no save failed.
+        const auto second = settings.takeMessageForUser();
+        ASSERT_TRUE (second.has_value());
+        EXPECT_EQ (second->title, "Setting not stored");
+        EXPECT_TRUE (second->text.contains ("\"otherPath\"")) << second->text;
+    }
+
+    EXPECT_EQ (readStoredValues (file), (StoredValues { { "displayScale", "1.25" }, { "fav_murk_line.xml", "1" },
+                                                        { "filterState", sound.toStdString() },
+                                                        { "lastStateFile", "/home/u/good.quarvexstate" }, { "scale", "minor" } }));
+
+    UserSettings reread (file);
+    EXPECT_FALSE (reread.takeMessageForUser().has_value());
+    EXPECT_TRUE (quarvex::isFavourite (&reread, "murk_line.xml"));
+    quarvex::UserSettingsPropertySet nextStart (reread);
+    EXPECT_EQ (nextStart.getValue ("filterState"), sound);
+    EXPECT_FALSE (reread.takeMessageForUser().has_value());
+}
+
+// Messages name the real cause. A settings folder on a read-only file system cannot be written
+// (not "the file is read-only"); a folder on the way that cannot be gone through (a link that
+// points at itself) cannot be read, and there is no file to move aside.
+TEST_F (UserSettingsTest, MessagesNameTheFolderWhenTheFolderIsTheCause)
+{
+    {
+        ASSERT_EQ (::symlink ("loop", folder.getChildFile ("loop").getFullPathName().toRawUTF8()), 0);
+        const auto behindALoop = folder.getChildFile ("loop/Quarvex/Quarvex.settings");
+        const ScopedLogCapture log;
+        UserSettings settings (behindALoop);
+        EXPECT_FALSE (settings.setValue ("displayScale", 1.5));
+
+        const auto message = settings.takeMessageForUser();
+        ASSERT_TRUE (message.has_value());
+        EXPECT_EQ (message->title, "Settings not read");
+        EXPECT_TRUE (message->text.startsWith ("Quarvex could not read the folder " + behindALoop.getParentDirectory().getFullPathName()
+                                               + " that holds its settings: ")) << message->text;
+        EXPECT_FALSE (message->text.contains ("moved aside")) << message->text;
+        EXPECT_FALSE (settings.takeMessageForUser().has_value());
+        EXPECT_EQ (settings.getDoubleValue ("displayScale"), 1.5);
+    }
+
+    // A file system mounted read-only, in a mount namespace of a thread of its own.
+    std::optional<juce::String> readOnlyMessage;
+    juce::String skipped;
+    const auto mountPoint = folder.getChildFile ("mounted");
+    ASSERT_TRUE (mountPoint.createDirectory());
+
+    std::thread ([&]
+    {
+        const auto path = mountPoint.getFullPathName().toRawUTF8();
+
+        if (::unshare (CLONE_NEWNS) != 0 || ::mount (nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+            || ::mount ("quarvex-test", path, "tmpfs", 0, nullptr) != 0)
+        {
+            skipped = "no mount namespace to be had here";
+            return;
+        }
+
+        const auto settingsFile = mountPoint.getChildFile ("Quarvex.settings");
+        writeStoredValues (settingsFile, { { "displayScale", "1.25" } });
+
+        if (::mount (nullptr, path, nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0)
+        {
+            const ScopedLogCapture log;
+            UserSettings settings (settingsFile);
+            EXPECT_EQ (settings.getDoubleValue ("displayScale"), 1.25);
+            EXPECT_FALSE (settings.setValue ("displayScale", 1.5));
+            readOnlyMessage = settings.takeMessageForUser()->text;
+        }
+        else
+        {
+            skipped = "the test file system could not be made read-only";
+        }
+
+        ::umount2 (path, MNT_DETACH);
+    }).join();
+
+    if (skipped.isNotEmpty())
+        GTEST_SKIP() << skipped;
+
+    ASSERT_TRUE (readOnlyMessage.has_value());
+    EXPECT_TRUE (readOnlyMessage->contains ("the folder " + mountPoint.getFullPathName() + " cannot be written (it is on a read-only file system)"))
+        << *readOnlyMessage;
+    EXPECT_FALSE (readOnlyMessage->contains ("the file is read-only")) << *readOnlyMessage;
+    EXPECT_FALSE (readOnlyMessage->contains ("without a lock")) << *readOnlyMessage;
 }
 
 // Files that the settings file could be (damaged, hostile, or not a file at all). Each is
@@ -1094,10 +1212,33 @@ TEST_F (UserSettingsTest, TwoProgramsSavingAtOnceKeepEveryChange)
     EXPECT_EQ ((int) stored.size(), 2 * rounds);
 }
 
-// A save waits while another holder (here the test itself) has the lock, and writes once it is
-// given up; a lock file that cannot be used (a FIFO, a folder) does not stop the save, which is
-// then logged as made without the lock.
-TEST_F (UserSettingsTest, ASaveWaitsForTheLockAndGoesAheadWhenThereIsNoneToTake)
+namespace
+{
+// Runs the message loop until `done`, for at most ten seconds.
+template <typename Predicate>
+bool pumpMessagesUntil (Predicate done)
+{
+    const auto deadline = juce::Time::getMillisecondCounterHiRes() + 10000.0;
+
+    while (! done() && juce::Time::getMillisecondCounterHiRes() < deadline)
+    {
+        while (juce::dispatchNextMessageOnSystemQueue (true))
+        {
+        }
+        juce::Thread::sleep (1);
+    }
+
+    return done();
+}
+} // namespace
+
+// While another holder (here the test itself, as another process would) has the lock, a save
+// never blocks the window: the change waits in memory and is written once the lock is given up,
+// tried again on the message thread. A lock held past the bound (a process stopped in its save)
+// lets the save go ahead without it, told once in the window. A lock file that cannot be used
+// (a FIFO, a folder, a link) does not stop the save either, and is told once, with the file
+// and why.
+TEST_F (UserSettingsTest, ASaveNeverBlocksTheWindowAndAnUnlockedSaveIsTold)
 {
     const auto lockFile = folder.getChildFile (".Quarvex.settings.lock");
 
@@ -1106,27 +1247,50 @@ TEST_F (UserSettingsTest, ASaveWaitsForTheLockAndGoesAheadWhenThereIsNoneToTake)
         auto held = std::make_unique<quarvex::files::ScopedFileLock> (lockFile, 0);
         ASSERT_TRUE (held->isLocked());
 
-        bool saved = false;
-        std::thread saver ([&] { saved = settings.setValue ("displayScale", 1.5); });
-        juce::Thread::sleep (100);
+        const auto started = juce::Time::getMillisecondCounterHiRes();
+        EXPECT_TRUE (settings.setValue ("displayScale", 1.5));
+        EXPECT_TRUE (settings.setValue ("showTooltips", false));
+        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 100.0);
+        EXPECT_EQ (settings.getDoubleValue ("displayScale"), 1.5);
+
+        // Still waiting a while later, and nothing written meanwhile.
+        pumpMessagesUntil ([&] { return juce::Time::getMillisecondCounterHiRes() - started > 300.0; });
         EXPECT_FALSE (file.exists()) << "written while another holder had the lock";
 
         held = nullptr;
-        saver.join();
-        EXPECT_TRUE (saved);
-        EXPECT_EQ (readStoredValues (file), (StoredValues { { "displayScale", "1.5" } }));
-        ASSERT_TRUE (lockFile.deleteFile());
+        EXPECT_TRUE (pumpMessagesUntil ([&] { return file.exists(); }));
+        EXPECT_EQ (readStoredValues (file), (StoredValues { { "displayScale", "1.5" }, { "showTooltips", "0" } }));
+        EXPECT_FALSE (settings.takeMessageForUser().has_value());
     }
+
+    {
+        // Held for good: saved without it once the bound has passed, and told once.
+        const ScopedLogCapture log;
+        UserSettings settings (file);
+        const quarvex::files::ScopedFileLock held (lockFile, 0);
+        ASSERT_TRUE (held.isLocked());
+        const auto started = juce::Time::getMillisecondCounterHiRes();
+        EXPECT_TRUE (settings.setValue ("windowX", 10));
+        EXPECT_TRUE (pumpMessagesUntil ([&] { return file.exists() && readStoredValues (file).count ("windowX") == 1; }));
+        EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - started, 1900.0);
+
+        const auto message = settings.takeMessageForUser();
+        ASSERT_TRUE (message.has_value());
+        EXPECT_EQ (message->title, "Settings saved without a lock");
+        EXPECT_TRUE (message->text.contains ("another process has held the lock file " + lockFile.getFullPathName())) << message->text;
+    }
+    ASSERT_TRUE (lockFile.deleteFile());
 
     struct Case
     {
         const char* name;
         std::function<void()> make;
+        const char* why;
     };
     const Case cases[] = {
-        { "a FIFO", [&] { ASSERT_EQ (::mkfifo (lockFile.getFullPathName().toRawUTF8(), 0600), 0); } },
-        { "a folder", [&] { ASSERT_TRUE (lockFile.createDirectory()); } },
-        { "a link", [&] { ASSERT_EQ (::symlink ("elsewhere", lockFile.getFullPathName().toRawUTF8()), 0); } },
+        { "a FIFO", [&] { ASSERT_EQ (::mkfifo (lockFile.getFullPathName().toRawUTF8(), 0600), 0); }, "is not a regular file" },
+        { "a folder", [&] { ASSERT_TRUE (lockFile.createDirectory()); }, "could not be opened" },
+        { "a link", [&] { ASSERT_EQ (::symlink ("elsewhere", lockFile.getFullPathName().toRawUTF8()), 0); }, "could not be opened" },
     };
 
     for (const auto& c : cases)
@@ -1140,6 +1304,16 @@ TEST_F (UserSettingsTest, ASaveWaitsForTheLockAndGoesAheadWhenThereIsNoneToTake)
         ASSERT_EQ (log.messages().size(), 1u);
         EXPECT_NE (log.messages()[0].find ("saved without the lock"), std::string::npos) << log.messages()[0];
         EXPECT_FALSE (folder.getChildFile ("elsewhere").exists());
+
+        const auto message = settings.takeMessageForUser();
+        ASSERT_TRUE (message.has_value());
+        EXPECT_EQ (message->title, "Settings saved without a lock");
+        EXPECT_TRUE (message->text.contains (lockFile.getFullPathName() + " " + c.why)) << message->text;
+
+        // Once: the next saves go ahead as well, and are only logged.
+        EXPECT_TRUE (settings.setValue ("windowY", c.name));
+        EXPECT_EQ (readStoredValues (file).at ("windowY"), c.name);
+        EXPECT_FALSE (settings.takeMessageForUser().has_value());
         ASSERT_TRUE (lockFile.deleteRecursively());
     }
 }

@@ -519,13 +519,30 @@ TEST_F (PluginHostTest, AMalformedStateSetByTheHostChangesNothing)
         target->setStateInformation (state.getData(), (int) state.getSize());
         dispatchPendingMessages();
 
+        // The sound stays; the host's next save holds the refused bytes as they came, so that
+        // saving the session loses nothing.
         EXPECT_EQ (hostedValues (*target), valuesBefore) << what;
-        HostState after;
-        ASSERT_TRUE (unwrapHostState (*target, after)) << what;
-        const auto afterDocument = documentOf (after.ours);
-        EXPECT_TRUE (after.ours == before.ours)
-            << what << ":\n" << (afterDocument != nullptr ? afterDocument->toString().toStdString() : std::string ("(no document)"));
+        juce::MemoryBlock saved, component;
+        target->getStateInformation (saved);
+        const auto wrapper = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
+        ASSERT_NE (wrapper, nullptr) << what;
+        ASSERT_NE (wrapper->getChildByName ("IComponent"), nullptr) << what;
+        ASSERT_TRUE (component.fromBase64Encoding (wrapper->getChildByName ("IComponent")->getAllSubText())) << what;
+        EXPECT_TRUE (component.getSize() > ours.getSize() && std::memcmp (component.getData(), ours.getData(), ours.getSize()) == 0) << what;
     }
+
+    // Once the sound changes here, a save is that sound again.
+    const auto& definitions = parameterDefinitions();
+    const auto reso = std::find_if (definitions.begin(), definitions.end(), [] (const auto& d) { return d.id == juce::String ("filterReso"); });
+    ASSERT_NE (reso, definitions.end());
+    target->getParameters()[(int) (reso - definitions.begin())]->setValueNotifyingHost (0.25f);
+    dispatchPendingMessages();
+    HostState after;
+    ASSERT_TRUE (unwrapHostState (*target, after));
+    const auto afterDocument = documentOf (after.ours);
+    ASSERT_NE (afterDocument, nullptr);
+    EXPECT_EQ (afterDocument->getChildByAttribute ("id", "filterCutoff")->getStringAttribute ("value"),
+               documentOf (before.ours)->getChildByAttribute ("id", "filterCutoff")->getStringAttribute ("value"));
 }
 
 TEST_F (PluginHostTest, ADuplicatedUiStateLoadsTheFirstAndKeepsNoOther)

@@ -5,6 +5,7 @@
 // host nor reach the sound. The states here are handed to the built VST3 as a host hands them.
 #include "support/AudioAnalysis.h"
 #include "support/JuceTestEnvironment.h"
+#include "support/StateBytes.h"
 #include "core/ParameterDefinitions.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -193,6 +194,18 @@ protected:
             GTEST_SKIP() << "the plug-in was not found";
     }
 
+    // Lets the module's message thread and this one run what the state load posted.
+    static void settle()
+    {
+        for (int i = 0; i < 20; ++i)
+        {
+            while (juce::dispatchNextMessageOnSystemQueue (true))
+            {
+            }
+            juce::Thread::sleep (2);
+        }
+    }
+
     static juce::VST3PluginFormat format;
     static juce::PluginDescription description;
 };
@@ -288,4 +301,128 @@ TEST_F (Vst3WrapperStateTest, ADeepPrivateTreeIsIgnoredAndTheSoundRestored)
     EXPECT_TRUE (setStateAndWaitFor (*plugin, joinComponentState (crafted), expected));
     EXPECT_EQ (hostedValues (*plugin), expected);
     EXPECT_EQ (plugin->getBypassParameter()->getValue(), 0.0f);
+}
+
+// The wrapper's block says bypass, but it belongs to the sound before it: a sound the processor
+// refuses (a document with another root) takes its bypass with it, and a state holding the
+// block alone, with no sound before it, is refused whole. Either way the sound and the bypass
+// stay as they were, whichever way the block points. The refused state is handed back by the
+// next save as it came, so that the host's session keeps it.
+TEST_F (Vst3WrapperStateTest, ARefusedSoundTakesItsBypassWithItAndComesBackAsItCame)
+{
+    const auto foreign = teststate::hostStateBytes (R"(<?xml version="1.0" encoding="UTF-8"?><FOO><PARAM id="drive" value="9"/></FOO>)");
+
+    for (const bool bypassed : { false, true })
+    {
+        SCOPED_TRACE (bypassed ? "bypassed, the block says playing" : "playing, the block says bypassed");
+        const auto plugin = createInstanceWithOwnSound (bypassed);
+        const auto other = createInstanceWithOwnSound (! bypassed);
+        const auto same = createInstanceWithOwnSound (bypassed);
+        ASSERT_TRUE (plugin != nullptr && other != nullptr && same != nullptr);
+
+        ComponentState otherParts, sameParts;
+        ASSERT_TRUE (splitComponentState (componentStateOf (*other), otherParts));
+        ASSERT_TRUE (splitComponentState (componentStateOf (*same), sameParts));
+        settle();
+        const auto valuesBefore = hostedValues (*plugin);
+
+        const std::pair<const char*, juce::MemoryBlock> refused[] {
+            { "a sound with the root <FOO>", joinComponentState (foreign, otherParts.privateTree, otherParts.privateTree.getSize()) },
+            { "the block alone", joinComponentState ({}, otherParts.privateTree, otherParts.privateTree.getSize()) },
+        };
+
+        for (const auto& [what, state] : refused)
+        {
+            SCOPED_TRACE (what);
+            setComponentState (*plugin, state);
+            settle();
+            EXPECT_EQ (plugin->getBypassParameter()->getValue(), bypassed ? 1.0f : 0.0f);
+            EXPECT_EQ (hostedValues (*plugin), valuesBefore);
+        }
+
+        // The foreign sound with the bypass as it stands comes back byte for byte.
+        const auto asItCame = joinComponentState (foreign, sameParts.privateTree, sameParts.privateTree.getSize());
+        setComponentState (*plugin, asItCame);
+        settle();
+        EXPECT_TRUE (componentStateOf (*plugin) == asItCame);
+        EXPECT_EQ (hostedValues (*plugin), valuesBefore);
+
+        // Until the sound changes here: then the save is the sound that plays.
+        hostedParameter (*plugin, "drive").setValueNotifyingHost (0.3f);
+        settle();
+        ComponentState afterChange;
+        ASSERT_TRUE (splitComponentState (componentStateOf (*plugin), afterChange));
+        ASSERT_GT (afterChange.ours.getSize(), 9u);
+        const auto document = juce::parseXML (juce::String::fromUTF8 (static_cast<const char*> (afterChange.ours.getData()) + 8,
+                                                                      (int) afterChange.ours.getSize() - 9));
+        ASSERT_NE (document, nullptr);
+        EXPECT_TRUE (document->hasTagName ("PARAMS"));
+    }
+}
+
+// The wrapper's size check at its edges. The block and the zero word before it must fit in
+// front of the size: with exactly those in front (no sound) the state is refused as holding no
+// sound; one byte fewer in front (no room for the whole zero word) it is refused by the size
+// check; one byte more in front (a sound of one byte) reaches the processor, which refuses it.
+// None of them changes the sound or the bypass. A state refused by the wrapper reaches nothing,
+// not even the refused state kept from before, which the next save still hands back.
+TEST_F (Vst3WrapperStateTest, TheSizeCheckHoldsAtItsEdges)
+{
+    const auto foreign = teststate::hostStateBytes (R"(<?xml version="1.0"?><FOO/>)");
+
+    const auto privateBlock = [] (const juce::MemoryBlock& front, const juce::MemoryBlock& tree)
+    {
+        juce::MemoryOutputStream out;
+        out.write (front.getData(), front.getSize());
+        out.write (tree.getData(), tree.getSize());
+        out.writeInt64 ((juce::int64) tree.getSize());
+        out << privateDataMagic;
+        return out.getMemoryBlock();
+    };
+    const auto zeros = [] (size_t n) { return juce::MemoryBlock (n, true); };
+
+    for (const bool bypassed : { false, true })
+    {
+        SCOPED_TRACE (bypassed ? "bypassed" : "playing");
+        const auto plugin = createInstanceWithOwnSound (bypassed);
+        const auto other = createInstanceWithOwnSound (! bypassed);
+        const auto same = createInstanceWithOwnSound (bypassed);
+        ASSERT_TRUE (plugin != nullptr && other != nullptr && same != nullptr);
+
+        ComponentState otherParts, sameParts;
+        ASSERT_TRUE (splitComponentState (componentStateOf (*other), otherParts));
+        ASSERT_TRUE (splitComponentState (componentStateOf (*same), sameParts));
+
+        const auto kept = joinComponentState (foreign, sameParts.privateTree, sameParts.privateTree.getSize());
+        setComponentState (*plugin, kept);
+        settle();
+        const auto valuesBefore = hostedValues (*plugin);
+        ASSERT_TRUE (componentStateOf (*plugin) == kept);
+
+        const std::pair<const char*, juce::MemoryBlock> edges[] {
+            { "exactly the zero word in front", privateBlock (zeros (8), otherParts.privateTree) },
+            { "one byte fewer in front", privateBlock (zeros (7), otherParts.privateTree) },
+            { "no zero word in front", privateBlock ({}, otherParts.privateTree) },
+        };
+
+        for (const auto& [what, state] : edges)
+        {
+            SCOPED_TRACE (what);
+            setComponentState (*plugin, state);
+            settle();
+            EXPECT_EQ (plugin->getBypassParameter()->getValue(), bypassed ? 1.0f : 0.0f);
+            EXPECT_EQ (hostedValues (*plugin), valuesBefore);
+            EXPECT_TRUE (componentStateOf (*plugin) == kept);
+        }
+
+        // One byte more in front: a sound of one byte, which the processor refuses and keeps.
+        const auto oneMore = privateBlock (zeros (9), otherParts.privateTree);
+        setComponentState (*plugin, oneMore);
+        settle();
+        EXPECT_EQ (plugin->getBypassParameter()->getValue(), bypassed ? 1.0f : 0.0f);
+        EXPECT_EQ (hostedValues (*plugin), valuesBefore);
+        ComponentState keptNow;
+        ASSERT_TRUE (splitComponentState (componentStateOf (*plugin), keptNow));
+        EXPECT_TRUE (keptNow.ours == zeros (1));
+    }
 }

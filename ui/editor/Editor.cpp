@@ -639,6 +639,10 @@ void Editor::pacedTick()
     // once, by whichever editor takes the message first.
     if (const auto message = settings->takeMessageForUser())
         dialogs.showError (message->title, message->text);
+
+    // A host state the processor refused, perhaps before this editor was opened.
+    if (const auto refused = processor.takeRefusedStateMessage(); refused.isNotEmpty())
+        dialogs.showError ("Sound not restored", refused);
 }
 
 //==============================================================================

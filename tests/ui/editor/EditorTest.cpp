@@ -576,6 +576,35 @@ TEST_F (EditorTest, AnUnreadableSettingsFileIsToldOnceInTheWindow)
     EXPECT_EQ (errors.size(), 1);
 }
 
+// A host state that the processor refuses is told in the window, with the reader's reason: at
+// the next tick when an editor is open, or when one next opens (a host restores the session
+// before it shows the editor); once. The sound stays.
+TEST_F (EditorTest, ARefusedHostStateIsToldNowOrWhenTheEditorNextOpens)
+{
+    const auto refused = teststate::hostStateBytes ("<?xml version=\"1.0\"?><FOO><PARAM id=\"drive\" value=\"9\"/></FOO>");
+    const auto told = "Sound not restored: Quarvex could not restore the sound the host gave it: its root is <FOO>";
+    const ScopedLogCapture log;
+    set ("drive", 4.0f);
+
+    processor.setStateInformation (refused.getData(), (int) refused.getSize());
+    editor->tick();
+    ASSERT_EQ (errors.size(), 1);
+    EXPECT_TRUE (errors[0].startsWith (told)) << errors[0];
+    editor->tick();
+    EXPECT_EQ (errors.size(), 1);
+
+    editor.reset();
+    processor.setStateInformation (refused.getData(), (int) refused.getSize());
+    makeEditor();
+    editor->tick();
+    ASSERT_EQ (errors.size(), 2);
+    EXPECT_TRUE (errors[1].startsWith (told)) << errors[1];
+    makeEditor();
+    editor->tick();
+    EXPECT_EQ (errors.size(), 2);
+    EXPECT_EQ (value ("drive"), 4.0f);
+}
+
 // Starring a preset while the settings cannot be saved: told once for a run of failed saves,
 // and again when saving fails after it worked.
 TEST_F (EditorTest, AFailedSettingsSaveIsToldOnceForARunOfFailures)

@@ -134,14 +134,15 @@ TEST_F (HostileDocumentsTest, EveryReaderRefusesEveryTrickWithItsOwnMessage)
         expectSettingsRefuse ("<PROPERTIES><VALUE name=\"filterState\" val=\"" + sound.toBase64Encoding() + "\"/></PROPERTIES>",
                               "Sound not restored", "could not restore the sound it kept when it last closed: it");
 
-        // Host state bytes (from a host, or a state file): nothing changes.
-        juce::MemoryBlock before;
-        processor.getStateInformation (before);
+        // Host state bytes (from a host, or a state file): the sound does not change, and the
+        // refused bytes are what a save hands back, as they came.
+        const auto before = processor.getStateXml()->toString();
         const ScopedLogCapture log;
         processor.setStateInformation (sound.getData(), (int) sound.getSize());
+        EXPECT_EQ (processor.getStateXml()->toString(), before);
         juce::MemoryBlock after;
         processor.getStateInformation (after);
-        EXPECT_TRUE (after == before);
+        EXPECT_TRUE (after == sound);
         ASSERT_EQ (log.messages().size(), 1u);
         EXPECT_EQ (log.messages()[0].rfind ("Quarvex: state not loaded: it", 0), 0u) << log.messages()[0];
 
