@@ -175,19 +175,23 @@ TEST_F (HostedEditorWindowTest, AfterAClickOnAKnobTheHostGetsTheKeysTheEditorDoe
         const char* key;
         unsigned int modifiers;
         juce::KeyPress expected;
+        // The X input focus on the host's own window, which holds the editor's: the keys go to
+        // the window under the pointer (the editor's) unless that one leaves them to the host.
+        bool focusOnHostWindow = false;
     };
 
     const Case cases[] = {
         { "space", XInput::none, juce::KeyPress (juce::KeyPress::spaceKey) },
         { "s", XInput::ctrl, juce::KeyPress ('s', juce::ModifierKeys::ctrlModifier, 0) },
         { "F5", XInput::none, juce::KeyPress (juce::KeyPress::F5Key) },
+        { "space", XInput::none, juce::KeyPress (juce::KeyPress::spaceKey), true },
     };
 
     const auto knob = cutoffKnobCentre();
 
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (c.key);
+        SCOPED_TRACE (juce::String (c.key) + (c.focusOnHostWindow ? ", focus on the host's window" : ""));
         panel.received.clearQuick();
 
         // Apart from the last case's click by more than a double-click's time.
@@ -195,6 +199,10 @@ TEST_F (HostedEditorWindowTest, AfterAClickOnAKnobTheHostGetsTheKeysTheEditorDoe
         input.click (*editor, knob);
         realdisplay::runFor (300);
         EXPECT_EQ (input.inputFocus(), hostFocus);
+
+        // (The host moves the focus on to a window of its own as soon as it sees it arrive.)
+        if (c.focusOnHostWindow)
+            input.setInputFocus ((unsigned long) (juce::pointer_sized_uint) window->getPeer()->getNativeHandle());
 
         input.key (c.key, c.modifiers);
         ASSERT_TRUE (realdisplay::runUntil ([&] { return ! panel.received.isEmpty(); }, 2000))
