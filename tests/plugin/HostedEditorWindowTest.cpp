@@ -212,3 +212,27 @@ TEST_F (HostedEditorWindowTest, AfterAClickOnAKnobTheHostGetsTheKeysTheEditorDoe
             << panel.received.getFirst().getTextDescription();
     }
 }
+
+TEST_F (HostedEditorWindowTest, AFieldEndsWithItsValueWhenTheHostTakesTheKeyboardBack)
+{
+    const auto knob = cutoffKnobCentre();
+
+    input.doubleClick (*editor, knob);
+    ASSERT_TRUE (realdisplay::runUntil ([&] { return input.inputFocus() != hostFocus; }, 3000));
+    realdisplay::runFor (200);
+
+    input.key ("a", XInput::ctrl);
+    input.type ("300");
+    // The host takes the X input focus back, as one does when the user clicks into it.
+    realdisplay::runFor (200);
+    input.setInputFocus (hostFocus);
+
+    ASSERT_TRUE (realdisplay::runUntil ([&] { return std::abs (cutoffHz() - 300.0f) < 0.5f; }, 3000))
+        << "cutoff is " << cutoffHz() << " Hz";
+
+    // The field is closed: the host keeps the keys, and the editor does not take them back.
+    input.key ("F5");
+    ASSERT_TRUE (realdisplay::runUntil ([&] { return ! panel.received.isEmpty(); }, 2000));
+    EXPECT_EQ (panel.received.getFirst().getKeyCode(), juce::KeyPress::F5Key);
+    EXPECT_EQ (input.inputFocus(), hostFocus);
+}
