@@ -182,4 +182,10 @@ unsigned long XInput::inputFocus() const
     XGetInputFocus (xDisplay (display), &focus, &revert);
     return focus;
 }
+
+void XInput::setInputFocus (unsigned long window)
+{
+    XSetInputFocus (xDisplay (display), (Window) window, RevertToParent, CurrentTime);
+    flush();
+}
 } // namespace realdisplay

@@ -133,6 +133,9 @@ public:
     // The X window that has the input focus (0 for none, 1 for the pointer's root).
     unsigned long inputFocus() const;
 
+    // Gives the X input focus to a window, as a program or a window manager may.
+    void setInputFocus (unsigned long window);
+
     // Where a point of a component that shows lies on the screen.
     static juce::Point<int> screenPositionOf (const juce::Component& component, juce::Point<int> local)
     {
