@@ -436,7 +436,7 @@ TEST_F (PluginHostTest, AStateSetByTheHostRestoresParametersMidiLearnAndPresetId
 
     ASSERT_EQ (countChildren (*savedDocument, "UISTATE"), 1);
     const auto* ui = savedDocument->getChildByName ("UISTATE");
-    ASSERT_EQ (ui->getNumAttributes(), 4);
+    ASSERT_EQ (ui->getNumAttributes(), 5);
     EXPECT_EQ (ui->getAttributeName (0), "presetName");
     EXPECT_EQ (ui->getAttributeValue (0), "murk line");
     EXPECT_EQ (ui->getAttributeName (1), "presetSource");
@@ -445,6 +445,8 @@ TEST_F (PluginHostTest, AStateSetByTheHostRestoresParametersMidiLearnAndPresetId
     EXPECT_EQ (ui->getAttributeValue (2), "1");
     EXPECT_EQ (ui->getAttributeName (3), "activeView");
     EXPECT_EQ (ui->getAttributeValue (3), "0");
+    EXPECT_EQ (ui->getAttributeName (4), "factoryPosition");
+    EXPECT_EQ (ui->getAttributeValue (4), "murk_line.xml");
 }
 
 TEST_F (PluginHostTest, AMalformedStateSetByTheHostChangesNothing)
