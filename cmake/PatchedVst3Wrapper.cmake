@@ -3,10 +3,7 @@
 # configure time to a copy in the build folder; the configure step stops when it no longer
 # applies (another JUCE than the one it was made for).
 
-find_program(QUARVEX_PATCH_PROGRAM patch)
-if(NOT QUARVEX_PATCH_PROGRAM)
-    message(FATAL_ERROR "The program 'patch' is missing: install it (make deps)")
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/JucePatch.cmake)
 
 set(_client_dir "${QUARVEX_JUCE_MODULES_DIR}/juce_audio_plugin_client")
 set(_stock_unit "${_client_dir}/juce_audio_plugin_client_VST3.cpp")
@@ -14,24 +11,9 @@ set(_stock_wrapper "${_client_dir}/VST3/juce_VST3_Wrapper.cpp")
 set(_wrapper_patch "${PROJECT_SOURCE_DIR}/patches/juce_VST3_Wrapper.patch")
 set(_work_dir "${CMAKE_BINARY_DIR}/juce_vst3_wrapper")
 set(QUARVEX_PATCHED_VST3_WRAPPER "${_work_dir}/VST3/juce_VST3_Wrapper.cpp")
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${_stock_wrapper}" "${_wrapper_patch}")
 
-# Debian's file has CRLF line endings; the patch is plain text.
-file(READ "${_stock_wrapper}" _wrapper_text)
-string(REPLACE "\r\n" "\n" _wrapper_text "${_wrapper_text}")
-file(WRITE "${_work_dir}/stock.cpp" "${_wrapper_text}")
-execute_process(
-    COMMAND "${QUARVEX_PATCH_PROGRAM}" --batch --forward --fuzz=0 --reject-file=- --output=patched.cpp stock.cpp "${_wrapper_patch}"
-    WORKING_DIRECTORY "${_work_dir}"
-    RESULT_VARIABLE _patch_result
-    OUTPUT_VARIABLE _patch_output
-    ERROR_VARIABLE _patch_output)
-if(NOT _patch_result EQUAL 0)
-    message(FATAL_ERROR "${_wrapper_patch} does not apply to ${_stock_wrapper}:\n${_patch_output}"
-        "The patch was made for JUCE 7.0.5's wrapper; redo it for this JUCE's.")
-endif()
-# Rewritten only when it changes, so that a new configure step does not rebuild the module.
-configure_file("${_work_dir}/patched.cpp" "${QUARVEX_PATCHED_VST3_WRAPPER}" COPYONLY NO_SOURCE_PERMISSIONS)
+quarvex_patch_juce_file("${_stock_wrapper}" "${_wrapper_patch}" "${_work_dir}" "${QUARVEX_PATCHED_VST3_WRAPPER}"
+    "JUCE 7.0.5's wrapper")
 
 # The VST3 target gets JUCE's wrapper through this interface library's sources. The patched
 # copy takes the stock one's place; its relative includes ("../utility/...") are found from
