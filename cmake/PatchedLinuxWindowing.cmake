@@ -5,7 +5,8 @@
 # made for).
 #
 # The window code is not a unit of its own: juce_gui_basics.cpp includes it as
-# "native/juce_linux_Windowing.cpp". A copy of that unit in the build folder, beside the patched
+# "native/juce_linux_Windowing.cpp", and the X event code, patched with it, as
+# "native/x11/juce_linux_XWindowSystem.cpp". A copy of that unit in the build folder, beside the patched
 # file's "native" folder, finds the patched file first and every other file of the module in
 # the module's own folder.
 
@@ -21,6 +22,9 @@ set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${_stock_gui_uni
 
 quarvex_patch_juce_file("${_stock_windowing}" "${_windowing_patch}" "${_gui_work_dir}"
     "${_gui_work_dir}/unit/native/juce_linux_Windowing.cpp" "JUCE 7.0.5's Linux window code")
+quarvex_patch_juce_file("${_gui_dir}/native/x11/juce_linux_XWindowSystem.cpp"
+    "${PROJECT_SOURCE_DIR}/patches/juce_linux_XWindowSystem.patch" "${_gui_work_dir}/x11"
+    "${_gui_work_dir}/unit/native/x11/juce_linux_XWindowSystem.cpp" "JUCE 7.0.5's X event code")
 # Rewritten only when it changes, so that a new configure step does not rebuild the module.
 configure_file("${_stock_gui_unit}" "${_patched_gui_unit}" COPYONLY NO_SOURCE_PERMISSIONS)
 

@@ -168,6 +168,33 @@ TEST_F (HostedEditorWindowTest, TheCutoffFieldTakesTheValueTypedIntoItAndReturnL
     EXPECT_TRUE (panel.received.isEmpty());
 }
 
+// A window manager that focuses the host's window on every click (openbox does) takes the
+// keyboard from an open field as the user clicks into it: the field stays open and takes the keys.
+TEST_F (HostedEditorWindowTest, AClickIntoAnOpenFieldKeepsItOpenAndTakingTheKeys)
+{
+    const auto knob = cutoffKnobCentre();
+    const auto field = knob.translated (0, 45); // the value row under the dial
+
+    input.doubleClick (*editor, knob);
+    ASSERT_TRUE (realdisplay::runUntil ([&] { return input.inputFocus() != hostFocus; }, 3000))
+        << "the editor's window never took the keyboard for its field";
+    realdisplay::runFor (600);
+    const auto fieldFocus = input.inputFocus();
+
+    input.click (*editor, field);
+    realdisplay::runFor (600);
+    EXPECT_EQ (input.inputFocus(), fieldFocus) << "the click into the field gave the keyboard away";
+
+    input.key ("a", XInput::ctrl);
+    input.type ("300");
+    input.key ("Return");
+
+    EXPECT_TRUE (realdisplay::runUntil ([&] { return std::abs (cutoffHz() - 300.0f) < 0.5f; }, 3000))
+        << "cutoff is " << cutoffHz() << " Hz";
+    EXPECT_TRUE (panel.received.isEmpty()) << "the host got keys typed into the field";
+    EXPECT_TRUE (realdisplay::runUntil ([&] { return input.inputFocus() == hostFocus; }, 3000));
+}
+
 TEST_F (HostedEditorWindowTest, AfterAClickOnAKnobTheHostGetsTheKeysTheEditorDoesNotTake)
 {
     struct Case
