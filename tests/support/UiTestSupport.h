@@ -438,6 +438,23 @@ private:
 };
 
 //==============================================================================
+// Finding components
+
+// Every component of type T inside parent, in child order; the children of one found are not
+// searched.
+template <typename T>
+void collectComponents (juce::Component& parent, std::vector<T*>& found)
+{
+    for (auto* child : parent.getChildren())
+    {
+        if (auto* match = dynamic_cast<T*> (child))
+            found.push_back (match);
+        else
+            collectComponents (*child, found);
+    }
+}
+
+//==============================================================================
 // Menus
 
 struct MenuItemRecord

@@ -5,6 +5,7 @@
 #include "core/QuarvexAudioProcessor.h"
 #include "support/RealDisplay.h"
 #include "support/TemporaryFiles.h"
+#include "support/UiTestSupport.h"
 #include "ui/widgets/KnobWidget.h"
 
 #include <gtest/gtest.h>
@@ -73,17 +74,6 @@ void expectSameSound (const Sound& before, const Sound& after)
     EXPECT_EQ (after.dirty, before.dirty);
     EXPECT_EQ (after.values, before.values);
     EXPECT_EQ (after.panel, before.panel);
-}
-
-void collectKnobs (juce::Component& parent, std::vector<widgets::KnobWidget*>& knobs)
-{
-    for (auto* child : parent.getChildren())
-    {
-        if (auto* knob = dynamic_cast<widgets::KnobWidget*> (child))
-            knobs.push_back (knob);
-        else
-            collectKnobs (*child, knobs);
-    }
 }
 
 // The plain values one parameter takes, in order.
@@ -163,7 +153,7 @@ struct EditorFocusWindowTest : ::testing::Test
     widgets::KnobWidget* knobLabelled (const juce::String& label)
     {
         std::vector<widgets::KnobWidget*> knobs;
-        collectKnobs (editor->getCanvas(), knobs);
+        uitest::collectComponents (editor->getCanvas(), knobs);
         for (auto* knob : knobs)
             if (knob->getLabel() == label)
                 return knob;

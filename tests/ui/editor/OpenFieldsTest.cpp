@@ -14,21 +14,10 @@ using namespace quarvex::ui;
 
 namespace
 {
-void collectKnobs (juce::Component& parent, std::vector<widgets::KnobWidget*>& knobs)
-{
-    for (auto* child : parent.getChildren())
-    {
-        if (auto* knob = dynamic_cast<widgets::KnobWidget*> (child))
-            knobs.push_back (knob);
-        else
-            collectKnobs (*child, knobs);
-    }
-}
-
 widgets::KnobWidget& knobLabelled (Editor& editor, const juce::String& label)
 {
     std::vector<widgets::KnobWidget*> knobs;
-    collectKnobs (editor.getCanvas(), knobs);
+    uitest::collectComponents (editor.getCanvas(), knobs);
     for (auto* knob : knobs)
         if (knob->getLabel() == label)
             return *knob;

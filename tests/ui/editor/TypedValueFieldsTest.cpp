@@ -2,6 +2,7 @@
 
 #include "ui/editor/Header.h"
 #include "ui/editor/SingleCanvasView.h"
+#include "support/UiTestSupport.h"
 
 #include <charconv>
 #include <map>
@@ -13,17 +14,6 @@ using quarvex::ui::views::SingleCanvasView;
 namespace
 {
 using TypedValueFieldsTest = CardTest;
-
-void collectKnobs (juce::Component& parent, std::vector<KnobWidget*>& knobs)
-{
-    for (auto* child : parent.getChildren())
-    {
-        if (auto* knob = dynamic_cast<KnobWidget*> (child))
-            knobs.push_back (knob);
-        else
-            collectKnobs (*child, knobs);
-    }
-}
 
 // The decimals of three significant digits (the shortest text of each, and the value it reads
 // as) whose magnitudes lie in the four decades below the largest magnitude of min..max, within
@@ -89,7 +79,7 @@ TEST_F (TypedValueFieldsTest, AFieldConfirmedAsItOpenedChangesNothing)
     uitest::HeadlessWindow window (canvas);
 
     std::vector<KnobWidget*> knobs;
-    collectKnobs (canvas, knobs);
+    uitest::collectComponents (canvas, knobs);
     ASSERT_GE (knobs.size(), 20u);
 
     int index = 0;
@@ -171,7 +161,7 @@ TEST_F (TypedValueFieldsTest, ATypedValueReopensAsTyped)
     matrix::setChoiceIndex (processor.parameters, "lfo1Sync", 0);
 
     std::vector<KnobWidget*> knobs;
-    collectKnobs (content, knobs);
+    uitest::collectComponents (content, knobs);
 
     // One knob for each range: its ends and its curve (where its middle value lies).
     std::map<std::tuple<double, double, double>, KnobWidget*> kinds;
