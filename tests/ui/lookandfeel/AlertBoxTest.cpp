@@ -157,6 +157,8 @@ TEST (AlertBoxTest, TheIconLiesInsideTheBoxClearOfTheText)
         // Above the buttons.
         for (auto* child : window.getChildren())
             if (dynamic_cast<juce::Button*> (child) != nullptr)
+            {
                 EXPECT_LT (parts.icon.getBottom(), child->getY());
+            }
     }
 }
