@@ -623,13 +623,15 @@ void Editor::pacedTick()
     if (generation != lastIdentityGeneration)
         cancelOpenFields();
 
-    // A dialog that closed gives the keyboard back to where it was before.
-    const bool dialogShowing = getDialogQueue().getShowingWindow() != nullptr;
+    // A dialog that closed gives the keyboard back to where it was before, also one that opened
+    // and closed between two ticks (an Escape pressed at once): the window that had the
+    // keyboard may then never have been told it lost it, and JUCE gives it to nothing.
+    const auto dialogsClosed = getDialogQueue().getClosedWindowCount();
 
-    if (dialogWasShowing && ! dialogShowing)
+    if (dialogsClosed != dialogsClosedSeen)
         takeFocusUntil = juce::Time::getMillisecondCounter() + focusReturnMs;
 
-    dialogWasShowing = dialogShowing;
+    dialogsClosedSeen = dialogsClosed;
     takeFocusBackIfPending();
 
     if (processor.presetDirty.load() != lastDirty || generation != lastIdentityGeneration)

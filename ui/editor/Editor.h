@@ -236,7 +236,8 @@ private:
     juce::Component::SafePointer<juce::Component> focusBeforePanel;
     // The last control inside the editor (or the editor) that had the keyboard.
     juce::Component::SafePointer<juce::Component> lastFocusInEditor;
-    bool dialogWasShowing = false;
+    // The dialog queue's count of closed windows when the editor last looked.
+    juce::uint32 dialogsClosedSeen = 0;
     // Until when the editor in a window of its own still takes the keyboard back (0: not).
     juce::uint32 takeFocusUntil = 0;
 

@@ -20,6 +20,9 @@ DialogQueue::~DialogQueue()
 
 void DialogQueue::closeAll()
 {
+    if (showingTicket != 0)
+        ++closedWindowCount;
+
     waiting.clear();
     showingAnswer = nullptr;
     showingTicket = 0;
@@ -35,6 +38,7 @@ void DialogQueue::close (Ticket ticket)
 
     if (ticket == showingTicket)
     {
+        ++closedWindowCount;
         showingAnswer = nullptr;
         showingTicket = 0;
         // Deleted, its modal state is cancelled; its callback finds it is no longer the one showing.
@@ -99,6 +103,7 @@ void DialogQueue::closed (Ticket ticket, int result, const juce::String& fieldTe
         return;
 
     showingTicket = 0;
+    ++closedWindowCount;
     auto answer = std::move (showingAnswer);
     showingAnswer = nullptr;
 

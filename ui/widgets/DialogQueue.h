@@ -101,6 +101,9 @@ public:
     juce::Component* getShowingWindow() const noexcept { return showingWindow.get(); }
     // How many dialogs wait behind it.
     int getNumWaiting() const noexcept { return (int) waiting.size(); }
+    // How many windows have closed so far, answered or not: an owner that looks from time to
+    // time also learns of a window that opened and closed in between.
+    juce::uint32 getClosedWindowCount() const noexcept { return closedWindowCount; }
 
 private:
     struct Waiting
@@ -124,6 +127,7 @@ private:
     // The dialog that shows; 0 while none does. Only its window closes, and only once.
     Ticket showingTicket = 0;
     Ticket lastTicket = 0;
+    juce::uint32 closedWindowCount = 0;
     // While an answer runs, a dialog it asks for waits its turn like any other.
     bool answering = false;
     // Closed windows, deleted one message later (JUCE may still look at a window when its

@@ -173,7 +173,9 @@ struct EditorFocusWindowTest : ::testing::Test
 // After each way a field, a panel or a dialog closes, and after a click on an arrow, a Return
 // changes nothing: not the preset, its name, the changed mark, any value or the panel shown;
 // the window's Options button does not get it either. (Before, JUCE gave the keyboard to the first control that takes it, the previous-
-// preset arrow, and the Return loaded the previous preset over the edited sound.)
+// preset arrow, and the Return loaded the previous preset over the edited sound. And a dialog
+// closed with an Escape as soon as it had the keyboard, before the editor's next tick, left the
+// keyboard with nothing in the window where the program runs fast.)
 TEST_F (EditorFocusWindowTest, AReturnAfterAnythingClosesChangesNothing)
 {
     struct Closing

@@ -92,3 +92,35 @@ TEST (DialogQueueTest, AnAnswerThatClosesTheNextDialogLetsTheOneAfterShow)
     ASSERT_EQ (dialogs.presented.size(), 2u);
     EXPECT_EQ (dialogs.presented[1].dialog.title, "Third");
 }
+
+// Every window that closes is counted, however it closes (answered, closed by its ticket, with
+// all the others), and nothing else is: a dialog dropped while it waits had no window. An owner
+// that looks now and then learns of a window that opened and closed in between.
+TEST (DialogQueueTest, CountsEveryWindowThatCloses)
+{
+    DialogQueue queue;
+    dialogtest::PresentedDialogs dialogs (queue);
+    juce::StringArray answers;
+    EXPECT_EQ (queue.getClosedWindowCount(), 0u);
+
+    queue.show (dialog ("Answered", answers));
+    const auto closedByTicket = queue.show (dialog ("Closed by its ticket", answers));
+    const auto dropped = queue.show (dialog ("Dropped while waiting", answers));
+    queue.show (dialog ("Closed with all", answers));
+
+    dialogs.click ("OK");
+    EXPECT_EQ (queue.getClosedWindowCount(), 1u);
+
+    queue.close (dropped);
+    EXPECT_EQ (queue.getClosedWindowCount(), 1u);
+
+    queue.close (closedByTicket);
+    queue.close (closedByTicket);
+    EXPECT_EQ (queue.getClosedWindowCount(), 2u);
+    ASSERT_EQ (dialogs.showingTitle(), "Closed with all");
+
+    queue.closeAll();
+    queue.closeAll();
+    EXPECT_EQ (queue.getClosedWindowCount(), 3u);
+    EXPECT_EQ (answers, juce::StringArray ("Answered 1"));
+}
