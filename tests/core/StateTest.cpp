@@ -490,7 +490,9 @@ TEST (State, EveryLoadedValueIsOneItsParameterCanTake)
 
         // A choice, a switch or a whole number is written as one, as the stored presets have them.
         if (const auto* parameter = p.parameters.getParameter (c.id); parameter != nullptr && parameter->getNormalisableRange().interval > 0.0f)
+        {
             EXPECT_EQ (value.toString(), c.out) << c.id << " " << c.in;
+        }
     }
 
     // A host state with such values plays them and saves them in range. Loaded twice: the

@@ -123,7 +123,9 @@ TEST (NoiseSourcePair, DiscardingLeavesThePairWhereDrawingWould)
                 ASSERT_EQ (got[0], expected[0]) << "draw " << i;
                 ASSERT_EQ (got[1], expected[1]) << "draw " << i;
                 if (i >= 4)
+                {
                     ASSERT_NE (expected[0], 0.0f) << "draw " << i;
+                }
             }
         }
 }

@@ -706,7 +706,9 @@ TEST (PreviewImages, AnOversizePictureIsKeptAtTheSizeItIsShownAt)
         }
 
         if (c.keptWidth == c.width && c.keptHeight == c.height)
+        {
             EXPECT_EQ (firstDifference (kept, original, 0), "");
+        }
     }
 }
 
