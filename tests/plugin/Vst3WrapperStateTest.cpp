@@ -188,6 +188,29 @@ protected:
         return ::testing::AssertionFailure() << "the host does not show the values expected";
     }
 
+    // An instance with its own sound and the bypass as given, to load states into, and the
+    // private trees of two more: one whose bypass points the other way, one whose is the same.
+    struct Trio
+    {
+        std::unique_ptr<juce::AudioPluginInstance> plugin;
+        ComponentState otherParts, sameParts;
+    };
+
+    static ::testing::AssertionResult makeTrio (bool bypassed, Trio& trio)
+    {
+        trio.plugin = createInstanceWithOwnSound (bypassed);
+        const auto other = createInstanceWithOwnSound (! bypassed);
+        const auto same = createInstanceWithOwnSound (bypassed);
+
+        if (trio.plugin == nullptr || other == nullptr || same == nullptr)
+            return ::testing::AssertionFailure() << "an instance could not be made";
+
+        if (auto split = splitComponentState (componentStateOf (*other), trio.otherParts); ! split)
+            return split;
+
+        return splitComponentState (componentStateOf (*same), trio.sameParts);
+    }
+
     void SetUp() override
     {
         if (description.name.isEmpty())
@@ -315,14 +338,9 @@ TEST_F (Vst3WrapperStateTest, ARefusedSoundTakesItsBypassWithItAndComesBackAsItC
     for (const bool bypassed : { false, true })
     {
         SCOPED_TRACE (bypassed ? "bypassed, the block says playing" : "playing, the block says bypassed");
-        const auto plugin = createInstanceWithOwnSound (bypassed);
-        const auto other = createInstanceWithOwnSound (! bypassed);
-        const auto same = createInstanceWithOwnSound (bypassed);
-        ASSERT_TRUE (plugin != nullptr && other != nullptr && same != nullptr);
-
-        ComponentState otherParts, sameParts;
-        ASSERT_TRUE (splitComponentState (componentStateOf (*other), otherParts));
-        ASSERT_TRUE (splitComponentState (componentStateOf (*same), sameParts));
+        Trio trio;
+        ASSERT_TRUE (makeTrio (bypassed, trio));
+        auto& [plugin, otherParts, sameParts] = trio;
         settle();
         const auto valuesBefore = hostedValues (*plugin);
 
@@ -384,14 +402,9 @@ TEST_F (Vst3WrapperStateTest, TheSizeCheckHoldsAtItsEdges)
     for (const bool bypassed : { false, true })
     {
         SCOPED_TRACE (bypassed ? "bypassed" : "playing");
-        const auto plugin = createInstanceWithOwnSound (bypassed);
-        const auto other = createInstanceWithOwnSound (! bypassed);
-        const auto same = createInstanceWithOwnSound (bypassed);
-        ASSERT_TRUE (plugin != nullptr && other != nullptr && same != nullptr);
-
-        ComponentState otherParts, sameParts;
-        ASSERT_TRUE (splitComponentState (componentStateOf (*other), otherParts));
-        ASSERT_TRUE (splitComponentState (componentStateOf (*same), sameParts));
+        Trio trio;
+        ASSERT_TRUE (makeTrio (bypassed, trio));
+        auto& [plugin, otherParts, sameParts] = trio;
 
         const auto kept = joinComponentState (foreign, sameParts.privateTree, sameParts.privateTree.getSize());
         setComponentState (*plugin, kept);
