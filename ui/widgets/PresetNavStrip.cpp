@@ -318,6 +318,7 @@ void PresetNavStrip::beginRename()
     addAndMakeVisible (field);
     resized();
     field.selectAll();
+    field.takeClicksOfTheOpeningPress();
 
     if (isShowing())
         field.grabKeyboardFocus();

@@ -70,6 +70,33 @@ TextField::~TextField()
     fields.erase (std::remove (fields.begin(), fields.end(), this), fields.end());
 }
 
+void TextField::mouseDown (const juce::MouseEvent& e)
+{
+    swallowingOpeningClicks = swallowingOpeningClicks && e.getNumberOfClicks() > 1;
+    swallowingPress = swallowingOpeningClicks;
+
+    if (! swallowingPress)
+        juce::TextEditor::mouseDown (e);
+}
+
+void TextField::mouseDrag (const juce::MouseEvent& e)
+{
+    if (! swallowingPress)
+        juce::TextEditor::mouseDrag (e);
+}
+
+void TextField::mouseUp (const juce::MouseEvent& e)
+{
+    if (! swallowingPress)
+        juce::TextEditor::mouseUp (e);
+}
+
+void TextField::mouseDoubleClick (const juce::MouseEvent& e)
+{
+    if (! swallowingPress)
+        juce::TextEditor::mouseDoubleClick (e);
+}
+
 bool TextField::keyPressed (const juce::KeyPress& key)
 {
     if (scaleChordOf (key) != ScaleChord::none)

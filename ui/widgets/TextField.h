@@ -38,6 +38,18 @@ public:
 
     bool keyPressed (const juce::KeyPress& key) override;
 
+    // A field that a press opens (the preset name opens on one) takes the presses that the
+    // system counts as further clicks of that press as part of it: a double-click on the name
+    // leaves the whole text selected, where the field would have taken the second press as a
+    // double-click of its own and selected the word under it. The first press that starts a
+    // click of its own is the field's again.
+    void takeClicksOfTheOpeningPress() noexcept { swallowingOpeningClicks = true; }
+
+    void mouseDown (const juce::MouseEvent& e) override;
+    void mouseDrag (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
+    void mouseDoubleClick (const juce::MouseEvent& e) override;
+
     std::function<void()> commitOpenEdit;
     std::function<void()> cancelOpenEdit;
 
@@ -52,6 +64,12 @@ public:
     static bool hasOpenField (const juce::Component& root);
 
 private:
+    // From takeClicksOfTheOpeningPress until a press that starts a click of its own.
+    bool swallowingOpeningClicks = false;
+    // The last press was swallowed: so are its drags, its release and the double-click that
+    // JUCE sends after the release.
+    bool swallowingPress = false;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TextField)
 };
 } // namespace quarvex::ui::widgets

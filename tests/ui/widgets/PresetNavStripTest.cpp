@@ -132,6 +132,38 @@ TEST (PresetNavStrip, OnlyAPressOnTheNameRenames)
     EXPECT_FALSE (juce::PopupMenu::dismissAllActiveMenus());   // no menu was open
 }
 
+// A double-click on the name opens the rename with the whole name selected, so that what is
+// typed replaces it: the second press lands on the field, which takes it as part of the press
+// that opened it (it used to select only the word under the pointer, and "Deep Test" typed
+// over "murk line" gave "Deep Test line"). A click of the field's own afterwards places the
+// caret, and a double-click of its own selects a word, as in any field.
+TEST (PresetNavStrip, ADoubleClickOnTheNameLeavesTheWholeNameSelected)
+{
+    StripHost host;
+    uitest::HeadlessWindow window (host.strip);
+    const juce::Point<float> onLine { 112.0f, 36.0f };   // on "line"
+    const auto pressAndRelease = [&] (juce::int64 at)
+    {
+        window.mouseAt (host.strip, onLine, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), at);
+        window.mouseAt (host.strip, onLine, {}, at + 40);
+    };
+    const auto selected = [&] { return host.strip.getRenameEditor()->getHighlightedText(); };
+
+    const auto start = juce::Time::currentTimeMillis();
+    pressAndRelease (start);
+    pressAndRelease (start + 150);
+    ASSERT_NE (host.strip.getRenameEditor(), nullptr);
+    EXPECT_EQ (selected(), "murk line");
+
+    pressAndRelease (start + 1500);
+    EXPECT_EQ (selected(), "");
+
+    pressAndRelease (start + 3000);
+    pressAndRelease (start + 3150);
+    EXPECT_EQ (selected(), "line");
+    EXPECT_TRUE (host.calls.isEmpty());
+}
+
 TEST (PresetNavStrip, RenamingCommitsTrimmedTextOrCancels)
 {
     struct Case { const char* name; const char* typed; int key; const char* nameAfter; juce::StringArray calls; };
