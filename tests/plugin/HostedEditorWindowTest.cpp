@@ -5,7 +5,9 @@
 
 #include "core/ParameterDefinitions.h"
 #include "core/QuarvexAudioProcessor.h"
+#include "support/HostState.h"
 #include "support/RealDisplay.h"
+#include "support/StateBytes.h"
 #include "support/TemporaryFiles.h"
 #include "ui/matrix/KnobRegistry.h"
 
@@ -65,6 +67,11 @@ struct HostedEditorWindowTest : ::testing::Test
     std::unique_ptr<juce::AudioProcessorEditor> editor;
     HostPanel panel;
     std::unique_ptr<realdisplay::ScreenWindow> window;
+    // Set by a test that sees the host's windows as Ardour shows them: a main window, and the
+    // plug-in's window above it, a utility window of the main window's group.
+    bool pluginWindowAboveMain = false;
+    juce::Component mainPanel;
+    std::unique_ptr<realdisplay::ScreenWindow> mainWindow;
     XInput input;
 
     void SetUp() override
@@ -84,7 +91,17 @@ struct HostedEditorWindowTest : ::testing::Test
         panel.addAndMakeVisible (*editor);
         panel.setSize (editor->getWidth(), editor->getHeight() + HostPanel::strip);
 
-        window = std::make_unique<realdisplay::ScreenWindow> ("Host", panel);
+        std::function<void (unsigned long)> beforeShowing;
+
+        if (pluginWindowAboveMain)
+        {
+            mainPanel.setSize (700, 500);
+            mainWindow = std::make_unique<realdisplay::ScreenWindow> ("Host main", mainPanel);
+            const auto leader = (unsigned long) (juce::pointer_sized_uint) mainWindow->getPeer()->getNativeHandle();
+            beforeShowing = [this, leader] (unsigned long w) { input.makePluginWindowOf (w, leader); };
+        }
+
+        window = std::make_unique<realdisplay::ScreenWindow> ("Host", panel, beforeShowing);
         ASSERT_TRUE (window->isOnScreen());
 
         // The editor paints in a window of its own, mapped inside the host's; then the host's
@@ -100,6 +117,7 @@ struct HostedEditorWindowTest : ::testing::Test
     {
         editor.reset();
         window.reset();
+        mainWindow.reset();
         plugin.reset();
         realdisplay::runFor (50);
     }
@@ -137,6 +155,11 @@ struct HostedEditorWindowTest : ::testing::Test
     }
 
     unsigned long hostFocus = 0;
+};
+
+struct HostedEditorAboveMainWindowTest : HostedEditorWindowTest
+{
+    HostedEditorAboveMainWindowTest() { pluginWindowAboveMain = true; }
 };
 } // namespace
 
@@ -262,4 +285,52 @@ TEST_F (HostedEditorWindowTest, AFieldEndsWithItsValueWhenTheHostTakesTheKeyboar
     ASSERT_TRUE (realdisplay::runUntil ([&] { return ! panel.received.isEmpty(); }, 2000));
     EXPECT_EQ (panel.received.getFirst().getKeyCode(), juce::KeyPress::F5Key);
     EXPECT_EQ (input.inputFocus(), hostFocus);
+}
+
+// A dialog of the editor's ("Sound not restored", for a state it refused) takes the keyboard;
+// closed, by its key or its button, it gives it back to the host's plug-in window it came from,
+// where the window manager would pick a window itself (openbox picked the host's main window).
+TEST_F (HostedEditorAboveMainWindowTest, ADialogThatClosesGivesTheKeyboardBackToThePluginWindow)
+{
+    for (const bool byButton : { false, true })
+    {
+        SCOPED_TRACE (byButton ? "closed by its button" : "closed by Return");
+        testhoststate::HostState state;
+        ASSERT_TRUE (testhoststate::unwrapHostState (*plugin, state));
+        const auto refused = testhoststate::rewrapHostState (state, teststate::hostStateBytes (R"(<?xml version="1.0"?><FOO/>)"));
+        plugin->setStateInformation (refused.getData(), (int) refused.getSize());
+
+        ASSERT_TRUE (realdisplay::runUntil ([&] { return input.inputFocus() != hostFocus; }, 3000))
+            << "no dialog took the keyboard";
+        realdisplay::runFor (300);
+
+        if (byButton)
+        {
+            // The dialog's one button lies in its lower middle. (A click that comes while the
+            // dialog is still settling may be lost: it is clicked again while it stays.)
+            const auto dialog = input.inputFocus();
+
+            for (int attempt = 0; attempt < 3 && input.inputFocus() == dialog; ++attempt)
+            {
+                input.clickAtFocusedWindow (0.5f, 0.85f);
+                realdisplay::runUntil ([&] { return input.inputFocus() != dialog; }, 1000);
+            }
+        }
+        else
+        {
+            input.key ("Return");
+        }
+
+        EXPECT_TRUE (realdisplay::runUntil ([&] { return input.inputFocus() == hostFocus; }, 3000))
+            << "the keyboard went to window " << input.inputFocus() << ", not to the plug-in window " << hostFocus;
+        realdisplay::runFor (300);
+        EXPECT_EQ (input.inputFocus(), hostFocus);
+
+        panel.received.clearQuick();
+        input.key ("F5");
+        EXPECT_TRUE (realdisplay::runUntil ([&] { return ! panel.received.isEmpty(); }, 2000))
+            << "the host's plug-in window never got the key";
+        input.setInputFocus (hostFocus);
+        realdisplay::runFor (300);
+    }
 }

@@ -2,6 +2,7 @@
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -186,6 +187,48 @@ unsigned long XInput::inputFocus() const
 void XInput::setInputFocus (unsigned long window)
 {
     XSetInputFocus (xDisplay (display), (Window) window, RevertToParent, CurrentTime);
+    flush();
+}
+
+void XInput::clickAtFocusedWindow (float x, float y)
+{
+    auto* d = xDisplay (display);
+    const auto window = (Window) inputFocus();
+    XWindowAttributes attributes {};
+
+    if (window <= 1 || XGetWindowAttributes (d, window, &attributes) == 0)
+        return;
+
+    int rootX = 0, rootY = 0;
+    Window child = None;
+    XTranslateCoordinates (d, window, attributes.root, 0, 0, &rootX, &rootY, &child);
+    moveTo ({ rootX + juce::roundToInt ((float) attributes.width * x), rootY + juce::roundToInt ((float) attributes.height * y) });
+    juce::Thread::sleep (100);
+    clickHere();
+}
+
+void XInput::makePluginWindowOf (unsigned long window, unsigned long leader)
+{
+    auto* d = xDisplay (display);
+    Atom utility = XInternAtom (d, "_NET_WM_WINDOW_TYPE_UTILITY", False);
+    XChangeProperty (d, (Window) window, XInternAtom (d, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32, PropModeReplace,
+                     reinterpret_cast<unsigned char*> (&utility), 1);
+
+    for (auto w : { (Window) window, (Window) leader })
+    {
+        XWMHints hints {};
+
+        if (auto* existing = XGetWMHints (d, w))
+        {
+            hints = *existing;
+            XFree (existing);
+        }
+
+        hints.flags |= WindowGroupHint;
+        hints.window_group = (Window) leader;
+        XSetWMHints (d, w, &hints);
+    }
+
     flush();
 }
 } // namespace realdisplay

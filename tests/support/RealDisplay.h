@@ -14,6 +14,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 
 namespace juce
@@ -133,8 +134,18 @@ public:
     // The X window that has the input focus (0 for none, 1 for the pointer's root).
     unsigned long inputFocus() const;
 
+    // A click at a point of the window that has the input focus, given as fractions of its
+    // width and height (a dialog of another program's, whose layout a test only knows roughly).
+    void clickAtFocusedWindow (float x, float y);
+
     // Gives the X input focus to a window, as a program or a window manager may.
     void setInputFocus (unsigned long window);
+
+    // Makes a window not yet mapped a plug-in window as Ardour makes it: a utility window in
+    // the group of the host's main window (`leader`). A window manager then keeps it above
+    // the main window, and openbox gives the focus to the main window when a window of
+    // another group that took it from the plug-in window closes.
+    void makePluginWindowOf (unsigned long window, unsigned long leader);
 
     // Where a point of a component that shows lies on the screen.
     static juce::Point<int> screenPositionOf (const juce::Component& component, juce::Point<int> local)
@@ -163,13 +174,19 @@ juce::Image screenPixels (juce::Rectangle<int> area);
 class ScreenWindow final : public juce::DocumentWindow
 {
 public:
-    ScreenWindow (const juce::String& title, juce::Component& content)
+    // `beforeShowing` is given the window's X window once it exists, before it is mapped.
+    ScreenWindow (const juce::String& title, juce::Component& content,
+                  std::function<void (unsigned long)> beforeShowing = {})
         : juce::DocumentWindow (title, juce::Colours::black, 0, false)
     {
         setUsingNativeTitleBar (true);
         setContentNonOwned (&content, true);
         setTopLeftPosition (40, 40);
         addToDesktop();
+
+        if (beforeShowing != nullptr && getPeer() != nullptr)
+            beforeShowing ((unsigned long) (juce::pointer_sized_uint) getPeer()->getNativeHandle());
+
         setVisible (true);
         toFront (true);
         runUntil ([this] { return isOnScreen(); });
