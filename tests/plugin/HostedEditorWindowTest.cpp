@@ -290,31 +290,47 @@ TEST_F (HostedEditorWindowTest, AFieldEndsWithItsValueWhenTheHostTakesTheKeyboar
 // A dialog of the editor's ("Sound not restored", for a state it refused) takes the keyboard;
 // closed, by its key or its button, it gives it back to the host's plug-in window it came from,
 // where the window manager would pick a window itself (openbox picked the host's main window).
+// A dialog that shows as another closes (a question after "Save preset as...", here a second
+// refusal) takes the keyboard from it, and gives it back to the plug-in window in turn.
 TEST_F (HostedEditorAboveMainWindowTest, ADialogThatClosesGivesTheKeyboardBackToThePluginWindow)
 {
-    for (const bool byButton : { false, true })
+    enum class Closing { byReturn, byButton, withAnotherDialogAfterIt };
+
+    testhoststate::HostState state;
+    ASSERT_TRUE (testhoststate::unwrapHostState (*plugin, state));
+    const auto refused = testhoststate::rewrapHostState (state, teststate::hostStateBytes (R"(<?xml version="1.0"?><FOO/>)"));
+
+    for (const auto closing : { Closing::byReturn, Closing::byButton, Closing::withAnotherDialogAfterIt })
     {
-        SCOPED_TRACE (byButton ? "closed by its button" : "closed by Return");
-        testhoststate::HostState state;
-        ASSERT_TRUE (testhoststate::unwrapHostState (*plugin, state));
-        const auto refused = testhoststate::rewrapHostState (state, teststate::hostStateBytes (R"(<?xml version="1.0"?><FOO/>)"));
+        SCOPED_TRACE (closing == Closing::byReturn   ? "closed by Return"
+                      : closing == Closing::byButton ? "closed by its button"
+                                                     : "another dialog after it");
         plugin->setStateInformation (refused.getData(), (int) refused.getSize());
 
         ASSERT_TRUE (realdisplay::runUntil ([&] { return input.inputFocus() != hostFocus; }, 3000))
             << "no dialog took the keyboard";
         realdisplay::runFor (300);
+        const auto dialog = input.inputFocus();
 
-        if (byButton)
+        if (closing == Closing::byButton)
         {
             // The dialog's one button lies in its lower middle. (A click that comes while the
             // dialog is still settling may be lost: it is clicked again while it stays.)
-            const auto dialog = input.inputFocus();
-
             for (int attempt = 0; attempt < 3 && input.inputFocus() == dialog; ++attempt)
             {
                 input.clickAtFocusedWindow (0.5f, 0.85f);
                 realdisplay::runUntil ([&] { return input.inputFocus() != dialog; }, 1000);
             }
+        }
+        else if (closing == Closing::withAnotherDialogAfterIt)
+        {
+            plugin->setStateInformation (refused.getData(), (int) refused.getSize());
+            realdisplay::runFor (500);
+            input.key ("Return");
+            ASSERT_TRUE (realdisplay::runUntil ([&] { return input.inputFocus() != dialog; }, 3000));
+            realdisplay::runFor (300);
+            EXPECT_NE (input.inputFocus(), hostFocus) << "the dialog after it did not get the keyboard";
+            input.key ("Return");
         }
         else
         {
@@ -325,11 +341,13 @@ TEST_F (HostedEditorAboveMainWindowTest, ADialogThatClosesGivesTheKeyboardBackTo
             << "the keyboard went to window " << input.inputFocus() << ", not to the plug-in window " << hostFocus;
         realdisplay::runFor (300);
         EXPECT_EQ (input.inputFocus(), hostFocus);
+        EXPECT_TRUE (panel.received.isEmpty()) << "a key meant for a dialog reached the host";
 
         panel.received.clearQuick();
         input.key ("F5");
         EXPECT_TRUE (realdisplay::runUntil ([&] { return ! panel.received.isEmpty(); }, 2000))
             << "the host's plug-in window never got the key";
+        panel.received.clearQuick();
         input.setInputFocus (hostFocus);
         realdisplay::runFor (300);
     }
