@@ -73,27 +73,26 @@ TextField::~TextField()
 void TextField::mouseDown (const juce::MouseEvent& e)
 {
     swallowingOpeningClicks = swallowingOpeningClicks && e.getNumberOfClicks() > 1;
-    swallowingPress = swallowingOpeningClicks;
 
-    if (! swallowingPress)
+    if (! swallowingOpeningClicks)
         juce::TextEditor::mouseDown (e);
 }
 
 void TextField::mouseDrag (const juce::MouseEvent& e)
 {
-    if (! swallowingPress)
+    if (! swallowingOpeningClicks)
         juce::TextEditor::mouseDrag (e);
 }
 
 void TextField::mouseUp (const juce::MouseEvent& e)
 {
-    if (! swallowingPress)
+    if (! swallowingOpeningClicks)
         juce::TextEditor::mouseUp (e);
 }
 
 void TextField::mouseDoubleClick (const juce::MouseEvent& e)
 {
-    if (! swallowingPress)
+    if (! swallowingOpeningClicks)
         juce::TextEditor::mouseDoubleClick (e);
 }
 

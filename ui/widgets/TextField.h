@@ -64,11 +64,11 @@ public:
     static bool hasOpenField (const juce::Component& root);
 
 private:
-    // From takeClicksOfTheOpeningPress until a press that starts a click of its own.
+    // From takeClicksOfTheOpeningPress until a press that starts a click of its own: the
+    // presses in between are swallowed, and so are their drags, their releases and the
+    // double-click that JUCE sends after a release. (The opening press itself, its drags and
+    // its release go to the owner that the press landed on.)
     bool swallowingOpeningClicks = false;
-    // The last press was swallowed: so are its drags, its release and the double-click that
-    // JUCE sends after the release.
-    bool swallowingPress = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TextField)
 };
