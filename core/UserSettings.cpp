@@ -561,17 +561,11 @@ bool UserSettings::reloadLocked()
     {
         if (const auto problem = folderProblem (file); problem.isNotEmpty())
         {
-            const auto folder = file.getParentDirectory().getFullPathName();
-            logSettingsProblem ("could not read the folder " + folder + ": " + problem);
-
             // Once: every read and save meets the same folder. Saves say so too.
-            if (! lastSaveFailed)
-                addMessage ("Settings not read",
-                            "Quarvex could not read the folder " + folder + " that holds its settings: " + problem
-                                + ".\n\nThe default settings are used, and settings are not saved.");
-
-            lastSaveFailed = true;
-            return false;
+            const auto folder = file.getParentDirectory().getFullPathName();
+            return failedOnce ("could not read the folder " + folder + ": " + problem, "Settings not read",
+                               "Quarvex could not read the folder " + folder + " that holds its settings: " + problem
+                                   + ".\n\nThe default settings are used, and settings are not saved.");
         }
 
         logSettingsProblem ("could not read " + file.getFullPathName() + ": " + read.problem);
@@ -849,13 +843,18 @@ bool UserSettings::leaveOutUnstorableValues()
 bool UserSettings::saveFailed (const juce::String& reason)
 {
     const auto where = file == juce::File() ? juce::String() : " to " + file.getFullPathName();
-    logSettingsProblem ("could not save settings" + where + ": " + reason);
+    return failedOnce ("could not save settings" + where + ": " + reason, "Settings not saved",
+                       "Quarvex could not save its settings" + where + ": " + reason
+                           + ".\n\nChanges to favourites, the editor scale and the audio set-up last only until Quarvex closes.");
+}
 
-    // One message for a run of failed saves, not one for every change.
+bool UserSettings::failedOnce (const juce::String& logText, const juce::String& title, const juce::String& text)
+{
+    logSettingsProblem (logText);
+
+    // One message for a run of failures, not one for every change.
     if (! lastSaveFailed)
-        addMessage ("Settings not saved",
-                    "Quarvex could not save its settings" + where + ": " + reason
-                        + ".\n\nChanges to favourites, the editor scale and the audio set-up last only until Quarvex closes.");
+        addMessage (title, text);
 
     lastSaveFailed = true;
     return false;

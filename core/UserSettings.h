@@ -137,6 +137,8 @@ private:
     bool keepUnreadableFile (const juce::String& problem);
     juce::File copyCurrentFile (juce::String& error);
     bool saveFailed (const juce::String& reason);
+    // Logs a failure and tells the user, once for a run of failed reads and saves; false.
+    bool failedOnce (const juce::String& logText, const juce::String& title, const juce::String& text);
     // Takes out of the values those that cannot be written so that they read back (keeping what
     // the file holds for them) and tells the user; false when there is none.
     bool leaveOutUnstorableValues();
