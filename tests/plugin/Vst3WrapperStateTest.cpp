@@ -211,6 +211,16 @@ protected:
         return splitComponentState (componentStateOf (*same), trio.sameParts);
     }
 
+    // Hands the plug-in a state it must refuse: the bypass and every value stay as they were.
+    static void loadRefusedState (juce::AudioPluginInstance& plugin, const juce::MemoryBlock& state, bool bypassed,
+                                  const std::vector<float>& valuesBefore)
+    {
+        setComponentState (plugin, state);
+        settle();
+        EXPECT_EQ (plugin.getBypassParameter()->getValue(), bypassed ? 1.0f : 0.0f);
+        EXPECT_EQ (hostedValues (plugin), valuesBefore);
+    }
+
     void SetUp() override
     {
         if (description.name.isEmpty())
@@ -352,10 +362,7 @@ TEST_F (Vst3WrapperStateTest, ARefusedSoundTakesItsBypassWithItAndComesBackAsItC
         for (const auto& [what, state] : refused)
         {
             SCOPED_TRACE (what);
-            setComponentState (*plugin, state);
-            settle();
-            EXPECT_EQ (plugin->getBypassParameter()->getValue(), bypassed ? 1.0f : 0.0f);
-            EXPECT_EQ (hostedValues (*plugin), valuesBefore);
+            loadRefusedState (*plugin, state, bypassed, valuesBefore);
         }
 
         // The foreign sound with the bypass as it stands comes back byte for byte.
@@ -421,10 +428,7 @@ TEST_F (Vst3WrapperStateTest, TheSizeCheckHoldsAtItsEdges)
         for (const auto& [what, state] : edges)
         {
             SCOPED_TRACE (what);
-            setComponentState (*plugin, state);
-            settle();
-            EXPECT_EQ (plugin->getBypassParameter()->getValue(), bypassed ? 1.0f : 0.0f);
-            EXPECT_EQ (hostedValues (*plugin), valuesBefore);
+            loadRefusedState (*plugin, state, bypassed, valuesBefore);
             EXPECT_TRUE (componentStateOf (*plugin) == kept);
         }
 
